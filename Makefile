@@ -1,0 +1,48 @@
+# Orvanta: `make run` and `make test` set up a fresh Debian 12 machine themselves.
+
+BUILD_DIR   ?= build
+RELEASE_DIR ?= build-release
+JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
+# Builds on this machine wait for one another (two cores are easily swamped).
+LOCK        := flock /tmp/orvanta-build.lock
+
+.PHONY: all setup build release run test test-unit test-gui bench install clean
+
+all: build
+
+setup:
+	scripts/setup
+
+$(BUILD_DIR)/CMakeCache.txt:
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: $(BUILD_DIR)/CMakeCache.txt
+	$(LOCK) cmake --build $(BUILD_DIR) -j $(JOBS)
+
+$(RELEASE_DIR)/CMakeCache.txt:
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DORVANTA_BUILD_TESTS=OFF -DORVANTA_BUILD_BENCH=OFF
+
+release: $(RELEASE_DIR)/CMakeCache.txt
+	$(LOCK) cmake --build $(RELEASE_DIR) -j $(JOBS) --target orvanta
+
+run: setup release
+	$(RELEASE_DIR)/orvanta
+
+test: setup build test-unit test-gui
+
+test-unit:
+	ctest --test-dir $(BUILD_DIR) -L unit -j $(JOBS) --output-on-failure
+
+test-gui:
+	scripts/with_x ctest --test-dir $(BUILD_DIR) -L gui --output-on-failure
+
+bench: setup
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DORVANTA_BUILD_TESTS=OFF -DORVANTA_BUILD_BENCH=ON
+	$(LOCK) cmake --build $(RELEASE_DIR) -j $(JOBS)
+	scripts/bench $(RELEASE_DIR)
+
+install: release
+	cmake --install $(RELEASE_DIR)
+
+clean:
+	rm -rf $(BUILD_DIR) $(RELEASE_DIR)
