@@ -1,0 +1,79 @@
+#include "utils/atomic_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace orvanta {
+namespace {
+
+std::string system_error_text(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+bool write_all(int fd, const std::string& content) {
+    const char* data = content.data();
+    std::size_t left = content.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+void sync_folder(const fs::path& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+bool write_file_atomically(const std::string& path, const std::string& content, std::string& error) {
+    const fs::path target(path);
+    std::string temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    if (target.parent_path().empty()) temp = "." + target.filename().string() + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        error = system_error_text("cannot create a temporary file beside " + path);
+        return false;
+    }
+    // Keep the permission bits of the file we replace; a new file gets the
+    // usual ones for a user document.
+    struct stat existing {};
+    const mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
+    ::fchmod(fd, mode);
+
+    bool ok = write_all(fd, content);
+    if (!ok) error = system_error_text("cannot write " + path);
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+        error = system_error_text("cannot flush " + path);
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = system_error_text("cannot close " + path);
+    }
+    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        error = system_error_text("cannot replace " + path);
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    sync_folder(target.parent_path());
+    return true;
+}
+
+}  // namespace orvanta
