@@ -12,13 +12,10 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "events.h"
+#include "utils/json_text.h"
 
 namespace orvanta {
-
-using OrderedJson = nlohmann::ordered_json;
 
 struct Album {
     std::string name;

@@ -173,8 +173,9 @@ TEST_F(ProjectFileTest, UnknownKeysAreWrittenAfterTheKnownOnesInFileOrder) {
     write_bytes(dir.file("p.json"), R"({"b_extra": 1, "active_album": "Default", "a_extra": null})");
     ASSERT_TRUE(project.load_project(dir.file("p.json")));
     ASSERT_TRUE(project.save_project());
+    const OrderedJson saved = OrderedJson::parse(read_bytes(dir.file("p.json")));
     std::vector<std::string> keys;
-    for (const auto& [key, value] : OrderedJson::parse(read_bytes(dir.file("p.json"))).items()) keys.push_back(key);
+    for (const auto& [key, value] : saved.items()) keys.push_back(key);
     EXPECT_EQ(keys, (std::vector<std::string>{"source_directory", "destination_directory", "last_index", "rejected",
                                               "review_required", "analyzed_photos", "albums", "active_album",
                                               "b_extra", "a_extra"}));
