@@ -1,5 +1,7 @@
 #include "utils/image_loader.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -70,6 +72,10 @@ vips::VImage to_rgb8(vips::VImage image) {
 
 std::optional<RgbImage> decode_to_fit(const std::string& path, int size) {
     if (size <= 0 || !init_image_library()) return std::nullopt;
+    // Only regular files: opening a pipe or a device that carries a photo's name
+    // would block the worker for good or read without end.
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
     try {
         // A source, not a file name: libvips reads "[...]" at the end of a file name as loader options.
         vips::VSource source = vips::VSource::new_from_file(path.c_str());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -79,6 +80,8 @@ TEST(ImageLoader, BadInputGivesTheFailureResultOfEachView) {
     const fs::path text_png = scratch.path / "notes.png";
     std::ofstream(empty_jpeg).close();
     std::ofstream(text_png) << "This is a shopping list, not a picture.\n";
+    const fs::path pipe_jpeg = scratch.path / "pipe.jpg";  // opening it would wait for a writer
+    ASSERT_EQ(::mkfifo(pipe_jpeg.c_str(), 0600), 0);
     const std::string cases[] = {
         empty_jpeg.string(),
         text_png.string(),
@@ -86,7 +89,10 @@ TEST(ImageLoader, BadInputGivesTheFailureResultOfEachView) {
         // Declares 100000 x 100000 pixels and holds one row: must fail at once, not
         // grind through ten billion made-up pixels or try to allocate them.
         fixture(fs::path(ORVANTA_FIXTURES) / "huge_declared.png"),
+        // The same, interlaced: the reader must hold the whole picture, 28 GB, and cannot.
+        fixture(fs::path(ORVANTA_FIXTURES) / "huge_declared_interlaced.png"),
         (scratch.path / "no_such_photo.jpg").string(),
+        pipe_jpeg.string(),
         scratch.path.string(),
     };
     for (const auto& path : cases) {
