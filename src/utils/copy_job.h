@@ -5,10 +5,9 @@
 // Any thread may call run_copy_job; the lock table is shared by the jobs of one
 // copy and must outlive them. Writes nothing to the log.
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "utils/copy_destination.h"
 
@@ -30,7 +29,8 @@ struct CopyJobResult {
 };
 
 // Reason given to a job whose destination does not lie inside the destination folder.
-inline constexpr const char* OUTSIDE_DESTINATION_REASON = "the destination path lies outside the destination folder";
+inline constexpr const char* OUTSIDE_DESTINATION_REASON =
+    "the destination path lies outside the destination folder";
 
 CopyJobResult run_copy_job(const CopyJob& job, const std::string& destination, DestinationLocks& locks);
 

@@ -1,13 +1,13 @@
 #include "utils/file_copy.h"
 
-#include <cerrno>
-#include <filesystem>
-#include <system_error>
-
 #include <fcntl.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 namespace fs = std::filesystem;
 
@@ -20,7 +20,7 @@ FileCopyResult failure(const std::string& what, int error_number) {
     return {false, what + ": " + os_text(error_number)};
 }
 
-// Closes the descriptor when the scope ends, unless released.
+// Closes the descriptor when the scope ends.
 class FileHandle {
 public:
     explicit FileHandle(int fd) : _fd(fd) {}
@@ -44,7 +44,7 @@ private:
 // Errors that only say this way of copying is not available for these files.
 bool way_unavailable(int error_number) {
     return error_number == EXDEV || error_number == ENOSYS || error_number == EINVAL ||
-           error_number == EOPNOTSUPP || error_number == ENOTSUP || error_number == EBADF;
+           error_number == EOPNOTSUPP || error_number == EBADF;
 }
 
 // The ways of copying, fastest first. Each copies one piece from the current
@@ -135,7 +135,8 @@ FileCopyResult copy_file_whole(const std::string& src, const std::string& dest) 
     if (const int error_number = copy_contents(in.get(), out.get(), info.st_size)) {
         return give_up("cannot copy " + src + " to " + dest, error_number);
     }
-    if (::fchmod(out.get(), info.st_mode & 07777) != 0) return give_up("cannot set the permissions of " + dest, errno);
+    if (::fchmod(out.get(), info.st_mode & 07777) != 0)
+        return give_up("cannot set the permissions of " + dest, errno);
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
     if (::futimens(out.get(), times) != 0) return give_up("cannot set the times of " + dest, errno);
     if (out.close_now() != 0) return give_up("cannot write " + dest, errno);

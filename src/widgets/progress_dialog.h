@@ -8,10 +8,10 @@
 // the cancel handler once and disables the button; the dialog stays up, showing
 // the copy's last count, until its owner takes it down.
 
+#include <wx/dialog.h>
+
 #include <functional>
 #include <string>
-
-#include <wx/dialog.h>
 
 class wxButton;
 class wxGauge;

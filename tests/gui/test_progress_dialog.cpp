@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/gauge.h>
@@ -100,19 +99,24 @@ TEST_F(ProgressDialogTest, LaysOutMessageGaugeAndCancelTopToBottom) {
     dialog->Destroy();
 }
 
-TEST_F(ProgressDialogTest, UpdateShowsTheCountAndWidensForALongMessage) {
+TEST_F(ProgressDialogTest, UpdateShowsTheCountWithoutChangingTheSize) {
     ProgressDialog* dialog = show(true);
-    const int width = dialog->GetSize().x;
+    const wxSize size = dialog->GetSize();
     for (int done = 1; done <= 10; ++done) {
         dialog->update("Copying photos... " + std::to_string(done) + "/10");
         dialog->pulse();
         pump_for(20ms);
     }
     EXPECT_EQ(dialog->message_label->GetLabel(), "Copying photos... 10/10");
-    EXPECT_EQ(dialog->GetSize().x, width) << "a short count keeps the dialog's size";
+    EXPECT_EQ(dialog->GetSize(), size) << "a short count keeps the dialog's size";
     EXPECT_EQ(dialog->gauge->GetRange(), 100);
     save_screenshot(dialog, "progress_dialog_copying");
+    dialog->Destroy();
+}
 
+TEST_F(ProgressDialogTest, UpdateWidensTheDialogForALongMessage) {
+    ProgressDialog* dialog = show(true);
+    const int width = dialog->GetSize().x;
     const std::string long_message = "ಫೋಟೋಗಳನ್ನು ನಕಲಿಸಲಾಗುತ್ತಿದೆ... " + std::string(60, 'x') + " 123456/123456";
     dialog->update(long_message);
     pump_for(100ms);

@@ -2,6 +2,8 @@
 // A fresh folder under the system's temporary folder for one test, removed with
 // everything in it when the test ends; plus small file helpers.
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -10,15 +12,14 @@
 #include <string>
 #include <vector>
 
-#include <stdlib.h>
-
 namespace orvanta::testing {
 
 class ScratchDir {
 public:
     ScratchDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "orvanta_test_XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch folder in " + pattern);
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot make a scratch folder in " + pattern);
         _path = pattern;
     }
     ~ScratchDir() {

@@ -49,7 +49,8 @@ TEST(CopyDestination, UnusableAlbumNamesGetSafeFoldersThatNoOtherAlbumUses) {
         Names albums;
         Names folders;
     } cases[] = {
-        {{"Default", "Trip 2023", "ಕನ್ನಡ", "..x", ".hidden"}, {"Default", "Trip 2023", "ಕನ್ನಡ", "..x", ".hidden"}},
+        {{"Default", "Trip 2023", "ಕನ್ನಡ", "..x", ".hidden"},
+         {"Default", "Trip 2023", "ಕನ್ನಡ", "..x", ".hidden"}},
         {{"a/b", "../etc", "/"}, {"a_b", ".._etc", "_"}},
         {{"", ".", "..", "/", std::string("a\0b", 3)}, {"_", "_ (2)", "__", "_ (3)", "a_b"}},
         // A later album whose real name is the replacement keeps it.
@@ -85,6 +86,7 @@ TEST(CopyDestination, OnlyFilesStrictlyInsideTheDestinationAreAccepted) {
         {"/d/a.jpg", "", false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(lies_inside_destination(c.dest, c.destination), c.inside) << c.dest << " in " << c.destination;
+        EXPECT_EQ(lies_inside_destination(c.dest, c.destination), c.inside)
+            << c.dest << " in " << c.destination;
     }
 }

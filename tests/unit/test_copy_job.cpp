@@ -21,11 +21,22 @@ TEST(CopyJob, HostileAlbumNamesWriteNothingOutsideTheDestination) {
     write_file(source + "/2023/a.jpg", "a");
     write_file(dir / "outside/b.jpg", "b");
     const std::vector<std::string> hostile = {
-        "", ".", "..", "/", "../escape", "../../escape", dir / "absolute", "a/../../b",
-        std::string("nul\0../x", 8), "..\\x", "_", "Default",
+        "",
+        ".",
+        "..",
+        "/",
+        "../escape",
+        "../../escape",
+        dir / "absolute",
+        "a/../../b",
+        std::string("nul\0../x", 8),
+        "..\\x",
+        "_",
+        "Default",
     };
     std::vector<AlbumPhotos> albums;
-    for (const std::string& name : hostile) albums.push_back({name, {source + "/2023/a.jpg", dir / "outside/b.jpg"}});
+    for (const std::string& name : hostile)
+        albums.push_back({name, {source + "/2023/a.jpg", dir / "outside/b.jpg"}});
 
     DestinationLocks locks;
     std::set<fs::path> album_folders;
@@ -52,8 +63,9 @@ TEST(CopyJob, AJobWhoseDestinationLeavesTheDestinationFolderFailsAndWritesNothin
         const CopyJobResult result = run_copy_job({dir / "src/a.jpg", dest}, destination, locks);
         EXPECT_FALSE(result.ok) << dest;
         EXPECT_EQ(result.reason, std::string(OUTSIDE_DESTINATION_REASON) + ": " + dest);
-        EXPECT_EQ(result.to_record(), (nlohmann::json{{"src", dir / "src/a.jpg"}, {"dest", dest}, {"ok", false},
-                                                      {"reason", result.reason}}));
+        EXPECT_EQ(result.to_record(),
+                  (nlohmann::json{
+                      {"src", dir / "src/a.jpg"}, {"dest", dest}, {"ok", false}, {"reason", result.reason}}));
     }
     EXPECT_EQ(files_below(dir.path()), std::vector<std::string>{"src/a.jpg"});
 }
@@ -61,15 +73,19 @@ TEST(CopyJob, AJobWhoseDestinationLeavesTheDestinationFolderFailsAndWritesNothin
 TEST(CopyJob, AMissingSourceGivesAFailedRecordWithTheSystemsText) {
     ScratchDir dir;
     DestinationLocks locks;
-    const CopyJobResult result = run_copy_job({dir / "src/gone.jpg", dir / "dest/D/gone.jpg"}, dir / "dest", locks);
+    const CopyJobResult result =
+        run_copy_job({dir / "src/gone.jpg", dir / "dest/D/gone.jpg"}, dir / "dest", locks);
     EXPECT_FALSE(result.ok);
-    EXPECT_NE(result.reason.find(std::generic_category().message(ENOENT)), std::string::npos) << result.reason;
+    EXPECT_NE(result.reason.find(std::generic_category().message(ENOENT)), std::string::npos)
+        << result.reason;
     EXPECT_FALSE(fs::exists(dir / "dest"));
 
     write_file(dir / "src/here.jpg", "x");
-    const CopyJobResult ok = run_copy_job({dir / "src/here.jpg", dir / "dest/D/here.jpg"}, dir / "dest", locks);
-    EXPECT_EQ(ok.to_record(), (nlohmann::json{{"src", dir / "src/here.jpg"}, {"dest", dir / "dest/D/here.jpg"},
-                                              {"ok", true}}));
+    const CopyJobResult ok =
+        run_copy_job({dir / "src/here.jpg", dir / "dest/D/here.jpg"}, dir / "dest", locks);
+    EXPECT_EQ(
+        ok.to_record(),
+        (nlohmann::json{{"src", dir / "src/here.jpg"}, {"dest", dir / "dest/D/here.jpg"}, {"ok", true}}));
 }
 
 // Many jobs copy two different photos to one destination at once while a reader

@@ -1,13 +1,12 @@
-#include <gtest/gtest.h>
-
-#include <cerrno>
-#include <system_error>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
 
 #include "scratch_dir.h"
 #include "utils/file_copy.h"
@@ -68,6 +67,24 @@ TEST(FileCopy, CopiesAPhotoIntoFoldersItMakes) {
     EXPECT_TRUE(result.error.empty());
     EXPECT_EQ(read_file(dest), read_file(PHOTO));
     EXPECT_EQ(files_below(dir.path()), std::vector<std::string>{"D/Default/2023/trip/chelsea.png"});
+}
+
+// Photos often go from one disk to another, where the kernel cannot copy a file
+// range directly and the copy falls back to other ways.
+TEST(FileCopy, CopiesAcrossFileSystems) {
+    ScratchDir dir;
+    const fs::path other = "/dev/shm";
+    ASSERT_TRUE(fs::is_directory(other)) << "needs a tmpfs at /dev/shm";
+    ASSERT_NE(stat_of(other).st_dev, stat_of(dir.path()).st_dev) << "/dev/shm is on the same file system";
+    const std::string src = (other / ("orvanta_test_" + std::to_string(::getpid()) + ".jpg")).string();
+    std::string content(3 << 20, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 131 / 7);
+    write_file(src, content);
+    const FileCopyResult result = copy_file_whole(src, dir / "dest/Default/a.jpg");
+    const std::string copied = read_file(dir / "dest/Default/a.jpg");
+    fs::remove(src);
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_TRUE(copied == content);
 }
 
 TEST(FileCopy, KeepsTimesToTheNanosecondAndPermissionBits) {
@@ -133,7 +150,8 @@ TEST(FileCopy, AFolderAsSourceOrAsTargetFailsAndKeepsWhatIsThere) {
 TEST(FileCopy, AReadOnlyDestinationFailsWithTheSystemsText) {
     ScratchDir dir;
     const ReadOnlyFolder read_only(dir / "ro");
-    ASSERT_TRUE(read_only.effective()) << "cannot make a folder read-only for root (needs CAP_LINUX_IMMUTABLE)";
+    ASSERT_TRUE(read_only.effective())
+        << "cannot make a folder read-only for root (needs CAP_LINUX_IMMUTABLE)";
     for (const std::string dest : {dir / "ro/a.png", dir / "ro/Default/a.png"}) {
         const FileCopyResult result = copy_file_whole(PHOTO, dest);
         EXPECT_FALSE(result.ok) << dest;
