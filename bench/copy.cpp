@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +15,7 @@
 
 #include "utils/copy_job.h"
 #include "utils/destination_locks.h"
+#include "utils/thread_pool.h"
 
 namespace fs = std::filesystem;
 using namespace orvanta;
@@ -97,22 +97,21 @@ unsigned processor_count() {
     return count ? count : 4;
 }
 
+// As the copy runs in the program: every job submitted at once to the pool, the
+// results taken in the order the jobs finish.
 bool copy_with_pool(const CopyCorpus& corpus, const fs::path& out, unsigned threads) {
     const std::string destination = out.string();
     const std::vector<CopyJob> jobs =
         build_copy_jobs(destination, corpus.photos.string(), {{"Default", corpus.files}});
     DestinationLocks locks;
-    std::atomic<std::size_t> next{0};
-    std::atomic<bool> ok{true};
-    std::vector<std::thread> pool;
-    for (unsigned t = 0; t < threads; ++t) {
-        pool.emplace_back([&] {
-            for (std::size_t i = next++; i < jobs.size(); i = next++) {
-                if (!run_copy_job(jobs[i], destination, locks).ok) ok = false;
-            }
-        });
+    ThreadPool pool(threads);
+    CompletionQueue<CopyJobResult> results;
+    for (const CopyJob& job : jobs) {
+        pool.submit_to(results,
+                       [&locks, &destination, job] { return run_copy_job(job, destination, locks); });
     }
-    for (std::thread& thread : pool) thread.join();
+    bool ok = true;
+    for (std::size_t i = 0; i < jobs.size(); ++i) ok = results.pop().get().ok && ok;
     return ok;
 }
 

@@ -5,7 +5,7 @@
 #include <set>
 #include <thread>
 
-#include "scratch_dir.h"
+#include "file_tree.h"
 #include "utils/copy_job.h"
 #include "utils/destination_locks.h"
 
@@ -15,11 +15,11 @@ using namespace orvanta::testing;
 using namespace std::chrono_literals;
 
 TEST(CopyJob, HostileAlbumNamesWriteNothingOutsideTheDestination) {
-    ScratchDir dir;
-    const std::string source = dir / "sandbox/src";
-    const std::string destination = dir / "sandbox/dest";
-    write_file(source + "/2023/a.jpg", "a");
-    write_file(dir / "outside/b.jpg", "b");
+    TempDir dir("copy");
+    const std::string source = dir.file("sandbox/src");
+    const std::string destination = dir.file("sandbox/dest");
+    write_with_folders(source + "/2023/a.jpg", "a");
+    write_with_folders(dir.file("outside/b.jpg"), "b");
     const std::vector<std::string> hostile = {
         "",
         ".",
@@ -27,7 +27,7 @@ TEST(CopyJob, HostileAlbumNamesWriteNothingOutsideTheDestination) {
         "/",
         "../escape",
         "../../escape",
-        dir / "absolute",
+        dir.file("absolute"),
         "a/../../b",
         std::string("nul\0../x", 8),
         "..\\x",
@@ -36,7 +36,7 @@ TEST(CopyJob, HostileAlbumNamesWriteNothingOutsideTheDestination) {
     };
     std::vector<AlbumPhotos> albums;
     for (const std::string& name : hostile)
-        albums.push_back({name, {source + "/2023/a.jpg", dir / "outside/b.jpg"}});
+        albums.push_back({name, {source + "/2023/a.jpg", dir.file("outside/b.jpg")}});
 
     DestinationLocks locks;
     std::set<fs::path> album_folders;
@@ -47,57 +47,58 @@ TEST(CopyJob, HostileAlbumNamesWriteNothingOutsideTheDestination) {
     }
     EXPECT_EQ(album_folders.size(), hostile.size()) << "two albums share a folder";
     // Only the source's files and, inside the destination, two copies per album.
-    EXPECT_EQ(files_below(dir / "sandbox/src"), std::vector<std::string>{"2023/a.jpg"});
+    EXPECT_EQ(files_below(dir.file("sandbox/src")), std::vector<std::string>{"2023/a.jpg"});
     EXPECT_EQ(files_below(dir.path()).size(), 2 + 2 * hostile.size());
     EXPECT_EQ(files_below(destination).size(), 2 * hostile.size());
 }
 
 TEST(CopyJob, AJobWhoseDestinationLeavesTheDestinationFolderFailsAndWritesNothing) {
-    ScratchDir dir;
-    write_file(dir / "src/a.jpg", "a");
-    const std::string destination = dir / "dest";
+    TempDir dir("copy");
+    write_with_folders(dir.file("src/a.jpg"), "a");
+    const std::string destination = dir.file("dest");
     fs::create_directories(destination);
     DestinationLocks locks;
     for (const std::string dest : {destination + "/../a.jpg", destination + "/A/../../a.jpg", destination,
-                                   destination + "/A/", dir / "dest2/a.jpg"}) {
-        const CopyJobResult result = run_copy_job({dir / "src/a.jpg", dest}, destination, locks);
+                                   destination + "/A/", dir.file("dest2/a.jpg")}) {
+        const CopyJobResult result = run_copy_job({dir.file("src/a.jpg"), dest}, destination, locks);
         EXPECT_FALSE(result.ok) << dest;
         EXPECT_EQ(result.reason, std::string(OUTSIDE_DESTINATION_REASON) + ": " + dest);
-        EXPECT_EQ(result.to_record(),
-                  (nlohmann::json{
-                      {"src", dir / "src/a.jpg"}, {"dest", dest}, {"ok", false}, {"reason", result.reason}}));
+        EXPECT_EQ(
+            result.to_record(),
+            (nlohmann::json{
+                {"src", dir.file("src/a.jpg")}, {"dest", dest}, {"ok", false}, {"reason", result.reason}}));
     }
     EXPECT_EQ(files_below(dir.path()), std::vector<std::string>{"src/a.jpg"});
 }
 
 TEST(CopyJob, AMissingSourceGivesAFailedRecordWithTheSystemsText) {
-    ScratchDir dir;
+    TempDir dir("copy");
     DestinationLocks locks;
     const CopyJobResult result =
-        run_copy_job({dir / "src/gone.jpg", dir / "dest/D/gone.jpg"}, dir / "dest", locks);
+        run_copy_job({dir.file("src/gone.jpg"), dir.file("dest/D/gone.jpg")}, dir.file("dest"), locks);
     EXPECT_FALSE(result.ok);
     EXPECT_NE(result.reason.find(std::generic_category().message(ENOENT)), std::string::npos)
         << result.reason;
-    EXPECT_FALSE(fs::exists(dir / "dest"));
+    EXPECT_FALSE(fs::exists(dir.file("dest")));
 
-    write_file(dir / "src/here.jpg", "x");
+    write_with_folders(dir.file("src/here.jpg"), "x");
     const CopyJobResult ok =
-        run_copy_job({dir / "src/here.jpg", dir / "dest/D/here.jpg"}, dir / "dest", locks);
-    EXPECT_EQ(
-        ok.to_record(),
-        (nlohmann::json{{"src", dir / "src/here.jpg"}, {"dest", dir / "dest/D/here.jpg"}, {"ok", true}}));
+        run_copy_job({dir.file("src/here.jpg"), dir.file("dest/D/here.jpg")}, dir.file("dest"), locks);
+    EXPECT_EQ(ok.to_record(),
+              (nlohmann::json{
+                  {"src", dir.file("src/here.jpg")}, {"dest", dir.file("dest/D/here.jpg")}, {"ok", true}}));
 }
 
 // Many jobs copy two different photos to one destination at once while a reader
 // watches it: every version it sees, and the last, is one whole photo.
 TEST(CopyJob, SameDestinationCopiesAtOnceEndWithAWholeFile) {
-    ScratchDir dir;
+    TempDir dir("copy");
     const std::string first(3 << 20, 'A');
     std::string second(5 << 20, 'B');
     second[12345] = 'C';
-    write_file(dir / "src/one/a.jpg", first);
-    write_file(dir / "src/two/a.jpg", second);
-    const std::string destination = dir / "dest";
+    write_with_folders(dir.file("src/one/a.jpg"), first);
+    write_with_folders(dir.file("src/two/a.jpg"), second);
+    const std::string destination = dir.file("dest");
     const std::string dest = destination + "/Default/a.jpg";
 
     DestinationLocks locks;
@@ -106,7 +107,7 @@ TEST(CopyJob, SameDestinationCopiesAtOnceEndWithAWholeFile) {
     std::thread reader([&] {
         while (copying) {
             if (!fs::exists(dest)) continue;
-            const std::string seen = read_file(dest);
+            const std::string seen = read_bytes(dest);
             if (!seen.empty() && seen != first && seen != second) ++torn;
         }
     });
@@ -115,7 +116,7 @@ TEST(CopyJob, SameDestinationCopiesAtOnceEndWithAWholeFile) {
     for (int w = 0; w < 6; ++w) {
         workers.emplace_back([&, w] {
             for (int round = 0; round < 5; ++round) {
-                const std::string src = dir / ((w + round) % 2 ? "src/one/a.jpg" : "src/two/a.jpg");
+                const std::string src = dir.file((w + round) % 2 ? "src/one/a.jpg" : "src/two/a.jpg");
                 if (!run_copy_job({src, dest}, destination, locks).ok) ++failures;
             }
         });
@@ -126,7 +127,7 @@ TEST(CopyJob, SameDestinationCopiesAtOnceEndWithAWholeFile) {
 
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(torn, 0);
-    const std::string last = read_file(dest);
+    const std::string last = read_bytes(dest);
     EXPECT_TRUE(last == first || last == second);
     EXPECT_EQ(files_below(destination), std::vector<std::string>{"Default/a.jpg"});
     EXPECT_EQ(locks.size(), 0u);
