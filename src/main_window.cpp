@@ -63,7 +63,8 @@ void MainWindow::build_layout() {
     // The menu bar is created first here once it exists.
     _splitter = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                      wxSP_LIVE_UPDATE | wxSP_3D);
-    photo_panel = new PhotoPanel(_splitter);
+    photo_panel = new PhotoPanel(_splitter, *app_config, *project_manager, *photo_manager, *selection_controller,
+                                 *album_controller, *languages, *ui_state);
     right_panel = new RightPanel(_splitter);
     // A negative sash position counts from the right edge and includes the sash
     // itself; the side panel proper is to be SIDE_PANEL_WIDTH wide.
