@@ -84,8 +84,11 @@ void GridPanel::paint(wxDC& dc) {
 }
 
 void GridPanel::draw_thumbnail(wxDC& dc, int x, int y, const std::string& path, const wxColour& status) {
+    // The frame is the cell's own fill showing around the thumbnail: an outline in
+    // the same colour would only spill over the neighbouring cells, unevenly,
+    // depending on which of them is drawn later.
     dc.SetBrush(wxBrush(status));
-    dc.SetPen(wxPen(status, GridGeometry::BORDER_WIDTH));
+    dc.SetPen(*wxTRANSPARENT_PEN);
     dc.DrawRectangle(x, y, cell_size, cell_size);
 
     const wxPoint thumb(x + GridGeometry::BORDER_WIDTH, y + GridGeometry::BORDER_WIDTH);
