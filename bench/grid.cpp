@@ -20,6 +20,7 @@
 
 #include <wx/app.h>
 #include <wx/dcbuffer.h>
+#include <wx/dcmemory.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/image.h>
@@ -173,6 +174,19 @@ void BM_Grid_Repaint(benchmark::State& state) {
     if (world.grid->loader().loads_queued() != queued) state.SkipWithError("a thumbnail in view was not cached");
 }
 BENCHMARK(BM_Grid_Repaint)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Grid_PaintToMemory(benchmark::State& state) {
+    if (!wx_ready()) return state.SkipWithError("no display");
+    GridWorld& world = repaint_world();
+    world.show(world.grid);
+    wxBitmap canvas(world.grid->GetClientSize());
+    for (auto _ : state) {
+        wxMemoryDC dc(canvas);
+        world.grid->PrepareDC(dc);
+        world.grid->paint(dc);
+    }
+}
+BENCHMARK(BM_Grid_PaintToMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Grid_BlankRepaint(benchmark::State& state) {
     if (!wx_ready()) return state.SkipWithError("no display");

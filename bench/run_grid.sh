@@ -42,18 +42,19 @@ pick() {  # pick FIELD < csv
         /^name,/ { for (i = 1; i <= NF; i++) col[$i] = i; ok = 1; next }
         ok && col[want] { name = $1; gsub(/"/, "", name); print name, $(col[want]) }'
 }
-repaint=$(scripts/with_x "$ORVANTA_BENCH" --benchmark_filter='BM_Grid_(Repaint|BlankRepaint)$' \
+repaint=$(scripts/with_x "$ORVANTA_BENCH" --benchmark_filter='BM_Grid_(Repaint|BlankRepaint|PaintToMemory)/' \
     --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true --benchmark_min_time=0.5 \
     --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null)
-scroll=$(scripts/with_x "$ORVANTA_BENCH" --benchmark_filter='BM_Grid_Scroll$' --benchmark_format=csv 2>/dev/null)
+scroll=$(scripts/with_x "$ORVANTA_BENCH" --benchmark_filter='BM_Grid_Scroll/' --benchmark_format=csv 2>/dev/null)
 
 median() { echo "$repaint" | pick real_time | awk -v n="$1/real_time_median" '$1 == n { print $2 }'; }
 counter() { echo "$scroll" | pick "$1" | awk '{ print $2 }'; }
-grid=$(median BM_Grid_Repaint); blank=$(median BM_Grid_BlankRepaint)
+grid=$(median BM_Grid_Repaint); blank=$(median BM_Grid_BlankRepaint); drawing=$(median BM_Grid_PaintToMemory)
 [ -n "$grid" ] && [ -n "$blank" ] || { echo "run_grid: the repaint benchmarks did not run" >&2; echo "$repaint" >&2; exit 1; }
 [ -n "$(counter steps)" ] || { echo "run_grid: the scroll benchmark did not run" >&2; echo "$scroll" >&2; exit 1; }
-awk -v g="$grid" -v b="$blank" 'BEGIN {
-    printf "full-screen repaint, 100,000 photos: grid %6.2f ms | blank window %6.2f ms -> %.2fx  (medians of 9; goal: grid <= 4 ms)\n", g, b, g / b }'
+awk -v g="$grid" -v b="$blank" -v d="$drawing" 'BEGIN {
+    printf "full-screen repaint, 100,000 photos: grid %6.2f ms | blank window %6.2f ms -> %.2fx  (medians of 9; goal: grid <= 4 ms)\n", g, b, g / b
+    printf "  of which drawing the cells in memory: %.2f ms\n", d }'
 awk -v steps="$(counter steps)" -v cells="$(counter most_visible_cells)" -v pending="$(counter most_loads_pending)" \
     -v queued="$(counter loads_queued)" -v dropped="$(counter loads_dropped)" -v t="$(counter real_time)" \
     -v before="$(counter rss_before_mib)" -v peak="$(counter rss_peak_mib)" 'BEGIN {

@@ -30,6 +30,7 @@ GridPanel::GridPanel(wxWindow* parent, AppConfigManager& app_config, ProjectMana
       _photo_manager(photo_manager),
       _languages(languages),
       _geometry(thumbnail_size, padding),
+      _statuses(project_manager),
       // Workers only post: many finished loads in a row make one repaint.
       _loader(thumbnail_size, [this, alive = _life.watch()] {
           if (_repaint_posted.exchange(true)) return;
@@ -64,8 +65,17 @@ void GridPanel::bind_events() {
     Bind(wxEVT_LEFT_DCLICK, &GridPanel::on_left_dclick, this);
     Bind(wxEVT_CONTEXT_MENU, &GridPanel::on_show_context_menu, this);
 
-    _subscriptions += AppEventSubscriptions::photo_status_changed([this](const NoPayload&) { Refresh(false); });
+    _subscriptions += AppEventSubscriptions::photo_status_changed([this](const NoPayload&) {
+        _statuses.invalidate();
+        Refresh(false);
+    });
     _subscriptions += AppEventSubscriptions::photo_list_updated([this](const NoPayload&) { set_photos(); });
+    // A loaded project, or a deleted album taking its photos out of the selection.
+    _subscriptions += AppEventSubscriptions::ui_refresh([this](const NoPayload&) { _statuses.invalidate(); });
+    _subscriptions += AppEventSubscriptions::album_list_updated([this](const NoPayload&) {
+        _statuses.invalidate();
+        Refresh(false);
+    });
     _subscriptions += AppEventSubscriptions::theme_changed([this](const ThemePayload&) { on_theme_changed(); });
     _subscriptions += AppEventSubscriptions::task_event(
         [this](const EventDataPayload& payload) { on_task_event(payload.event, payload.data); });
@@ -73,6 +83,7 @@ void GridPanel::bind_events() {
 
 void GridPanel::set_photos() {
     _photos = _photo_manager.viewable_photos;
+    _statuses.invalidate();
     selection_manager.clear();
     update_virtual_size();
     Refresh(false);

@@ -33,6 +33,7 @@
 #include "utils/ui_thread.h"
 #include "widgets/grid_geometry.h"
 #include "widgets/grid_selection_manager.h"
+#include "widgets/photo_status_index.h"
 #include "widgets/thumbnail_loader.h"
 
 class wxMenu;
@@ -106,7 +107,7 @@ private:
     std::optional<int> hit(wxPoint window_point) const;
     void publish_checked_and_clear(void (*publish)(const PhotosPayload&));
 
-    void draw_thumbnail(wxDC& dc, int x, int y, const std::string& path, const wxColour& status);
+    void draw_thumbnail(wxDC& dc, int x, int y, const std::string& path);
     // The bitmap to draw for a photo: its thumbnail, or the placeholder while it loads.
     const wxBitmap& thumbnail_bitmap(const std::string& path);
     void make_placeholder();
@@ -117,6 +118,7 @@ private:
     PhotoManager& _photo_manager;
     Languages& _languages;
     GridGeometry _geometry;
+    PhotoStatusIndex _statuses;
     PhotoList _photos;
     wxBitmap _placeholder;
     // Read again at every paint: a "system" theme follows the desktop.

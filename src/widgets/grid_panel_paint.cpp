@@ -2,38 +2,31 @@
 // check box, and the bitmaps made from the loader's images.
 
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 
 #include <wx/dcbuffer.h>
 #include <wx/settings.h>
 
 #include "model/app_config_manager.h"
-#include "model/project_manager.h"
 #include "widgets/grid_panel.h"
 
 namespace orvanta {
 
 namespace {
 
-// The status colour key of each given photo, first match winning: "green" in any
-// album, "red" rejected, "amber" flagged for review, else "bg". The document's
-// lists are walked once each, so a paint costs the same however many photos are
-// rejected or flagged.
-std::unordered_map<std::string_view, const char*> status_keys(const ProjectManager& project,
-                                                              const std::vector<const std::string*>& photos) {
-    std::unordered_map<std::string_view, const char*> keys;
-    keys.reserve(photos.size());
-    for (const std::string* photo : photos) keys.emplace(*photo, project.is_selected(*photo) ? "green" : "bg");
-    auto mark = [&keys](const PhotoList& list, const char* key) {
-        for (const std::string& photo : list) {
-            auto found = keys.find(photo);
-            if (found != keys.end() && std::string_view(found->second) == "bg") found->second = key;
-        }
-    };
-    mark(project.rejected_photos(), "red");
-    mark(project.review_required_photos(), "amber");
-    return keys;
+// Fills `outer` except `inner`, which lies inside it: the pixels under a bitmap
+// are not painted twice.
+void fill_around(wxDC& dc, const wxRect& outer, const wxRect& inner, const wxColour& colour) {
+    dc.SetBrush(wxBrush(colour));
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    const int top = inner.y - outer.y;
+    const int bottom = outer.GetBottom() - inner.GetBottom();
+    const int left = inner.x - outer.x;
+    const int right = outer.GetRight() - inner.GetRight();
+    if (top > 0) dc.DrawRectangle(outer.x, outer.y, outer.width, top);
+    if (bottom > 0) dc.DrawRectangle(outer.x, inner.GetBottom() + 1, outer.width, bottom);
+    if (left > 0) dc.DrawRectangle(outer.x, inner.y, left, inner.height);
+    if (right > 0) dc.DrawRectangle(inner.GetRight() + 1, inner.y, right, inner.height);
 }
 
 wxBitmap to_bitmap(const RgbImage& image) {
@@ -62,19 +55,13 @@ void GridPanel::paint(wxDC& dc) {
 
     const int first = shown.start * cols;
     const int end = std::min(static_cast<int>(_photos.size()), shown.end * cols);
-    std::vector<const std::string*> visible_photos;
     std::unordered_set<std::string> visible;
-    for (int i = first; i < end; ++i) {
-        visible_photos.push_back(&_photos[static_cast<std::size_t>(i)]);
-        visible.insert(_photos[static_cast<std::size_t>(i)]);
-    }
+    for (int i = first; i < end; ++i) visible.insert(_photos[static_cast<std::size_t>(i)]);
     _loader.cancel_except(visible);
 
-    const auto keys = status_keys(_project_manager, visible_photos);
     for (int i = first; i < end; ++i) {
-        const std::string& path = *visible_photos[static_cast<std::size_t>(i - first)];
         const wxPoint corner = _geometry.cell_origin(i, cols);
-        draw_thumbnail(dc, corner.x, corner.y, path, _theme->at(keys.at(path)));
+        draw_thumbnail(dc, corner.x, corner.y, _photos[static_cast<std::size_t>(i)]);
     }
 
     // Bitmaps are kept only for the cells in view; the cache keeps the images.
@@ -83,16 +70,17 @@ void GridPanel::paint(wxDC& dc) {
     }
 }
 
-void GridPanel::draw_thumbnail(wxDC& dc, int x, int y, const std::string& path, const wxColour& status) {
-    // The frame is the cell's own fill showing around the thumbnail: an outline in
-    // the same colour would only spill over the neighbouring cells, unevenly,
-    // depending on which of them is drawn later.
-    dc.SetBrush(wxBrush(status));
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.DrawRectangle(x, y, cell_size, cell_size);
-
+void GridPanel::draw_thumbnail(wxDC& dc, int x, int y, const std::string& path) {
+    const wxBitmap& bitmap = thumbnail_bitmap(path);
     const wxPoint thumb(x + GridGeometry::BORDER_WIDTH, y + GridGeometry::BORDER_WIDTH);
-    dc.DrawBitmap(thumbnail_bitmap(path), thumb);
+    const char* status = _statuses.colour_key(path);
+    if (std::string_view(status) != "bg") {
+        // The frame is the cell's own colour showing around the thumbnail (an
+        // outline in the same colour would only spill over the neighbours). The
+        // background is already there for a photo without status.
+        fill_around(dc, wxRect(x, y, cell_size, cell_size), wxRect(thumb, bitmap.GetSize()), _theme->at(status));
+    }
+    dc.DrawBitmap(bitmap, thumb);
 
     const wxRect box(thumb.x + thumbnail_size - GridGeometry::CHECK_BOX_SIZE, thumb.y,
                      GridGeometry::CHECK_BOX_SIZE, GridGeometry::CHECK_BOX_SIZE);

@@ -151,6 +151,11 @@ TEST_F(GridPanelTest, CellsShowTheirStatusThumbnailAndCheckBox) {
         EXPECT_EQ(pixel(image, unchecked.x + 3, unchecked.y + 28),
                   wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)) << theme;
     }
+    // A decision made meanwhile shows at once: the change notice reaches the grid.
+    AppEvents::edit_reject_checked({PhotoList{list[4]}});
+    EXPECT_EQ(pixel(render(grid()), geometry.cell_origin(4, grid()->cols).x + 2, 90),
+              get_theme_settings("light").at("red"));
+
     // The astronaut (512 x 512) fills its square: a thumbnail, not the placeholder.
     const wxImage image = render(grid());
     const wxPoint thumb = geometry.thumbnail_origin(0, grid()->cols);
