@@ -39,7 +39,7 @@ fi
 # CSV with the counters as named columns: prints "name value" for `field` of each row.
 pick() {  # pick FIELD < csv
     awk -F, -v want="$1" '
-        /^name,/ { for (i = 1; i <= NF; i++) col[$i] = i; ok = 1; next }
+        /^name,/ { for (i = 1; i <= NF; i++) { h = $i; gsub(/"/, "", h); col[h] = i }; ok = 1; next }
         ok && col[want] { name = $1; gsub(/"/, "", name); print name, $(col[want]) }'
 }
 repaint=$(scripts/with_x "$ORVANTA_BENCH" --benchmark_filter='BM_Grid_(Repaint|BlankRepaint|PaintToMemory)/' \
