@@ -54,10 +54,13 @@ void PhotoPanel::bind_events() {
     Bind(wxEVT_SIZE, &PhotoPanel::on_size, this);
     Bind(wxEVT_PAINT, &PhotoPanel::on_paint, this);
     Bind(wxEVT_MOUSEWHEEL, &PhotoPanel::on_mouse_wheel, this);
-    Bind(wxEVT_LEFT_DOWN, &PhotoPanel::on_left_down, this);
-    Bind(wxEVT_LEFT_DCLICK, &PhotoPanel::on_left_dclick, this);
-    Bind(wxEVT_RIGHT_DOWN, &PhotoPanel::on_right_down, this);
-    Bind(wxEVT_RIGHT_DCLICK, &PhotoPanel::on_right_dclick, this);
+    // Left: select after a click, back on a double click; right: reject, forward.
+    Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& event) { on_press(event, _left_timer); });
+    Bind(wxEVT_LEFT_DCLICK,
+         [this](wxMouseEvent& event) { on_double_click(event, _left_timer, &AppEvents::photo_prev); });
+    Bind(wxEVT_RIGHT_DOWN, [this](wxMouseEvent& event) { on_press(event, _right_timer); });
+    Bind(wxEVT_RIGHT_DCLICK,
+         [this](wxMouseEvent& event) { on_double_click(event, _right_timer, &AppEvents::photo_next); });
     // The timers' actions do not look at the grid mode: a click made just before
     // the grid appeared still counts.
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { decide_on_current_photo(&AppEvents::select_photo); },
@@ -178,28 +181,16 @@ void PhotoPanel::on_mouse_wheel(wxMouseEvent& event) {
     publish_if_enabled(NAVIGATION, steps > 0 ? &AppEvents::photo_prev : &AppEvents::photo_next);
 }
 
-void PhotoPanel::on_left_down(wxMouseEvent& event) {
+void PhotoPanel::on_press(wxMouseEvent& event, wxTimer& timer) {
     event.Skip();
-    if (!in_grid_mode()) _left_timer.StartOnce(CLICK_DELAY_MS);
+    if (!in_grid_mode()) timer.StartOnce(CLICK_DELAY_MS);
 }
 
-void PhotoPanel::on_left_dclick(wxMouseEvent& event) {
+void PhotoPanel::on_double_click(wxMouseEvent& event, wxTimer& timer, void (*navigate)(const NoPayload&)) {
     event.Skip();
     if (in_grid_mode()) return;
-    _left_timer.Stop();
-    publish_if_enabled(NAVIGATION, &AppEvents::photo_prev);
-}
-
-void PhotoPanel::on_right_down(wxMouseEvent& event) {
-    event.Skip();
-    if (!in_grid_mode()) _right_timer.StartOnce(CLICK_DELAY_MS);
-}
-
-void PhotoPanel::on_right_dclick(wxMouseEvent& event) {
-    event.Skip();
-    if (in_grid_mode()) return;
-    _right_timer.Stop();
-    publish_if_enabled(NAVIGATION, &AppEvents::photo_next);
+    timer.Stop();
+    publish_if_enabled(NAVIGATION, navigate);
 }
 
 void PhotoPanel::publish_if_enabled(const char* control, void (*publish)(const NoPayload&)) {

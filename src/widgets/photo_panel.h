@@ -80,10 +80,9 @@ private:
     void on_size(wxSizeEvent& event);
     void on_paint(wxPaintEvent& event);
     void on_mouse_wheel(wxMouseEvent& event);
-    void on_left_down(wxMouseEvent& event);
-    void on_left_dclick(wxMouseEvent& event);
-    void on_right_down(wxMouseEvent& event);
-    void on_right_dclick(wxMouseEvent& event);
+    // A press (re)starts the button's timer; a double click stops it and navigates.
+    void on_press(wxMouseEvent& event, wxTimer& timer);
+    void on_double_click(wxMouseEvent& event, wxTimer& timer, void (*navigate)(const NoPayload&));
 
     AppConfigManager& _app_config;
     ProjectManager& _project_manager;
