@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -64,7 +65,11 @@ bool eyes_closed_in(const EyeCheck& eye_check, const std::string& path, const cv
 
 std::string EyeCheck::default_model_path() { return resource_path("resources/face_landmarker.task"); }
 
-EyeCheck::EyeCheck(const std::string& model_path) : EyeCheck(start_landmarker(model_path)) {}
+EyeCheck::EyeCheck(const std::string& model_path) : EyeCheck(start_landmarker(model_path)) {
+    // The analysis runs the checks on four workers of its own; OpenCV threads on
+    // top of them would only compete for the same cores.
+    cv::setNumThreads(1);
+}
 
 EyeCheck::EyeCheck(std::pair<std::optional<FaceLandmarker>, std::string> started)
     : face_landmarker(std::move(started.first)),

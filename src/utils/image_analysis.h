@@ -37,6 +37,8 @@ public:
     // Creates the face landmarker from the bundle. On failure logs
     // "Could not initialize MediaPipe FaceLandmarker: {error}" and leaves the
     // landmarker absent; a missing file gives the "model file not found" error.
+    // Also makes OpenCV run each call on its calling thread (process-wide): the
+    // analysis workers are the parallelism. Call before any worker starts.
     explicit EyeCheck(const std::string& model_path = default_model_path());
 
     const std::optional<FaceLandmarker> face_landmarker;  // absent when creation failed

@@ -45,6 +45,13 @@ std::vector<uint8_t> read_entry(zip_t* archive, const std::string& name, uint64_
         }
         done += static_cast<size_t>(got);
     }
+    // libzip checks the entry's CRC when a read reaches its end.
+    uint8_t beyond;
+    const zip_int64_t extra = zip_fread(file.get(), &beyond, 1);
+    if (extra != 0) {
+        throw ModelFormatError("entry \"" + name + "\" of the bundle is damaged: " +
+                               (extra < 0 ? zip_file_strerror(file.get()) : "it is longer than its size"));
+    }
     return bytes;
 }
 
