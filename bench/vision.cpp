@@ -13,13 +13,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <string>
-#include <thread>
-#include <vector>
-
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "utils/image_analysis.h"
 
@@ -35,7 +34,8 @@ const std::vector<std::string>& corpus() {
         const char* root = std::getenv("ORVANTA_BENCH_CORPUS");
         std::error_code ec;
         if (root != nullptr) {
-            for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(root) / "vision", ec)) {
+            for (const auto& entry :
+                 std::filesystem::directory_iterator(std::filesystem::path(root) / "vision", ec)) {
                 if (entry.path().extension() == ".jpg") found.push_back(entry.path().string());
             }
         }

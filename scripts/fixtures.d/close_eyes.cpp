@@ -3,11 +3,10 @@
 // inpainted from the skin around it, and a thin dark lash line is drawn 1 px
 // below the lower lid, corner to corner: a closed eye as a camera sees it.
 #include <cstdio>
-#include <vector>
-
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/photo.hpp>
+#include <vector>
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -22,10 +21,38 @@ int main(int argc, char** argv) {
     // The eye contours on this photo, first the lower lid from corner to corner,
     // then the upper lid back.
     const std::vector<std::vector<cv::Point>> eyes = {
-        {{237, 105}, {238, 105}, {240, 105}, {243, 106}, {247, 106}, {250, 106}, {253, 106}, {255, 105},
-         {257, 104}, {256, 103}, {255, 102}, {253, 101}, {249, 100}, {245, 100}, {241, 102}, {239, 104}},
-        {{195, 101}, {196, 102}, {198, 103}, {201, 104}, {204, 104}, {208, 104}, {211, 104}, {213, 104},
-         {214, 104}, {213, 102}, {210, 100}, {207, 98}, {203, 98}, {199, 98}, {197, 99}, {196, 100}},
+        {{237, 105},
+         {238, 105},
+         {240, 105},
+         {243, 106},
+         {247, 106},
+         {250, 106},
+         {253, 106},
+         {255, 105},
+         {257, 104},
+         {256, 103},
+         {255, 102},
+         {253, 101},
+         {249, 100},
+         {245, 100},
+         {241, 102},
+         {239, 104}},
+        {{195, 101},
+         {196, 102},
+         {198, 103},
+         {201, 104},
+         {204, 104},
+         {208, 104},
+         {211, 104},
+         {213, 104},
+         {214, 104},
+         {213, 102},
+         {210, 100},
+         {207, 98},
+         {203, 98},
+         {199, 98},
+         {197, 99},
+         {196, 100}},
     };
     cv::Mat mask = cv::Mat::zeros(photo.size(), CV_8U);
     cv::fillPoly(mask, eyes, cv::Scalar(255));

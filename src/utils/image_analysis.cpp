@@ -3,12 +3,11 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
-#include <stdexcept>
-#include <system_error>
-
 #include <opencv2/core/utility.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include <stdexcept>
+#include <system_error>
 
 #include "utils/logger.h"
 #include "utils/paths.h"
@@ -17,7 +16,8 @@ namespace orvanta {
 namespace {
 
 constexpr const char* MODEL_DOWNLOAD_URL =
-    "https://storage.googleapis.com/mediapipe-models/face_landmarker/face_landmarker/float16/1/face_landmarker.task";
+    "https://storage.googleapis.com/mediapipe-models/face_landmarker/face_landmarker/float16/1/"
+    "face_landmarker.task";
 
 // Rows of the grey photo per Laplacian strip: a strip's 64-bit result stays in
 // cache instead of one buffer eight times the photo's size.
@@ -27,8 +27,9 @@ std::pair<std::optional<FaceLandmarker>, std::string> start_landmarker(const std
     std::string error;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(model_path, ec)) {
-        error = "MediaPipe model file not found at: " + model_path + ". Download 'face_landmarker.task' from " +
-                MODEL_DOWNLOAD_URL + " and place it in the 'resources' directory.";
+        error = "MediaPipe model file not found at: " + model_path +
+                ". Download 'face_landmarker.task' from " + MODEL_DOWNLOAD_URL +
+                " and place it in the 'resources' directory.";
     } else {
         try {
             return {FaceLandmarker::from_bundle(model_path), ""};
@@ -45,7 +46,8 @@ void log_eye_failure(const std::string& path, const std::string& error) {
 }
 
 // The eye check on a decoded photo, with its failures logged and answered "no".
-bool eyes_closed_in(const EyeCheck& eye_check, const std::string& path, const cv::Mat& bgr, double ear_threshold) {
+bool eyes_closed_in(const EyeCheck& eye_check, const std::string& path, const cv::Mat& bgr,
+                    double ear_threshold) {
     if (!eye_check.MEDIAPIPE_AVAILABLE) return false;
     if (bgr.empty()) {
         log_eye_failure(path, "the file cannot be read as an image");
@@ -76,7 +78,9 @@ EyeCheck::EyeCheck(std::pair<std::optional<FaceLandmarker>, std::string> started
       MEDIAPIPE_AVAILABLE(face_landmarker.has_value()),
       error(std::move(started.second)) {}
 
-cv::Mat read_photo_for_analysis(const std::string& image_path) { return cv::imread(image_path, cv::IMREAD_COLOR); }
+cv::Mat read_photo_for_analysis(const std::string& image_path) {
+    return cv::imread(image_path, cv::IMREAD_COLOR);
+}
 
 double laplacian_variance(const cv::Mat& bgr) {
     if (bgr.empty()) return 0.0;
@@ -122,8 +126,9 @@ std::vector<double> mean_eye_aspect_ratios(const FaceLandmarker& landmarker, con
     const double width = bgr.cols, height = bgr.rows;
     auto eye = [&](const std::vector<cv::Point3f>& points, const std::array<int, 16>& indices) {
         std::vector<cv::Point2d> pixels;
-        for (int i : indices) pixels.emplace_back(points[static_cast<size_t>(i)].x * width,
-                                                  points[static_cast<size_t>(i)].y * height);
+        for (int i : indices)
+            pixels.emplace_back(points[static_cast<size_t>(i)].x * width,
+                                points[static_cast<size_t>(i)].y * height);
         return eye_aspect_ratio(pixels);
     };
     std::vector<double> ratios;

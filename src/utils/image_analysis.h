@@ -8,11 +8,10 @@
 // each worker thread that uses it gets its own networks (see FaceLandmarker).
 
 #include <array>
+#include <opencv2/core/mat.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <opencv2/core/mat.hpp>
 
 #include "vision/face_landmarker.h"
 
@@ -74,7 +73,8 @@ std::vector<double> mean_eye_aspect_ratios(const FaceLandmarker& landmarker, con
 // `ear_threshold`. False when the eye check is unavailable, and (with the
 // "Failed to process image with MediaPipe" error logged) when the photo cannot
 // be read or processed.
-bool are_eyes_closed(const EyeCheck& eye_check, const std::string& image_path, double ear_threshold = EYE_THRESHOLD);
+bool are_eyes_closed(const EyeCheck& eye_check, const std::string& image_path,
+                     double ear_threshold = EYE_THRESHOLD);
 
 // One photo's check as the analysis runs it, decoding the file once: marked
 // when blurry; otherwise, when the eye check is available, when eyes are

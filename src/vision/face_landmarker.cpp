@@ -1,7 +1,6 @@
 #include "vision/face_landmarker.h"
 
 #include <cmath>
-
 #include <opencv2/core.hpp>
 
 #include "vision/model_bundle.h"
@@ -79,8 +78,9 @@ void pick_landmark_outputs(FaceLandmarker::Models& m) {
         }
     }
     if (m.points == 0 || !flag) {
-        throw ModelFormatError("the landmark model does not give 3 values for each of at least 468 points "
-                               "and one face flag");
+        throw ModelFormatError(
+            "the landmark model does not give 3 values for each of at least 468 points "
+            "and one face flag");
     }
 }
 
@@ -93,7 +93,8 @@ FaceLandmarker FaceLandmarker::from_bundle(const std::string& bundle_path) {
     return from_models(entries.at(DETECTOR_ENTRY), entries.at(LANDMARKS_ENTRY));
 }
 
-FaceLandmarker FaceLandmarker::from_models(const std::vector<uint8_t>& detector, const std::vector<uint8_t>& landmarks) {
+FaceLandmarker FaceLandmarker::from_models(const std::vector<uint8_t>& detector,
+                                           const std::vector<uint8_t>& landmarks) {
     auto models = std::make_shared<Models>();
     try {
         models->detector = TfliteModel::read(detector);
@@ -111,7 +112,8 @@ FaceLandmarker FaceLandmarker::from_models(const std::vector<uint8_t>& detector,
     try {
         TfliteNet detector_net(models->detector);
         TfliteNet landmark_net(models->landmarks);
-        detector_net.forward(cv::Mat(std::vector<int>{1, 3, DETECTOR_SIZE, DETECTOR_SIZE}, CV_32F, cv::Scalar(0)));
+        detector_net.forward(
+            cv::Mat(std::vector<int>{1, 3, DETECTOR_SIZE, DETECTOR_SIZE}, CV_32F, cv::Scalar(0)));
         const int n = models->input_size;
         landmark_net.forward(cv::Mat(std::vector<int>{1, 3, n, n}, CV_32F, cv::Scalar(0)));
     } catch (const cv::Exception& e) {
@@ -154,12 +156,15 @@ std::vector<FaceLandmarks> FaceLandmarker::detect(const cv::Mat& bgr) const {
     const float w = static_cast<float>(bgr.cols), h = static_cast<float>(bgr.rows);
     for (const auto& detection : detect_faces(bgr, nets)) {
         const FaceRect roi = face_roi(detection, bgr.cols, bgr.rows);
-        const FaceRect roi_px{roi.x_center * w, roi.y_center * h, roi.width * w, roi.height * h, roi.rotation};
+        const FaceRect roi_px{roi.x_center * w, roi.y_center * h, roi.width * w, roi.height * h,
+                              roi.rotation};
         const int n = _models->input_size;
-        const auto outputs = nets.landmarks.forward(sample_rect(bgr, roi_px, n, cv::BORDER_REPLICATE, 0.0, 1.0 / 255.0));
+        const auto outputs =
+            nets.landmarks.forward(sample_rect(bgr, roi_px, n, cv::BORDER_REPLICATE, 0.0, 1.0 / 255.0));
         if (sigmoid(outputs[_models->flag_output].ptr<float>()[0]) <= 0.5f) continue;
-        faces.push_back({project_landmarks(outputs[_models->points_output].ptr<float>(), _models->points, n, roi),
-                         detection});
+        faces.push_back(
+            {project_landmarks(outputs[_models->points_output].ptr<float>(), _models->points, n, roi),
+             detection});
     }
     return faces;
 }

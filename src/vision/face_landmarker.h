@@ -14,10 +14,9 @@
 // (or until every copy of this landmarker is gone).
 
 #include <memory>
+#include <opencv2/core/mat.hpp>
 #include <string>
 #include <vector>
-
-#include <opencv2/core/mat.hpp>
 
 #include "vision/face_pipeline.h"
 
@@ -39,7 +38,8 @@ public:
     // Reads the bundle. Throws ModelFormatError saying what is wrong with it.
     static FaceLandmarker from_bundle(const std::string& bundle_path);
     // From the bytes of the two models. Throws ModelFormatError.
-    static FaceLandmarker from_models(const std::vector<uint8_t>& detector, const std::vector<uint8_t>& landmarks);
+    static FaceLandmarker from_models(const std::vector<uint8_t>& detector,
+                                      const std::vector<uint8_t>& landmarks);
 
     // The faces in an upright 8-bit BGR photo, best detection first. Throws
     // cv::Exception when OpenCV fails on the photo (for instance out of memory).

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-
 #include <opencv2/dnn/dnn.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -63,12 +62,13 @@ cv::Mat sample_rect(const cv::Mat& bgr, const FaceRect& r, int size, int border,
     // the rectangle's corners go to the output's corners.
     const double c = std::cos(r.rotation), s = std::sin(r.rotation);
     const double w = r.width, h = r.height, n = size;
-    const cv::Matx23d map(c * w / n, -s * h / n, r.x_center - 0.5 * (c * w - s * h),
-                          s * w / n, c * h / n, r.y_center - 0.5 * (s * w + c * h));
+    const cv::Matx23d map(c * w / n, -s * h / n, r.x_center - 0.5 * (c * w - s * h), s * w / n, c * h / n,
+                          r.y_center - 0.5 * (s * w + c * h));
     cv::Mat crop;
     cv::warpAffine(bgr, crop, map, cv::Size(size, size), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, border,
                    cv::Scalar::all(0));
-    return cv::dnn::blobFromImage(crop, scale, cv::Size(), cv::Scalar::all(mean), /*swapRB=*/true, /*crop=*/false);
+    return cv::dnn::blobFromImage(crop, scale, cv::Size(), cv::Scalar::all(mean), /*swapRB=*/true,
+                                  /*crop=*/false);
 }
 
 cv::Mat detector_input(const cv::Mat& bgr) {
@@ -153,8 +153,8 @@ FaceRect face_roi(const FaceDetection& d, int width, int height) {
     const float rotation =
         normalize_radians(0.0f - std::atan2(-(left_eye.y - right_eye.y) * h, (left_eye.x - right_eye.x) * w));
     const float long_side = std::max(d.width * w, d.height * h);
-    return FaceRect{d.xmin + d.width / 2, d.ymin + d.height / 2, long_side / w * ROI_SCALE, long_side / h * ROI_SCALE,
-                    rotation};
+    return FaceRect{d.xmin + d.width / 2, d.ymin + d.height / 2, long_side / w * ROI_SCALE,
+                    long_side / h * ROI_SCALE, rotation};
 }
 
 std::vector<cv::Point3f> project_landmarks(const float* raw, int count, int input_size, const FaceRect& roi) {
@@ -163,8 +163,8 @@ std::vector<cv::Point3f> project_landmarks(const float* raw, int count, int inpu
     points.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         const float dx = raw[3 * i] / n - 0.5f, dy = raw[3 * i + 1] / n - 0.5f, z = raw[3 * i + 2] / n;
-        points.emplace_back(roi.x_center + roi.width * (c * dx - s * dy), roi.y_center + roi.height * (s * dx + c * dy),
-                            z * roi.width);
+        points.emplace_back(roi.x_center + roi.width * (c * dx - s * dy),
+                            roi.y_center + roi.height * (s * dx + c * dy), z * roi.width);
     }
     return points;
 }

@@ -8,9 +8,8 @@
 // photo (0..1 across its width and height) unless a name says pixels.
 
 #include <array>
-#include <vector>
-
 #include <opencv2/core/mat.hpp>
+#include <vector>
 
 namespace orvanta {
 
@@ -48,7 +47,8 @@ Letterbox letterbox_for(int width, int height);
 // Samples the rotated pixel rectangle `rect` of an 8-bit BGR photo into a
 // size x size NCHW float RGB blob: bilinear, with `border` (cv::BORDER_*) outside
 // the photo, values (pixel - mean) * scale.
-cv::Mat sample_rect(const cv::Mat& bgr, const FaceRect& rect_px, int size, int border, double mean, double scale);
+cv::Mat sample_rect(const cv::Mat& bgr, const FaceRect& rect_px, int size, int border, double mean,
+                    double scale);
 
 // The detector's input: the whole photo letterboxed, values 2 * pixel / 255 - 1.
 cv::Mat detector_input(const cv::Mat& bgr);

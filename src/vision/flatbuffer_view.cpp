@@ -8,8 +8,9 @@ namespace {
 template <typename T>
 T read_at(std::span<const uint8_t> bytes, size_t pos, const char* what) {
     if (pos > bytes.size() || bytes.size() - pos < sizeof(T)) {
-        throw ModelFormatError(std::string("truncated or corrupt model: ") + what + " lies outside the file (byte " +
-                               std::to_string(pos) + " of " + std::to_string(bytes.size()) + ")");
+        throw ModelFormatError(std::string("truncated or corrupt model: ") + what +
+                               " lies outside the file (byte " + std::to_string(pos) + " of " +
+                               std::to_string(bytes.size()) + ")");
     }
     T value;
     std::memcpy(&value, bytes.data() + pos, sizeof(T));
@@ -21,8 +22,8 @@ FbVector vector_at(std::span<const uint8_t> bytes, size_t pos, size_t element_si
     const uint32_t count = read_at<uint32_t>(bytes, pos, what);
     const size_t start = pos + 4;
     if (static_cast<uint64_t>(count) * element_size > bytes.size() - start) {
-        throw ModelFormatError(std::string("truncated or corrupt model: ") + what + " of " + std::to_string(count) +
-                               " elements runs past the end of the file");
+        throw ModelFormatError(std::string("truncated or corrupt model: ") + what + " of " +
+                               std::to_string(count) + " elements runs past the end of the file");
     }
     return FbVector(bytes, start, count);
 }
@@ -35,23 +36,27 @@ int32_t FbVector::int32_at(uint32_t i) const {
 }
 
 FbTable FbVector::table_at(uint32_t i, const char* what) const {
-    if (i >= _size) throw ModelFormatError(std::string("corrupt model: no ") + what + " #" + std::to_string(i));
+    if (i >= _size)
+        throw ModelFormatError(std::string("corrupt model: no ") + what + " #" + std::to_string(i));
     const size_t at = _start + size_t{4} * i;
     const uint32_t offset = read_at<uint32_t>(_bytes, at, what);
     return FbTable(_bytes, at + offset, what);
 }
 
 FbTable FbTable::root(std::span<const uint8_t> bytes) {
-    if (bytes.size() < 8) throw ModelFormatError("not a TFLite model: the file is only " +
-                                                 std::to_string(bytes.size()) + " bytes long");
+    if (bytes.size() < 8)
+        throw ModelFormatError("not a TFLite model: the file is only " + std::to_string(bytes.size()) +
+                               " bytes long");
     return FbTable(bytes, read_at<uint32_t>(bytes, 0, "root offset"), "model root");
 }
 
-FbTable::FbTable(std::span<const uint8_t> bytes, size_t pos, const char* what) : _bytes(bytes), _pos(pos), _what(what) {
+FbTable::FbTable(std::span<const uint8_t> bytes, size_t pos, const char* what)
+    : _bytes(bytes), _pos(pos), _what(what) {
     const int64_t back = read_at<int32_t>(bytes, pos, what);
     const int64_t vtable = static_cast<int64_t>(pos) - back;
     if (vtable < 0 || static_cast<uint64_t>(vtable) >= bytes.size()) {
-        throw ModelFormatError(std::string("corrupt model: the field table of ") + what + " lies outside the file");
+        throw ModelFormatError(std::string("corrupt model: the field table of ") + what +
+                               " lies outside the file");
     }
     _vtable = static_cast<size_t>(vtable);
     _vtable_size = read_at<uint16_t>(bytes, _vtable, what);
@@ -60,7 +65,8 @@ FbTable::FbTable(std::span<const uint8_t> bytes, size_t pos, const char* what) :
         throw ModelFormatError(std::string("corrupt model: bad field table for ") + what);
     }
     if (_table_size < 4 || _table_size > bytes.size() - pos) {
-        throw ModelFormatError(std::string("truncated or corrupt model: ") + what + " runs past the end of the file");
+        throw ModelFormatError(std::string("truncated or corrupt model: ") + what +
+                               " runs past the end of the file");
     }
 }
 
@@ -78,24 +84,12 @@ size_t FbTable::field_position(int field, size_t value_size) const {
 
 size_t FbTable::follow_offset(size_t at) const { return at + read_at<uint32_t>(_bytes, at, _what); }
 
-int8_t FbTable::int8(int field, int8_t fallback) const {
-    const size_t at = field_position(field, 1);
-    return at == 0 ? fallback : read_at<int8_t>(_bytes, at, _what);
-}
-
-uint8_t FbTable::uint8(int field, uint8_t fallback) const {
-    const size_t at = field_position(field, 1);
-    return at == 0 ? fallback : read_at<uint8_t>(_bytes, at, _what);
-}
-
-int32_t FbTable::int32(int field, int32_t fallback) const {
-    const size_t at = field_position(field, 4);
-    return at == 0 ? fallback : read_at<int32_t>(_bytes, at, _what);
-}
-
-uint32_t FbTable::uint32(int field, uint32_t fallback) const {
-    const size_t at = field_position(field, 4);
-    return at == 0 ? fallback : read_at<uint32_t>(_bytes, at, _what);
+void FbTable::copy_out(size_t pos, void* out, size_t size) const {
+    if (pos > _bytes.size() || _bytes.size() - pos < size) {
+        throw ModelFormatError(std::string("truncated or corrupt model: a field of ") + _what +
+                               " lies outside the file");
+    }
+    std::memcpy(out, _bytes.data() + pos, size);
 }
 
 FbVector FbTable::vector(int field, size_t element_size) const {

@@ -31,7 +31,8 @@ class FbTable;
 class FbVector {
 public:
     FbVector() = default;
-    FbVector(std::span<const uint8_t> bytes, size_t start, uint32_t size) : _bytes(bytes), _start(start), _size(size) {}
+    FbVector(std::span<const uint8_t> bytes, size_t start, uint32_t size)
+        : _bytes(bytes), _start(start), _size(size) {}
 
     uint32_t size() const { return _size; }
     bool empty() const { return _size == 0; }
@@ -55,18 +56,27 @@ public:
     FbTable(std::span<const uint8_t> bytes, size_t pos, const char* what);
 
     bool has(int field) const { return field_position(field) != 0; }
-    int8_t int8(int field, int8_t fallback) const;
-    uint8_t uint8(int field, uint8_t fallback) const;
-    int32_t int32(int field, int32_t fallback) const;
-    uint32_t uint32(int field, uint32_t fallback) const;
+    int8_t int8(int field, int8_t fallback) const { return scalar(field, fallback); }
+    uint8_t uint8(int field, uint8_t fallback) const { return scalar(field, fallback); }
+    int32_t int32(int field, int32_t fallback) const { return scalar(field, fallback); }
+    uint32_t uint32(int field, uint32_t fallback) const { return scalar(field, fallback); }
     // Offset fields; an absent vector is empty, an absent table is nullopt.
     FbVector vector(int field, size_t element_size) const;
     std::optional<FbTable> table(int field) const;
     std::string string(int field) const;
 
 private:
+    template <typename T>
+    T scalar(int field, T fallback) const {
+        const size_t at = field_position(field, sizeof(T));
+        if (at == 0) return fallback;
+        T value;
+        copy_out(at, &value, sizeof(T));
+        return value;
+    }
     // Position of the field's value in the buffer, or 0 when absent.
     size_t field_position(int field, size_t value_size = 0) const;
+    void copy_out(size_t pos, void* out, size_t size) const;
     size_t follow_offset(size_t at) const;
 
     std::span<const uint8_t> _bytes;

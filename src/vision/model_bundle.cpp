@@ -1,8 +1,8 @@
 #include "vision/model_bundle.h"
 
-#include <memory>
-
 #include <zip.h>
+
+#include <memory>
 
 #include "vision/flatbuffer_view.h"
 
@@ -62,7 +62,8 @@ std::map<std::string, std::vector<uint8_t>> read_model_bundle(const std::string&
                                                               uint64_t max_entry_bytes) {
     int error = 0;
     std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open(path.c_str(), ZIP_RDONLY, &error));
-    if (!archive) throw ModelFormatError("cannot read " + path + " as a model bundle: " + zip_error_text(error));
+    if (!archive)
+        throw ModelFormatError("cannot read " + path + " as a model bundle: " + zip_error_text(error));
     std::map<std::string, std::vector<uint8_t>> result;
     for (const auto& name : entries) result[name] = read_entry(archive.get(), name, max_entry_bytes);
     return result;

@@ -9,12 +9,24 @@ namespace orvanta {
 namespace {
 
 // Field numbers of the TFLite schema tables that we read.
-namespace model_field { constexpr int OPERATOR_CODES = 1, SUBGRAPHS = 2, BUFFERS = 4; }
-namespace opcode_field { constexpr int DEPRECATED_BUILTIN_CODE = 0, BUILTIN_CODE = 3; }
-namespace subgraph_field { constexpr int TENSORS = 0, INPUTS = 1, OUTPUTS = 2, OPERATORS = 3; }
-namespace tensor_field { constexpr int SHAPE = 0, TYPE = 1, BUFFER = 2, NAME = 3; }
-namespace operator_field { constexpr int OPCODE_INDEX = 0, INPUTS = 1, OUTPUTS = 2, OPTIONS_TYPE = 3, OPTIONS = 4; }
-namespace buffer_field { constexpr int DATA = 0, OFFSET = 1; }
+namespace model_field {
+constexpr int OPERATOR_CODES = 1, SUBGRAPHS = 2, BUFFERS = 4;
+}
+namespace opcode_field {
+constexpr int DEPRECATED_BUILTIN_CODE = 0, BUILTIN_CODE = 3;
+}
+namespace subgraph_field {
+constexpr int TENSORS = 0, INPUTS = 1, OUTPUTS = 2, OPERATORS = 3;
+}
+namespace tensor_field {
+constexpr int SHAPE = 0, TYPE = 1, BUFFER = 2, NAME = 3;
+}
+namespace operator_field {
+constexpr int OPCODE_INDEX = 0, INPUTS = 1, OUTPUTS = 2, OPTIONS_TYPE = 3, OPTIONS = 4;
+}
+namespace buffer_field {
+constexpr int DATA = 0, OFFSET = 1;
+}
 
 // Values of the BuiltinOptions union tag for the options we read.
 enum OptionsType : uint8_t {
@@ -37,7 +49,8 @@ float half_to_float(uint16_t h) {
     if (exponent == 0) {
         magnitude = std::ldexp(static_cast<float>(mantissa), -24);
     } else if (exponent == 31) {
-        magnitude = mantissa == 0 ? std::numeric_limits<float>::infinity() : std::numeric_limits<float>::quiet_NaN();
+        magnitude =
+            mantissa == 0 ? std::numeric_limits<float>::infinity() : std::numeric_limits<float>::quiet_NaN();
     } else {
         magnitude = std::ldexp(static_cast<float>(mantissa | 0x400), exponent - 25);
     }
@@ -46,9 +59,16 @@ float half_to_float(uint16_t h) {
 
 bool is_supported(int32_t code) {
     switch (static_cast<TfliteOp>(code)) {
-        case TfliteOp::ADD: case TfliteOp::CONCATENATION: case TfliteOp::CONV_2D:
-        case TfliteOp::DEPTHWISE_CONV_2D: case TfliteOp::DEQUANTIZE: case TfliteOp::MAX_POOL_2D:
-        case TfliteOp::RELU: case TfliteOp::RESHAPE: case TfliteOp::PAD: case TfliteOp::PRELU:
+        case TfliteOp::ADD:
+        case TfliteOp::CONCATENATION:
+        case TfliteOp::CONV_2D:
+        case TfliteOp::DEPTHWISE_CONV_2D:
+        case TfliteOp::DEQUANTIZE:
+        case TfliteOp::MAX_POOL_2D:
+        case TfliteOp::RELU:
+        case TfliteOp::RESHAPE:
+        case TfliteOp::PAD:
+        case TfliteOp::PRELU:
             return true;
     }
     return false;
@@ -121,12 +141,14 @@ private:
         const std::string label = "tensor \"" + tensor.name + "\"";
         size_t count = 1;
         for (int d : tensor.shape) {
-            if (d < 1 || d > MAX_DIMENSION) throw ModelFormatError(label + " has an unusable dimension " + std::to_string(d));
+            if (d < 1 || d > MAX_DIMENSION)
+                throw ModelFormatError(label + " has an unusable dimension " + std::to_string(d));
             count *= static_cast<size_t>(d);
             if (count > MAX_ELEMENTS) throw ModelFormatError(label + " is too large");
         }
         const int8_t type = table.int8(tensor_field::TYPE, 0);
-        if (type < 0 || type > 2) throw ModelFormatError(label + " has an unsupported element type " + std::to_string(type));
+        if (type < 0 || type > 2)
+            throw ModelFormatError(label + " has an unsupported element type " + std::to_string(type));
         tensor.type = static_cast<TfliteTensorType>(type);
 
         const uint32_t buffer_index = table.uint32(tensor_field::BUFFER, 0);
@@ -136,14 +158,15 @@ private:
         }
         if (buffer_index == 0 || buffers.empty()) return tensor;
         const FbTable buffer = buffers.table_at(buffer_index, "buffer");
-        if (buffer.has(buffer_field::OFFSET)) throw ModelFormatError(label + " keeps its data outside the flatbuffer");
+        if (buffer.has(buffer_field::OFFSET))
+            throw ModelFormatError(label + " keeps its data outside the flatbuffer");
         const auto data = buffer.vector(buffer_field::DATA, 1).bytes();
         if (data.empty()) return tensor;
 
         const size_t element_size = tensor.type == TfliteTensorType::FLOAT16 ? 2 : 4;
         if (data.size() != count * element_size) {
-            throw ModelFormatError(label + " holds " + std::to_string(data.size()) + " bytes of data, its shape needs " +
-                                   std::to_string(count * element_size));
+            throw ModelFormatError(label + " holds " + std::to_string(data.size()) +
+                                   " bytes of data, its shape needs " + std::to_string(count * element_size));
         }
         tensor.is_constant = true;
         if (tensor.type == TfliteTensorType::FLOAT32) {
@@ -163,12 +186,14 @@ private:
         return tensor;
     }
 
-    std::vector<int> checked_indices(std::vector<int> indices, const char* what, bool optional_allowed = false) const {
+    std::vector<int> checked_indices(std::vector<int> indices, const char* what,
+                                     bool optional_allowed = false) const {
         for (int index : indices) {
             const bool absent = optional_allowed && index == -1;
             if (!absent && (index < 0 || static_cast<size_t>(index) >= _model._tensors.size())) {
-                throw ModelFormatError(std::string("corrupt model: ") + what + " names tensor " + std::to_string(index) +
-                                       " of " + std::to_string(_model._tensors.size()));
+                throw ModelFormatError(std::string("corrupt model: ") + what + " names tensor " +
+                                       std::to_string(index) + " of " +
+                                       std::to_string(_model._tensors.size()));
             }
         }
         return indices;
@@ -177,17 +202,20 @@ private:
     void read_operator(const FbTable& table) {
         const uint32_t opcode_index = table.uint32(operator_field::OPCODE_INDEX, 0);
         if (opcode_index >= _opcodes.size()) {
-            throw ModelFormatError("corrupt model: an operator names operator code " + std::to_string(opcode_index) +
-                                   " of " + std::to_string(_opcodes.size()));
+            throw ModelFormatError("corrupt model: an operator names operator code " +
+                                   std::to_string(opcode_index) + " of " + std::to_string(_opcodes.size()));
         }
         const int32_t code = _opcodes[opcode_index];
         if (!is_supported(code)) throw ModelFormatError("unsupported operator " + tflite_op_name(code));
         TfliteOperator op;
         op.op = static_cast<TfliteOp>(code);
-        op.inputs = checked_indices(int_list(table.vector(operator_field::INPUTS, 4)), "an operator input", true);
-        op.outputs = checked_indices(int_list(table.vector(operator_field::OUTPUTS, 4)), "an operator output");
+        op.inputs =
+            checked_indices(int_list(table.vector(operator_field::INPUTS, 4)), "an operator input", true);
+        op.outputs =
+            checked_indices(int_list(table.vector(operator_field::OUTPUTS, 4)), "an operator output");
         if (op.outputs.size() != 1) {
-            throw ModelFormatError(tflite_op_name(code) + " must have one output, it has " + std::to_string(op.outputs.size()));
+            throw ModelFormatError(tflite_op_name(code) + " must have one output, it has " +
+                                   std::to_string(op.outputs.size()));
         }
         read_options(table, op);
         if (op.op == TfliteOp::DEQUANTIZE) {
@@ -200,8 +228,8 @@ private:
     static void expect_options(const FbTable& table, uint8_t expected, const TfliteOperator& op) {
         const uint8_t type = table.uint8(operator_field::OPTIONS_TYPE, NO_OPTIONS);
         if (type != NO_OPTIONS && type != expected) {
-            throw ModelFormatError(tflite_op_name(static_cast<int32_t>(op.op)) + " carries options of the wrong kind (" +
-                                   std::to_string(type) + ")");
+            throw ModelFormatError(tflite_op_name(static_cast<int32_t>(op.op)) +
+                                   " carries options of the wrong kind (" + std::to_string(type) + ")");
         }
     }
 
@@ -214,7 +242,8 @@ private:
     }
 
     static void set_window(TfliteOperator& op, const FbTable& o, int8_t padding) {
-        if (padding != 0 && padding != 1) throw ModelFormatError("unknown padding kind " + std::to_string(padding));
+        if (padding != 0 && padding != 1)
+            throw ModelFormatError("unknown padding kind " + std::to_string(padding));
         op.padding = static_cast<TflitePadding>(padding);
         op.stride_w = o.int32(1, 0);
         op.stride_h = o.int32(2, 0);
@@ -231,7 +260,8 @@ private:
             case TfliteOp::DEPTHWISE_CONV_2D: {
                 const bool depthwise = op.op == TfliteOp::DEPTHWISE_CONV_2D;
                 expect_options(table, depthwise ? DEPTHWISE_CONV_2D_OPTIONS : CONV_2D_OPTIONS, op);
-                if (o == nullptr) throw ModelFormatError(tflite_op_name(static_cast<int32_t>(op.op)) + " has no options");
+                if (o == nullptr)
+                    throw ModelFormatError(tflite_op_name(static_cast<int32_t>(op.op)) + " has no options");
                 set_window(op, *o, o->int8(0, 0));
                 const int shift = depthwise ? 1 : 0;
                 if (depthwise) op.depth_multiplier = o->int32(3, 1);
@@ -272,11 +302,13 @@ private:
     }
 
     void fold_dequantize(const TfliteOperator& op) {
-        if (op.inputs.size() != 1 || op.inputs[0] < 0) throw ModelFormatError("DEQUANTIZE must have one input");
+        if (op.inputs.size() != 1 || op.inputs[0] < 0)
+            throw ModelFormatError("DEQUANTIZE must have one input");
         const TfliteTensor& source = _model._tensors[static_cast<size_t>(op.inputs[0])];
         TfliteTensor& target = _model._tensors[static_cast<size_t>(op.outputs[0])];
         if (!source.is_constant || source.type != TfliteTensorType::FLOAT16) {
-            throw ModelFormatError("DEQUANTIZE of \"" + source.name + "\" is not of a constant float16 weight");
+            throw ModelFormatError("DEQUANTIZE of \"" + source.name +
+                                   "\" is not of a constant float16 weight");
         }
         if (target.shape != source.shape || target.type != TfliteTensorType::FLOAT32 || target.is_constant) {
             throw ModelFormatError("DEQUANTIZE output \"" + target.name + "\" does not match its input");

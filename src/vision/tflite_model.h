@@ -50,8 +50,8 @@ struct TfliteTensor {
     std::vector<int> shape;
     TfliteTensorType type = TfliteTensorType::FLOAT32;
     bool is_constant = false;
-    std::vector<float> values;    // constant FLOAT32 / FLOAT16 data, as float32
-    std::vector<int32_t> ints;    // constant INT32 data
+    std::vector<float> values;  // constant FLOAT32 / FLOAT16 data, as float32
+    std::vector<int32_t> ints;  // constant INT32 data
 
     size_t element_count() const;
 };
@@ -61,7 +61,7 @@ enum class TflitePadding : int8_t { SAME = 0, VALID = 1 };
 
 struct TfliteOperator {
     TfliteOp op = TfliteOp::ADD;
-    std::vector<int> inputs;   // tensor indices; -1 for an optional input left out
+    std::vector<int> inputs;  // tensor indices; -1 for an optional input left out
     std::vector<int> outputs;
     // Options of the ops that have them; unused fields keep their defaults.
     TflitePadding padding = TflitePadding::SAME;

@@ -35,8 +35,9 @@ cv::Mat nchw_weights(const TfliteTensor& w, bool depthwise) {
         for (int i = 0; i < i_count; ++i)
             for (int y = 0; y < kh; ++y)
                 for (int x = 0; x < kw; ++x) {
-                    const size_t from = depthwise ? (static_cast<size_t>(y) * kw + x) * o_count + o
-                                                  : ((static_cast<size_t>(o) * kh + y) * kw + x) * i_count + i;
+                    const size_t from = depthwise
+                                            ? (static_cast<size_t>(y) * kw + x) * o_count + o
+                                            : ((static_cast<size_t>(o) * kh + y) * kw + x) * i_count + i;
                     *dst++ = w.values[from];
                 }
     return out;
@@ -62,7 +63,8 @@ public:
 private:
     std::string layer_name(const Source& source) const { return _names.at(source.layer); }
 
-    Source add(const std::string& name, const std::string& type, LayerParams& params, std::vector<Source> inputs) {
+    Source add(const std::string& name, const std::string& type, LayerParams& params,
+               std::vector<Source> inputs) {
         params.name = name;
         params.type = type;
         const int id = _net.addLayer(name, type, params);
@@ -82,8 +84,10 @@ private:
     Source activation(const std::string& name, Source input, TfliteActivation kind) {
         LayerParams p;
         switch (kind) {
-            case TfliteActivation::NONE: return input;
-            case TfliteActivation::RELU: return add(name + "_relu", "ReLU", p, {input});
+            case TfliteActivation::NONE:
+                return input;
+            case TfliteActivation::RELU:
+                return add(name + "_relu", "ReLU", p, {input});
             case TfliteActivation::RELU_N1_TO_1:
                 p.set("min_value", -1.0f);
                 p.set("max_value", 1.0f);
@@ -92,7 +96,8 @@ private:
                 p.set("min_value", 0.0f);
                 p.set("max_value", 6.0f);
                 return add(name + "_relu6", "ReLU6", p, {input});
-            case TfliteActivation::TANH: return add(name + "_tanh", "TanH", p, {input});
+            case TfliteActivation::TANH:
+                return add(name + "_tanh", "TanH", p, {input});
         }
         return input;
     }
@@ -149,8 +154,12 @@ private:
                 result = activation(name, add(name, "Concat", p, inputs), op.activation);
                 break;
             }
-            case TfliteOp::RELU: result = add(name, "ReLU", p, {in(0)}); break;
-            case TfliteOp::RESHAPE: result = reshape(name, op, in(0)); break;
+            case TfliteOp::RELU:
+                result = add(name, "ReLU", p, {in(0)});
+                break;
+            case TfliteOp::RESHAPE:
+                result = reshape(name, op, in(0));
+                break;
             case TfliteOp::PAD: {
                 const TfliteTensor& pads = _model.tensor(op.inputs[1]);
                 const size_t rank = out.shape.size();
@@ -171,7 +180,8 @@ private:
                 result = add(name, "PReLU", p, {in(0)});
                 break;
             }
-            case TfliteOp::DEQUANTIZE: return;
+            case TfliteOp::DEQUANTIZE:
+                return;
         }
         _sources[op.outputs[0]] = result;
     }
@@ -223,7 +233,8 @@ std::vector<cv::Mat> TfliteNet::forward(const cv::Mat& input_nchw) {
     for (size_t i = 0; i < blobs.size(); ++i) {
         const auto& shape = _output_shapes[i];
         if (blobs[i].total() != element_count(shape)) {
-            throw ModelFormatError("output " + std::to_string(i) + " has " + std::to_string(blobs[i].total()) +
+            throw ModelFormatError("output " + std::to_string(i) + " has " +
+                                   std::to_string(blobs[i].total()) +
                                    " values, not the declared shape's count");
         }
         outputs.push_back(blobs[i].reshape(1, static_cast<int>(shape.size()), shape.data()).clone());

@@ -9,11 +9,10 @@
 // Not thread-safe: an OpenCV Net keeps per-run buffers, so each thread builds
 // and uses its own TfliteNet. Building one from a shared TfliteModel is safe.
 
-#include <string>
-#include <vector>
-
 #include <opencv2/core/mat.hpp>
 #include <opencv2/dnn/dnn.hpp>
+#include <string>
+#include <vector>
 
 #include "vision/tflite_model.h"
 

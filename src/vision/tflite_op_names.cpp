@@ -9,6 +9,7 @@
 namespace orvanta {
 namespace {
 
+// clang-format off
 constexpr const char* BUILTIN_NAMES[] = {
     "ADD", "AVERAGE_POOL_2D", "CONCATENATION", "CONV_2D", "DEPTHWISE_CONV_2D", "DEPTH_TO_SPACE", "DEQUANTIZE",
     "EMBEDDING_LOOKUP", "FLOOR", "FULLY_CONNECTED", "HASHTABLE_LOOKUP", "L2_NORMALIZATION", "L2_POOL_2D",
@@ -28,12 +29,14 @@ constexpr const char* BUILTIN_NAMES[] = {
     "NON_MAX_SUPPRESSION_V4", "NON_MAX_SUPPRESSION_V5", "SCATTER_ND", "SELECT_V2", "DENSIFY", "SEGMENT_SUM",
     "BATCH_MATMUL",
 };
+// clang-format on
 static_assert(std::size(BUILTIN_NAMES) == 127, "codes 0 to 126, BATCH_MATMUL last");
 
 }  // namespace
 
 std::string tflite_op_name(int32_t code) {
-    if (code >= 0 && static_cast<size_t>(code) < std::size(BUILTIN_NAMES)) return BUILTIN_NAMES[static_cast<size_t>(code)];
+    if (code >= 0 && static_cast<size_t>(code) < std::size(BUILTIN_NAMES))
+        return BUILTIN_NAMES[static_cast<size_t>(code)];
     return "builtin operator " + std::to_string(code);
 }
 

@@ -23,15 +23,26 @@ public:
 
     void run() {
         switch (_op.op) {
-            case TfliteOp::CONV_2D: case TfliteOp::DEPTHWISE_CONV_2D: return convolution();
-            case TfliteOp::MAX_POOL_2D: return max_pool();
-            case TfliteOp::ADD: return add();
-            case TfliteOp::CONCATENATION: return concatenation();
-            case TfliteOp::RELU: inputs(1, 1); return expect_output(variable(0).shape);
-            case TfliteOp::RESHAPE: return reshape();
-            case TfliteOp::PAD: return pad();
-            case TfliteOp::PRELU: return prelu();
-            case TfliteOp::DEQUANTIZE: return;
+            case TfliteOp::CONV_2D:
+            case TfliteOp::DEPTHWISE_CONV_2D:
+                return convolution();
+            case TfliteOp::MAX_POOL_2D:
+                return max_pool();
+            case TfliteOp::ADD:
+                return add();
+            case TfliteOp::CONCATENATION:
+                return concatenation();
+            case TfliteOp::RELU:
+                inputs(1, 1);
+                return expect_output(variable(0).shape);
+            case TfliteOp::RESHAPE:
+                return reshape();
+            case TfliteOp::PAD:
+                return pad();
+            case TfliteOp::PRELU:
+                return prelu();
+            case TfliteOp::DEQUANTIZE:
+                return;
         }
     }
 
@@ -57,7 +68,8 @@ private:
     const TfliteTensor& constant(size_t i, TfliteTensorType type) const {
         const TfliteTensor& t = _model.tensor(_op.inputs[i]);
         require(t.is_constant && (t.type == type || (type == TfliteTensorType::FLOAT32 && !t.values.empty())),
-                "input \"" + t.name + "\" must be a constant " + (type == TfliteTensorType::INT32 ? "int32" : "float"));
+                "input \"" + t.name + "\" must be a constant " +
+                    (type == TfliteTensorType::INT32 ? "int32" : "float"));
         return t;
     }
     const std::vector<int>& image(size_t i) const {
@@ -66,14 +78,16 @@ private:
         return shape;
     }
     void expect_output(const std::vector<int>& shape) const {
-        require(output().shape == shape, "declared shape " + shape_text(output().shape) + ", the op computes " +
-                                             shape_text(shape));
+        require(output().shape == shape,
+                "declared shape " + shape_text(output().shape) + ", the op computes " + shape_text(shape));
     }
 
     int window_out(int in, int kernel, int stride, int dilation) const {
         const int reach = (kernel - 1) * dilation + 1;
-        const int out = _op.padding == TflitePadding::SAME ? (in + stride - 1) / stride : (in - reach) / stride + 1;
-        require(out >= 1 && (_op.padding == TflitePadding::SAME || in >= reach), "the window does not fit its input");
+        const int out =
+            _op.padding == TflitePadding::SAME ? (in + stride - 1) / stride : (in - reach) / stride + 1;
+        require(out >= 1 && (_op.padding == TflitePadding::SAME || in >= reach),
+                "the window does not fit its input");
         return out;
     }
 
@@ -85,14 +99,17 @@ private:
         require(w.size() == 4 && w[1] <= 64 && w[2] <= 64, "weights " + shape_text(w) + " are not 4-D");
         const int out_channels = depthwise ? w[3] : w[0];
         if (depthwise) {
-            require(w[0] == 1 && _op.depth_multiplier >= 1 && w[3] == in[3] * _op.depth_multiplier,
-                    "depthwise weights " + shape_text(w) + " do not fit " + std::to_string(in[3]) + " channels");
+            require(
+                w[0] == 1 && _op.depth_multiplier >= 1 && w[3] == in[3] * _op.depth_multiplier,
+                "depthwise weights " + shape_text(w) + " do not fit " + std::to_string(in[3]) + " channels");
         } else {
-            require(w[3] == in[3], "weights " + shape_text(w) + " do not fit " + std::to_string(in[3]) + " channels");
+            require(w[3] == in[3],
+                    "weights " + shape_text(w) + " do not fit " + std::to_string(in[3]) + " channels");
         }
         if (has_input(2)) {
             const auto& bias = constant(2, TfliteTensorType::FLOAT32);
-            require(bias.element_count() == static_cast<size_t>(out_channels), "bias does not fit the weights");
+            require(bias.element_count() == static_cast<size_t>(out_channels),
+                    "bias does not fit the weights");
         }
         expect_output({1, window_out(in[1], w[1], _op.stride_h, _op.dilation_h),
                        window_out(in[2], w[2], _op.stride_w, _op.dilation_w), out_channels});
@@ -109,8 +126,9 @@ private:
 
     void add() {
         inputs(2, 2);
-        require(variable(0).shape == variable(1).shape, "inputs of different shapes " + shape_text(variable(0).shape) +
-                                                            " and " + shape_text(variable(1).shape));
+        require(variable(0).shape == variable(1).shape, "inputs of different shapes " +
+                                                            shape_text(variable(0).shape) + " and " +
+                                                            shape_text(variable(1).shape));
         expect_output(variable(0).shape);
     }
 
@@ -138,16 +156,18 @@ private:
         if (shape.empty() && has_input(1)) shape = constant(1, TfliteTensorType::INT32).ints;
         if (shape.empty()) shape = output().shape;
         const auto unknown = std::count(shape.begin(), shape.end(), -1);
-        require(unknown <= 1 && std::all_of(shape.begin(), shape.end(), [](int d) { return d == -1 || d >= 1; }),
-                "unusable new shape " + shape_text(shape));
-        const size_t known = std::accumulate(shape.begin(), shape.end(), size_t{1}, [](size_t product, int d) {
-            return d == -1 ? product : product * static_cast<size_t>(d);
-        });
-        require(known > 0 && in.element_count() % known == 0, "new shape " + shape_text(shape) + " does not fit " +
-                                                                  shape_text(in.shape));
-        for (int& d : shape) if (d == -1) d = static_cast<int>(in.element_count() / known);
-        require(in.element_count() == output().element_count(), "new shape " + shape_text(shape) +
-                                                                   " does not fit " + shape_text(in.shape));
+        require(
+            unknown <= 1 && std::all_of(shape.begin(), shape.end(), [](int d) { return d == -1 || d >= 1; }),
+            "unusable new shape " + shape_text(shape));
+        const size_t known = std::accumulate(
+            shape.begin(), shape.end(), size_t{1},
+            [](size_t product, int d) { return d == -1 ? product : product * static_cast<size_t>(d); });
+        require(known > 0 && in.element_count() % known == 0,
+                "new shape " + shape_text(shape) + " does not fit " + shape_text(in.shape));
+        for (int& d : shape)
+            if (d == -1) d = static_cast<int>(in.element_count() / known);
+        require(in.element_count() == output().element_count(),
+                "new shape " + shape_text(shape) + " does not fit " + shape_text(in.shape));
         expect_output(shape);
     }
 
@@ -185,6 +205,8 @@ private:
 
 }  // namespace
 
-void check_operator_shapes(const TfliteModel& model, const TfliteOperator& op) { ShapeCheck(model, op).run(); }
+void check_operator_shapes(const TfliteModel& model, const TfliteOperator& op) {
+    ShapeCheck(model, op).run();
+}
 
 }  // namespace orvanta

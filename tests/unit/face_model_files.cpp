@@ -1,11 +1,11 @@
 #include "face_model_files.h"
 
+#include <unistd.h>
+#include <zip.h>
+
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
-
-#include <unistd.h>
-#include <zip.h>
 
 #include "vision/face_landmarker.h"
 #include "vision/model_bundle.h"
@@ -14,7 +14,9 @@ namespace fs = std::filesystem;
 
 namespace orvanta::testing {
 
-std::string face_bundle_path() { return std::string(ORVANTA_SOURCE_ROOT) + "/resources/face_landmarker.task"; }
+std::string face_bundle_path() {
+    return std::string(ORVANTA_SOURCE_ROOT) + "/resources/face_landmarker.task";
+}
 
 const std::map<std::string, Bytes>& face_model_files() {
     static const std::map<std::string, Bytes> files = [] {
@@ -75,7 +77,8 @@ size_t FlatbufferPatcher::field(size_t table, int field) const {
     const size_t vtable = table - static_cast<int32_t>(u32(table));
     uint16_t vtable_size, offset = 0;
     std::memcpy(&vtable_size, _b.data() + vtable, 2);
-    if (4 + 2 * static_cast<size_t>(field) < vtable_size) std::memcpy(&offset, _b.data() + vtable + 4 + 2 * field, 2);
+    if (4 + 2 * static_cast<size_t>(field) < vtable_size)
+        std::memcpy(&offset, _b.data() + vtable + 4 + 2 * field, 2);
     return offset == 0 ? 0 : table + offset;
 }
 

@@ -40,7 +40,9 @@ public:
     // The i-th element of a vector field: its position, and for vectors of
     // tables the table it points to.
     size_t element(size_t table, int field, uint32_t i, size_t size = 4) const;
-    size_t table_element(size_t table, int field, uint32_t i) const { return deref(element(table, field, i)); }
+    size_t table_element(size_t table, int field, uint32_t i) const {
+        return deref(element(table, field, i));
+    }
     uint32_t vector_size(size_t table, int field) const { return u32(deref(this->field(table, field))); }
 
     // Turns every operator code `from` (stored in the 8-bit field) into `to`.

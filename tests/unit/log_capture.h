@@ -2,13 +2,13 @@
 // Collects the lines written to the process-wide log while it lives, as
 // "LEVEL message" with LEVEL one of INFO, WARNING, ERROR.
 
+#include <spdlog/sinks/ostream_sink.h>
+
 #include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <spdlog/sinks/ostream_sink.h>
 
 #include "utils/logger.h"
 

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <numbers>
-
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
@@ -44,10 +43,10 @@ TEST(FacePipeline, AnchorsCoverTwoGridsInRowColumnAnchorOrder) {
     const auto& anchors = face_anchors();
     ASSERT_EQ(anchors.size(), 896u);
     EXPECT_EQ(anchors[0], cv::Point2f(0.5f / 16, 0.5f / 16));
-    EXPECT_EQ(anchors[1], anchors[0]);                                  // 2 anchors per 16x16 cell
-    EXPECT_EQ(anchors[2], cv::Point2f(1.5f / 16, 0.5f / 16));           // then the next column
-    EXPECT_EQ(anchors[32], cv::Point2f(0.5f / 16, 1.5f / 16));          // then the next row
-    EXPECT_EQ(anchors[512], cv::Point2f(0.5f / 8, 0.5f / 8));           // 6 anchors per 8x8 cell
+    EXPECT_EQ(anchors[1], anchors[0]);                          // 2 anchors per 16x16 cell
+    EXPECT_EQ(anchors[2], cv::Point2f(1.5f / 16, 0.5f / 16));   // then the next column
+    EXPECT_EQ(anchors[32], cv::Point2f(0.5f / 16, 1.5f / 16));  // then the next row
+    EXPECT_EQ(anchors[512], cv::Point2f(0.5f / 8, 0.5f / 8));   // 6 anchors per 8x8 cell
     EXPECT_EQ(anchors[517], anchors[512]);
     EXPECT_EQ(anchors[518], cv::Point2f(1.5f / 8, 0.5f / 8));
     EXPECT_EQ(anchors[895], cv::Point2f(7.5f / 8, 7.5f / 8));
@@ -110,7 +109,7 @@ TEST(FacePipeline, LetterboxIsRemovedAndTheRegionTurnsWithTheEyes) {
     // Eyes from (120, 100) to (160, 120) in pixels: the face leans 26.6 degrees clockwise.
     const FaceRect roi = face_roi(on_photo, 400, 200);
     EXPECT_NEAR(roi.rotation, std::atan2(20.0, 40.0), 1e-5);
-    EXPECT_NEAR(roi.width * 400, 1.5 * 100, 1e-3);   // the long side, 100 px, squared and enlarged
+    EXPECT_NEAR(roi.width * 400, 1.5 * 100, 1e-3);  // the long side, 100 px, squared and enlarged
     EXPECT_NEAR(roi.height * 200, 1.5 * 100, 1e-3);
     EXPECT_NEAR(roi.x_center, 0.375f, 1e-6);
 
@@ -129,7 +128,8 @@ TEST(FacePipeline, CropAndProjectionAreInverse) {
     const cv::Point2f mark(260.0f, 130.0f);
     cv::circle(photo, mark, 2, cv::Scalar(0, 0, 255), cv::FILLED);  // red in BGR
     const FaceRect roi{0.5f, 0.5f, 0.3f, 0.5f, 0.6f};
-    const FaceRect roi_px{roi.x_center * 500, roi.y_center * 300, roi.width * 500, roi.height * 300, roi.rotation};
+    const FaceRect roi_px{roi.x_center * 500, roi.y_center * 300, roi.width * 500, roi.height * 300,
+                          roi.rotation};
     const int n = 64;
     const cv::Mat blob = sample_rect(photo, roi_px, n, cv::BORDER_REPLICATE, 0.0, 1.0 / 255.0);
     const cv::Mat red(n, n, CV_32F, const_cast<float*>(blob.ptr<float>()));  // channel 0 is R after the swap
@@ -158,8 +158,8 @@ TEST(FaceLandmarker, FindsTheAstronautsEyesWhereTheHaarCascadeSeesThem) {
         return std::any_of(eyes.begin(), eyes.end(), [&](const cv::Rect& r) { return r.contains(p); });
     };
     for (int corner : {33, 133, 362, 263}) {
-        EXPECT_TRUE(in_an_eye_box(pixel(faces[0], corner, image))) << "corner " << corner << " at "
-                                                                    << pixel(faces[0], corner, image);
+        EXPECT_TRUE(in_an_eye_box(pixel(faces[0], corner, image)))
+            << "corner " << corner << " at " << pixel(faces[0], corner, image);
     }
     // Keypoint 0 is the subject's right eye: on the left of the picture.
     EXPECT_LT(faces[0].detection.keypoints[0].x, faces[0].detection.keypoints[1].x);
@@ -180,7 +180,8 @@ TEST(FaceLandmarker, ReadsPhotosUprightByTheirExifOrientation) {
     const auto found = landmarker().detect(turned);
     ASSERT_EQ(found.size(), 1u);
     for (int corner : {33, 133, 362, 263}) {
-        EXPECT_LT(cv::norm(pixel(found[0], corner, turned) - pixel(expected[0], corner, upright)), 2.0) << corner;
+        EXPECT_LT(cv::norm(pixel(found[0], corner, turned) - pixel(expected[0], corner, upright)), 2.0)
+            << corner;
     }
 }
 

@@ -6,10 +6,9 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <thread>
-
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include <thread>
 
 #include "face_model_files.h"
 #include "log_capture.h"
@@ -52,13 +51,14 @@ TEST(EyeAspectRatio, UsesTheCornersAndTheTwoFacingLidPairs) {
     for (size_t i = 0; i < eye.size(); ++i) eye[i] = {100.0 + 7 * i, 50.0 + 11 * i};
     eye[0] = {0, 0};
     eye[8] = {10, 0};
-    eye[13] = {3, 2}, eye[3] = {3, -1};     // 3 apart
+    eye[13] = {3, 2}, eye[3] = {3, -1};      // 3 apart
     eye[11] = {7, 1.5}, eye[5] = {7, -0.5};  // 2 apart
     EXPECT_DOUBLE_EQ(eye_aspect_ratio(eye), (3.0 + 2.0) / (2 * 10.0));
 
     // Turned and scaled, the ratio stays; lids that meet give 0.
     std::vector<cv::Point2d> turned;
-    for (const auto& p : eye) turned.emplace_back(3 * (p.x * 0.6 - p.y * 0.8) + 40, 3 * (p.x * 0.8 + p.y * 0.6) - 7);
+    for (const auto& p : eye)
+        turned.emplace_back(3 * (p.x * 0.6 - p.y * 0.8) + 40, 3 * (p.x * 0.8 + p.y * 0.6) - 7);
     EXPECT_NEAR(eye_aspect_ratio(turned), 0.25, 1e-12);
     eye[13] = eye[3], eye[11] = eye[5];
     EXPECT_DOUBLE_EQ(eye_aspect_ratio(eye), 0.0);
@@ -70,8 +70,8 @@ TEST(EyeAspectRatio, UsesTheCornersAndTheTwoFacingLidPairs) {
 
 TEST(EyeAspectRatio, PairsAreTheMeshPointsFacingAcrossEachEye) {
     // 385-380 and 387-373 on one eye, 160-144 and 158-153 on the other, corners 362/263 and 33/133.
-    EXPECT_EQ((std::array{LEFT_EYE_IDXS[0], LEFT_EYE_IDXS[8], LEFT_EYE_IDXS[13], LEFT_EYE_IDXS[3], LEFT_EYE_IDXS[11],
-                          LEFT_EYE_IDXS[5]}),
+    EXPECT_EQ((std::array{LEFT_EYE_IDXS[0], LEFT_EYE_IDXS[8], LEFT_EYE_IDXS[13], LEFT_EYE_IDXS[3],
+                          LEFT_EYE_IDXS[11], LEFT_EYE_IDXS[5]}),
               (std::array{362, 263, 385, 380, 387, 373}));
     EXPECT_EQ((std::array{RIGHT_EYE_IDXS[0], RIGHT_EYE_IDXS[8], RIGHT_EYE_IDXS[13], RIGHT_EYE_IDXS[3],
                           RIGHT_EYE_IDXS[11], RIGHT_EYE_IDXS[5]}),
@@ -97,7 +97,8 @@ TEST(BlurCheck, BlurryOnlyBelowTheThreshold) {
 }
 
 TEST(BlurCheck, VarianceIsThatOfOneLaplacianOverTheWholePhoto) {
-    for (const char* name : {"astronaut.png", "hubble_deep_field.jpg", "chelsea.png", "camera.png", "coins.png"}) {
+    for (const char* name :
+         {"astronaut.png", "hubble_deep_field.jpg", "chelsea.png", "camera.png", "coins.png"}) {
         const cv::Mat bgr = read_photo_for_analysis(data_photo(name));
         ASSERT_FALSE(bgr.empty()) << name;
         cv::Mat grey, laplacian;
@@ -105,7 +106,8 @@ TEST(BlurCheck, VarianceIsThatOfOneLaplacianOverTheWholePhoto) {
         cv::Laplacian(grey, laplacian, CV_64F);
         cv::Scalar mean, deviation;
         cv::meanStdDev(laplacian, mean, deviation);
-        EXPECT_NEAR(laplacian_variance(bgr), deviation[0] * deviation[0], 1e-9 * deviation[0] * deviation[0]) << name;
+        EXPECT_NEAR(laplacian_variance(bgr), deviation[0] * deviation[0], 1e-9 * deviation[0] * deviation[0])
+            << name;
     }
 }
 
@@ -121,7 +123,8 @@ TEST(EyeCheck, JudgesOpenAndClosedEyesOnRealFaces) {
     ASSERT_TRUE(eye_check().MEDIAPIPE_AVAILABLE) << eye_check().error;
     const FaceLandmarker& landmarker = *eye_check().face_landmarker;
 
-    const auto open = mean_eye_aspect_ratios(landmarker, read_photo_for_analysis(data_photo("astronaut.png")));
+    const auto open =
+        mean_eye_aspect_ratios(landmarker, read_photo_for_analysis(data_photo("astronaut.png")));
     ASSERT_EQ(open.size(), 1u);
     EXPECT_NEAR(open[0], 0.3, 0.04);
     const auto closed =
@@ -136,13 +139,19 @@ TEST(EyeCheck, JudgesOpenAndClosedEyesOnRealFaces) {
     struct Case {
         const char* name;
         bool closed;
-    } cases[] = {{"astronaut.png", false},      {"astronaut_eyes_closed.png", true}, {"faces_open_and_closed.png", true},
-                 {"astronaut_exif_rotated.jpg", false}, {"coffee.png", false},   {"chelsea.png", false}};
-    for (const auto& c : cases) EXPECT_EQ(are_eyes_closed(eye_check(), data_photo(c.name)), c.closed) << c.name;
+    } cases[] = {{"astronaut.png", false},
+                 {"astronaut_eyes_closed.png", true},
+                 {"faces_open_and_closed.png", true},
+                 {"astronaut_exif_rotated.jpg", false},
+                 {"coffee.png", false},
+                 {"chelsea.png", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(are_eyes_closed(eye_check(), data_photo(c.name)), c.closed) << c.name;
 
     // A ratio exactly at the threshold is not closed.
     EXPECT_FALSE(are_eyes_closed(eye_check(), data_photo("astronaut_eyes_closed.png"), closed[0]));
-    EXPECT_TRUE(are_eyes_closed(eye_check(), data_photo("astronaut_eyes_closed.png"), std::nextafter(closed[0], 1.0)));
+    EXPECT_TRUE(are_eyes_closed(eye_check(), data_photo("astronaut_eyes_closed.png"),
+                                std::nextafter(closed[0], 1.0)));
 }
 
 TEST(EyeCheck, UnreadablePhotosAnswerNoWithTheFailureLogged) {
@@ -175,7 +184,8 @@ TEST(EyeCheck, UnusableBundlesTurnTheEyeCheckOffWithAReason) {
     FlatbufferPatcher(unknown_op).replace_opcode(static_cast<uint8_t>(TfliteOp::PRELU), 25);  // SOFTMAX
     Bytes damaged_zip;
     {
-        write_zip(dir / "good.task", {{"face_detector.tflite", detector}, {"face_landmarks_detector.tflite", landmarks}});
+        write_zip(dir / "good.task",
+                  {{"face_detector.tflite", detector}, {"face_landmarks_detector.tflite", landmarks}});
         std::ifstream in(dir / "good.task", std::ios::binary);
         damaged_zip.assign(std::istreambuf_iterator<char>(in), {});
         damaged_zip[damaged_zip.size() / 2] ^= 0x5a;  // inside the stored model data: its CRC no longer holds
@@ -189,29 +199,37 @@ TEST(EyeCheck, UnusableBundlesTurnTheEyeCheckOffWithAReason) {
     };
     const std::vector<Case> cases = {
         {"empty file", [](const fs::path& p) { write_file(p, {}); }, "Not a zip archive"},
-        {"not a zip", [](const fs::path& p) { std::ofstream(p) << "face models go here\n"; }, "Not a zip archive"},
+        {"not a zip", [](const fs::path& p) { std::ofstream(p) << "face models go here\n"; },
+         "Not a zip archive"},
         {"a bare model", [&](const fs::path& p) { write_file(p, detector); }, "Not a zip archive"},
         {"a folder", [](const fs::path& p) { fs::create_directory(p); }, "not found at"},
         {"damaged entry", [&](const fs::path& p) { write_file(p, damaged_zip); }, "damaged"},
         {"no landmark model",
-         [&](const fs::path& p) { write_zip(p, {{"face_detector.tflite", detector}}); },
+         [&](const fs::path& p) {
+             write_zip(p, {{"face_detector.tflite", detector}});
+         },
          "the bundle has no entry \"face_landmarks_detector.tflite\""},
         {"no detector",
-         [&](const fs::path& p) { write_zip(p, {{"face_landmarks_detector.tflite", landmarks}}); },
+         [&](const fs::path& p) {
+             write_zip(p, {{"face_landmarks_detector.tflite", landmarks}});
+         },
          "the bundle has no entry \"face_detector.tflite\""},
         {"truncated detector",
          [&](const fs::path& p) {
-             write_zip(p, {{"face_detector.tflite", half_detector}, {"face_landmarks_detector.tflite", landmarks}});
+             write_zip(
+                 p, {{"face_detector.tflite", half_detector}, {"face_landmarks_detector.tflite", landmarks}});
          },
          "face_detector.tflite: truncated or corrupt model"},
         {"unknown op",
          [&](const fs::path& p) {
-             write_zip(p, {{"face_detector.tflite", detector}, {"face_landmarks_detector.tflite", unknown_op}});
+             write_zip(p,
+                       {{"face_detector.tflite", detector}, {"face_landmarks_detector.tflite", unknown_op}});
          },
          "face_landmarks_detector.tflite: unsupported operator SOFTMAX"},
         {"landmark model in the detector's place",
          [&](const fs::path& p) {
-             write_zip(p, {{"face_detector.tflite", landmarks}, {"face_landmarks_detector.tflite", landmarks}});
+             write_zip(p,
+                       {{"face_detector.tflite", landmarks}, {"face_landmarks_detector.tflite", landmarks}});
          },
          "the face detector's input is 1x192x192x3, not 1x128x128x3"},
         {"detector in the landmark model's place",
@@ -226,7 +244,8 @@ TEST(EyeCheck, UnusableBundlesTurnTheEyeCheckOffWithAReason) {
         LogCapture capture;
         const EyeCheck check(path.string());
         EXPECT_FALSE(check.MEDIAPIPE_AVAILABLE) << cases[i].name;
-        EXPECT_NE(check.error.find(cases[i].expected), std::string::npos) << cases[i].name << ": " << check.error;
+        EXPECT_NE(check.error.find(cases[i].expected), std::string::npos)
+            << cases[i].name << ": " << check.error;
         EXPECT_TRUE(logged(capture, "ERROR Could not initialize MediaPipe FaceLandmarker: " + check.error))
             << cases[i].name;
         // Only the blur check runs.

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <random>
-
 #include <opencv2/core.hpp>
+#include <random>
 
 #include "face_model_files.h"
 #include "tflite_reference.h"
@@ -20,8 +19,8 @@ const Bytes& detector_bytes() { return face_model_files().at(FaceLandmarker::DET
 const Bytes& landmark_bytes() { return face_model_files().at(FaceLandmarker::LANDMARKS_ENTRY); }
 
 // Model fields used to reach the parts a test damages.
-constexpr int MODEL_SUBGRAPHS = 2, GRAPH_TENSORS = 0, GRAPH_INPUTS = 1, TENSOR_SHAPE = 0,
-              TENSOR_BUFFER = 2, OPERATOR_INPUTS = 1, GRAPH_OPERATORS = 3;
+constexpr int MODEL_SUBGRAPHS = 2, GRAPH_TENSORS = 0, GRAPH_INPUTS = 1, TENSOR_SHAPE = 0, TENSOR_BUFFER = 2,
+              OPERATOR_INPUTS = 1, GRAPH_OPERATORS = 3;
 
 std::string read_error(const Bytes& bytes) {
     try {
@@ -78,7 +77,8 @@ TEST(TfliteNet, GivesWhatAPlainInterpreterGivesOnBothFaceModels) {
         cv::Mat nchw(std::vector<int>{1, c, h, w}, CV_32F);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                for (int k = 0; k < c; ++k) nchw.ptr<float>()[(k * h + y) * w + x] = nhwc[(y * w + x) * c + k];
+                for (int k = 0; k < c; ++k)
+                    nchw.ptr<float>()[(k * h + y) * w + x] = nhwc[(y * w + x) * c + k];
 
         const auto outputs = net.forward(nchw);
         const auto expected = run_reference(model, nhwc);
@@ -90,7 +90,8 @@ TEST(TfliteNet, GivesWhatAPlainInterpreterGivesOnBothFaceModels) {
                 largest = std::max(largest, std::abs(expected[i][j]));
                 worst = std::max(worst, std::abs(outputs[i].ptr<float>()[j] - expected[i][j]));
             }
-            EXPECT_LT(worst, 1e-4f * std::max(largest, 1.0f)) << "output " << i << " of a model with input " << h;
+            EXPECT_LT(worst, 1e-4f * std::max(largest, 1.0f))
+                << "output " << i << " of a model with input " << h;
         }
     }
 }
@@ -107,7 +108,8 @@ TEST(TfliteModel, DamagedModelsAreRefusedWithAMessageThatSaysWhy) {
         {"cut in half", [](Bytes& b) { b.resize(b.size() / 2); }, "truncated"},
         {"cut before the last byte", [](Bytes& b) { b.pop_back(); }, "truncated"},
         {"not a model", [](Bytes& b) { std::memcpy(b.data() + 4, "PK\3\4", 4); }, "file identifier"},
-        {"root offset past the end", [](Bytes& b) { FlatbufferPatcher(b).put_u32(0, 0xfffffff0u); }, "outside the file"},
+        {"root offset past the end", [](Bytes& b) { FlatbufferPatcher(b).put_u32(0, 0xfffffff0u); },
+         "outside the file"},
         {"field table of the root moved away",
          [](Bytes& b) {
              FlatbufferPatcher p(b);
@@ -137,7 +139,9 @@ TEST(TfliteModel, DamagedModelsAreRefusedWithAMessageThatSaysWhy) {
          },
          "names buffer 77777"},
         {"unknown op",
-         [](Bytes& b) { FlatbufferPatcher(b).replace_opcode(static_cast<uint8_t>(TfliteOp::CONCATENATION), 9); },
+         [](Bytes& b) {
+             FlatbufferPatcher(b).replace_opcode(static_cast<uint8_t>(TfliteOp::CONCATENATION), 9);
+         },
          "unsupported operator FULLY_CONNECTED"},
         {"input of the wrong size",
          [](Bytes& b) {
@@ -168,7 +172,8 @@ TEST(TfliteModel, RandomDamageIsRefusedOrRunsButNeverCrashes) {
         Bytes bytes = original;
         // Mostly in the first 16 KB, where the tables live; weights follow them.
         const int flips = 1 + round % 4;
-        for (int i = 0; i < flips; ++i) bytes[round % 2 ? position(random) % 16384 : position(random)] = byte(random);
+        for (int i = 0; i < flips; ++i)
+            bytes[round % 2 ? position(random) % 16384 : position(random)] = byte(random);
         try {
             TfliteModel model = TfliteModel::read(bytes);
             TfliteNet net(model);

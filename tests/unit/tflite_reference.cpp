@@ -22,11 +22,16 @@ int pad_before(const TfliteOperator& op, int in, int out, int kernel, int stride
 
 float activate(float v, TfliteActivation a) {
     switch (a) {
-        case TfliteActivation::RELU: return std::max(v, 0.0f);
-        case TfliteActivation::RELU_N1_TO_1: return std::clamp(v, -1.0f, 1.0f);
-        case TfliteActivation::RELU6: return std::clamp(v, 0.0f, 6.0f);
-        case TfliteActivation::TANH: return std::tanh(v);
-        case TfliteActivation::NONE: break;
+        case TfliteActivation::RELU:
+            return std::max(v, 0.0f);
+        case TfliteActivation::RELU_N1_TO_1:
+            return std::clamp(v, -1.0f, 1.0f);
+        case TfliteActivation::RELU6:
+            return std::clamp(v, 0.0f, 6.0f);
+        case TfliteActivation::TANH:
+            return std::tanh(v);
+        case TfliteActivation::NONE:
+            break;
     }
     return v;
 }
@@ -39,7 +44,8 @@ Value window_op(const TfliteModel& m, const TfliteOperator& op, const Value& x) 
     const TfliteTensor* w = pool ? nullptr : &m.tensor(op.inputs[1]);
     const int KH = pool ? op.filter_h : w->shape[1], KW = pool ? op.filter_w : w->shape[2];
     const int dh = pool ? 1 : op.dilation_h, dw = pool ? 1 : op.dilation_w;
-    const int top = pad_before(op, H, OH, KH, op.stride_h, dh), left = pad_before(op, W, OW, KW, op.stride_w, dw);
+    const int top = pad_before(op, H, OH, KH, op.stride_h, dh),
+              left = pad_before(op, W, OW, KW, op.stride_w, dw);
     const bool bias = !pool && op.inputs.size() > 2 && op.inputs[2] >= 0;
     Value out{os, std::vector<float>(static_cast<size_t>(OH) * OW * OC)};
     for (int oy = 0; oy < OH; ++oy)
@@ -49,13 +55,15 @@ Value window_op(const TfliteModel& m, const TfliteOperator& op, const Value& x) 
                                  : (bias ? m.tensor(op.inputs[2]).values[static_cast<size_t>(oc)] : 0.0f);
                 for (int ky = 0; ky < KH; ++ky)
                     for (int kx = 0; kx < KW; ++kx) {
-                        const int iy = oy * op.stride_h - top + ky * dh, ix = ox * op.stride_w - left + kx * dw;
+                        const int iy = oy * op.stride_h - top + ky * dh,
+                                  ix = ox * op.stride_w - left + kx * dw;
                         if (iy < 0 || iy >= H || ix < 0 || ix >= W) continue;
                         const float* px = &x.data[(static_cast<size_t>(iy) * W + ix) * C];
                         if (pool) {
                             acc = std::max(acc, px[oc]);
                         } else if (depthwise) {
-                            acc += px[oc / op.depth_multiplier] * w->values[(static_cast<size_t>(ky) * KW + kx) * OC + oc];
+                            acc += px[oc / op.depth_multiplier] *
+                                   w->values[(static_cast<size_t>(ky) * KW + kx) * OC + oc];
                         } else {
                             const float* wk = &w->values[((static_cast<size_t>(oc) * KH + ky) * KW + kx) * C];
                             for (int ic = 0; ic < C; ++ic) acc += px[ic] * wk[ic];
@@ -108,7 +116,8 @@ Value pad(const TfliteModel& m, const TfliteOperator& op, const Value& x) {
 
 }  // namespace
 
-std::vector<std::vector<float>> run_reference(const TfliteModel& model, const std::vector<float>& input_nhwc) {
+std::vector<std::vector<float>> run_reference(const TfliteModel& model,
+                                              const std::vector<float>& input_nhwc) {
     std::map<int, Value> values;
     values[model.inputs()[0]] = Value{model.tensor(model.inputs()[0]).shape, input_nhwc};
     for (const auto& op : model.operators()) {
@@ -116,7 +125,9 @@ std::vector<std::vector<float>> run_reference(const TfliteModel& model, const st
         const Value& x = values.at(op.inputs[0]);
         Value out{os, x.data};
         switch (op.op) {
-            case TfliteOp::CONV_2D: case TfliteOp::DEPTHWISE_CONV_2D: case TfliteOp::MAX_POOL_2D:
+            case TfliteOp::CONV_2D:
+            case TfliteOp::DEPTHWISE_CONV_2D:
+            case TfliteOp::MAX_POOL_2D:
                 out = window_op(model, op, x);
                 break;
             case TfliteOp::ADD:
@@ -124,7 +135,9 @@ std::vector<std::vector<float>> run_reference(const TfliteModel& model, const st
                     out.data[i] = activate(x.data[i] + values.at(op.inputs[1]).data[i], op.activation);
                 }
                 break;
-            case TfliteOp::RELU: for (float& f : out.data) f = std::max(f, 0.0f); break;
+            case TfliteOp::RELU:
+                for (float& f : out.data) f = std::max(f, 0.0f);
+                break;
             case TfliteOp::PRELU: {
                 const auto& alpha = model.tensor(op.inputs[1]).values;
                 for (size_t i = 0; i < out.data.size(); ++i) {
@@ -133,9 +146,15 @@ std::vector<std::vector<float>> run_reference(const TfliteModel& model, const st
                 }
                 break;
             }
-            case TfliteOp::CONCATENATION: out = concatenation(model, op, values); break;
-            case TfliteOp::PAD: out = pad(model, op, x); break;
-            case TfliteOp::RESHAPE: case TfliteOp::DEQUANTIZE: break;
+            case TfliteOp::CONCATENATION:
+                out = concatenation(model, op, values);
+                break;
+            case TfliteOp::PAD:
+                out = pad(model, op, x);
+                break;
+            case TfliteOp::RESHAPE:
+            case TfliteOp::DEQUANTIZE:
+                break;
         }
         values[op.outputs[0]] = std::move(out);
     }
