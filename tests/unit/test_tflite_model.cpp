@@ -19,8 +19,8 @@ const Bytes& detector_bytes() { return face_model_files().at(FaceLandmarker::DET
 const Bytes& landmark_bytes() { return face_model_files().at(FaceLandmarker::LANDMARKS_ENTRY); }
 
 // Model fields used to reach the parts a test damages.
-constexpr int MODEL_SUBGRAPHS = 2, GRAPH_TENSORS = 0, GRAPH_INPUTS = 1, TENSOR_SHAPE = 0, TENSOR_BUFFER = 2,
-              OPERATOR_INPUTS = 1, GRAPH_OPERATORS = 3;
+constexpr int MODEL_OPCODES = 1, MODEL_SUBGRAPHS = 2, GRAPH_TENSORS = 0, GRAPH_INPUTS = 1, TENSOR_SHAPE = 0,
+              TENSOR_BUFFER = 2, OPERATOR_INPUTS = 1, GRAPH_OPERATORS = 3;
 
 std::string read_error(const Bytes& bytes) {
     try {
@@ -62,38 +62,100 @@ TEST(TfliteModel, ReadsBothFaceModelsWithTheirShapes) {
     }
 }
 
-// The OpenCV network against a plain NHWC interpreter: catches layout, SAME
-// padding (extra pixel at bottom/right), channel padding and reshape faults.
-TEST(TfliteNet, GivesWhatAPlainInterpreterGivesOnBothFaceModels) {
-    for (const Bytes* bytes : {&detector_bytes(), &landmark_bytes()}) {
-        const TfliteModel model = TfliteModel::read(*bytes);
-        TfliteNet net(model);
-        const auto& shape = net.input_shape();
-        const int h = shape[1], w = shape[2], c = shape[3];
-        std::mt19937 random(7);
-        std::uniform_real_distribution<float> value(-1.0f, 1.0f);
-        std::vector<float> nhwc(static_cast<size_t>(h) * w * c);
-        for (float& v : nhwc) v = value(random);
-        cv::Mat nchw(std::vector<int>{1, c, h, w}, CV_32F);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                for (int k = 0; k < c; ++k)
-                    nchw.ptr<float>()[(k * h + y) * w + x] = nhwc[(y * w + x) * c + k];
+namespace {
 
-        const auto outputs = net.forward(nchw);
-        const auto expected = run_reference(model, nhwc);
-        ASSERT_EQ(outputs.size(), expected.size());
-        for (size_t i = 0; i < outputs.size(); ++i) {
-            ASSERT_EQ(outputs[i].total(), expected[i].size());
-            float largest = 0, worst = 0;
-            for (size_t j = 0; j < expected[i].size(); ++j) {
-                largest = std::max(largest, std::abs(expected[i][j]));
-                worst = std::max(worst, std::abs(outputs[i].ptr<float>()[j] - expected[i][j]));
-            }
-            EXPECT_LT(worst, 1e-4f * std::max(largest, 1.0f))
-                << "output " << i << " of a model with input " << h;
+// Runs the model through the OpenCV network and through a plain NHWC
+// interpreter on the same random input; the outputs must agree.
+void expect_network_matches_interpreter(const Bytes& bytes) {
+    const TfliteModel model = TfliteModel::read(bytes);
+    TfliteNet net(model);
+    const auto& shape = net.input_shape();
+    const int h = shape[1], w = shape[2], c = shape[3];
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+    std::vector<float> nhwc(static_cast<size_t>(h) * w * c);
+    for (float& v : nhwc) v = value(random);
+    cv::Mat nchw(std::vector<int>{1, c, h, w}, CV_32F);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int k = 0; k < c; ++k) nchw.ptr<float>()[(k * h + y) * w + x] = nhwc[(y * w + x) * c + k];
+
+    const auto outputs = net.forward(nchw);
+    const auto expected = run_reference(model, nhwc);
+    ASSERT_EQ(outputs.size(), expected.size());
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        ASSERT_EQ(outputs[i].total(), expected[i].size());
+        float largest = 0, worst = 0;
+        for (size_t j = 0; j < expected[i].size(); ++j) {
+            largest = std::max(largest, std::abs(expected[i][j]));
+            worst = std::max(worst, std::abs(outputs[i].ptr<float>()[j] - expected[i][j]));
         }
+        EXPECT_LT(worst, 1e-4f * std::max(largest, 1.0f)) << "output " << i << " of a model with input " << h;
     }
+}
+
+void put_bytes(Bytes& bytes, size_t at, const void* value, size_t size) {
+    std::memcpy(bytes.data() + at, value, size);
+}
+
+// Rewrites the options of the first convolutions to carry the activations
+// listed: the writer stored no activation field, so each gets a new options
+// table appended to the file (its strides and padding copied), and the
+// operator's offset is moved to it. Returns how many were changed.
+size_t set_fused_activations(Bytes& bytes, const std::vector<TfliteActivation>& kinds) {
+    constexpr int OPERATOR_OPCODE = 0, OPERATOR_OPTIONS = 4;
+    size_t changed = 0;
+    for (uint32_t i = 0; changed < kinds.size(); ++i) {
+        FlatbufferPatcher p(bytes);
+        const size_t graph = p.table_element(p.root(), MODEL_SUBGRAPHS, 0);
+        if (i >= p.vector_size(graph, GRAPH_OPERATORS)) break;
+        const size_t op = p.table_element(graph, GRAPH_OPERATORS, i);
+        const size_t opcode_at = p.field(op, OPERATOR_OPCODE);
+        const size_t code =
+            p.field(p.table_element(p.root(), MODEL_OPCODES, opcode_at ? p.u32(opcode_at) : 0), 0);
+        if (code == 0 || bytes[code] != static_cast<uint8_t>(TfliteOp::CONV_2D)) continue;
+        const size_t old_options = p.table_field(op, OPERATOR_OPTIONS);
+        const size_t padding_at = p.field(old_options, 0);
+        const uint8_t padding = padding_at ? bytes[padding_at] : 0;
+        const uint32_t stride_w = p.u32(p.field(old_options, 1)), stride_h = p.u32(p.field(old_options, 2));
+
+        // vtable: 6 fields' slots (4 used), then the table: soffset, strides, padding, activation.
+        const size_t vtable = bytes.size(), table = vtable + 16;
+        bytes.resize(table + 16, 0);
+        const uint16_t slots[8] = {16, 16, 12, 4, 8, 13, 0, 0};
+        put_bytes(bytes, vtable, slots, sizeof(slots));
+        const int32_t back = static_cast<int32_t>(table - vtable);
+        put_bytes(bytes, table, &back, 4);
+        put_bytes(bytes, table + 4, &stride_w, 4);
+        put_bytes(bytes, table + 8, &stride_h, 4);
+        bytes[table + 12] = padding;
+        bytes[table + 13] = static_cast<uint8_t>(kinds[changed++]);
+        const size_t options_at = FlatbufferPatcher(bytes).field(op, OPERATOR_OPTIONS);
+        FlatbufferPatcher(bytes).put_u32(options_at, static_cast<uint32_t>(table - options_at));
+    }
+    return changed;
+}
+
+}  // namespace
+
+// Catches layout, SAME padding (extra pixel at bottom/right), channel padding
+// and reshape faults.
+TEST(TfliteNet, GivesWhatAPlainInterpreterGivesOnBothFaceModels) {
+    expect_network_matches_interpreter(detector_bytes());
+    expect_network_matches_interpreter(landmark_bytes());
+}
+
+// These models fuse no activation; the field is honoured all the same.
+TEST(TfliteNet, AppliesFusedActivations) {
+    Bytes bytes = detector_bytes();
+    const std::vector<TfliteActivation> kinds = {TfliteActivation::TANH, TfliteActivation::RELU6,
+                                                 TfliteActivation::RELU_N1_TO_1, TfliteActivation::RELU};
+    ASSERT_EQ(set_fused_activations(bytes, kinds), kinds.size());
+    size_t fused = 0;
+    for (const auto& op : TfliteModel::read(bytes).operators())
+        fused += op.activation != TfliteActivation::NONE;
+    EXPECT_EQ(fused, kinds.size());
+    expect_network_matches_interpreter(bytes);
 }
 
 TEST(TfliteModel, DamagedModelsAreRefusedWithAMessageThatSaysWhy) {
