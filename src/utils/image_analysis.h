@@ -58,6 +58,7 @@ double laplacian_variance(const cv::Mat& bgr);
 
 // True when the photo's Laplacian variance is below `threshold`; exactly the
 // threshold is sharp. An unreadable file logs a warning and is not blurry.
+// Throws only on unexpected failures (out of memory); the caller logs those.
 bool is_blurry(const std::string& image_path, double threshold = BLUR_THRESHOLD);
 
 // (|p2-p6| + |p3-p5|) / (2 |p1-p4|) over one eye's 16 points in *_EYE_IDXS
@@ -78,7 +79,8 @@ bool are_eyes_closed(const EyeCheck& eye_check, const std::string& image_path,
 
 // One photo's check as the analysis runs it, decoding the file once: marked
 // when blurry; otherwise, when the eye check is available, when eyes are
-// closed. Same answers and log lines as is_blurry then are_eyes_closed.
+// closed. Same answers and log lines as is_blurry then are_eyes_closed; throws
+// like is_blurry.
 bool needs_review(const EyeCheck& eye_check, const std::string& image_path);
 
 }  // namespace orvanta

@@ -40,7 +40,9 @@ enum OptionsType : uint8_t {
 };
 
 constexpr int MAX_DIMENSION = 1 << 16;
-constexpr size_t MAX_ELEMENTS = size_t{1} << 26;
+// Far above the face models (at most a few hundred thousand values per tensor),
+// far below what would exhaust memory.
+constexpr size_t MAX_ELEMENTS = size_t{1} << 22;
 
 float half_to_float(uint16_t h) {
     const int exponent = (h >> 10) & 0x1f;
