@@ -29,17 +29,11 @@ bool is_rgb_square(const std::vector<int>& shape) {
     return shape.size() == 4 && shape[0] == 1 && shape[1] == shape[2] && shape[3] == 3;
 }
 
-std::string shape_text(const std::vector<int>& shape) {
-    std::string text;
-    for (int d : shape) text += (text.empty() ? "" : "x") + std::to_string(d);
-    return text;
-}
-
 // Finds the detector's two outputs by their shapes.
 void pick_detector_outputs(FaceLandmarker::Models& m) {
     const auto& input = m.detector.tensor(m.detector.inputs()[0]).shape;
     if (!is_rgb_square(input) || input[1] != DETECTOR_SIZE) {
-        throw ModelFormatError("the face detector's input is " + shape_text(input) + ", not 1x128x128x3");
+        throw ModelFormatError("the face detector's input is " + shape_text(input) + ", not [1,128,128,3]");
     }
     bool regressors = false, scores = false;
     for (size_t i = 0; i < m.detector.outputs().size(); ++i) {
@@ -63,7 +57,7 @@ void pick_detector_outputs(FaceLandmarker::Models& m) {
 void pick_landmark_outputs(FaceLandmarker::Models& m) {
     const auto& input = m.landmarks.tensor(m.landmarks.inputs()[0]).shape;
     if (!is_rgb_square(input) || input[1] < 32 || input[1] > 1024) {
-        throw ModelFormatError("the landmark model's input is " + shape_text(input) + ", not 1xSxSx3");
+        throw ModelFormatError("the landmark model's input is " + shape_text(input) + ", not [1,S,S,3]");
     }
     m.input_size = input[1];
     bool flag = false;

@@ -90,6 +90,15 @@ size_t element_count(const std::vector<int>& shape) {
     return count;
 }
 
+std::string shape_text(const std::vector<int>& shape) {
+    std::string text = "[";
+    for (size_t i = 0; i < shape.size(); ++i) {
+        if (i > 0) text += ',';
+        text += std::to_string(shape[i]);
+    }
+    return text + "]";
+}
+
 size_t TfliteTensor::element_count() const { return orvanta::element_count(shape); }
 
 // Turns the flatbuffer tables into the model's records, checking as it goes.

@@ -43,6 +43,9 @@ std::string tflite_op_name(int32_t code);
 // The number of elements of a tensor of this shape (1 for a scalar).
 size_t element_count(const std::vector<int>& shape);
 
+// A shape as "[1,128,128,3]", for messages.
+std::string shape_text(const std::vector<int>& shape);
+
 enum class TfliteTensorType : int8_t { FLOAT32 = 0, FLOAT16 = 1, INT32 = 2 };
 
 struct TfliteTensor {

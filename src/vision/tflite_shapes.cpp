@@ -10,12 +10,6 @@
 namespace orvanta {
 namespace {
 
-std::string shape_text(const std::vector<int>& shape) {
-    std::string text = "[";
-    for (size_t i = 0; i < shape.size(); ++i) text += (i ? "," : "") + std::to_string(shape[i]);
-    return text + "]";
-}
-
 class ShapeCheck {
 public:
     ShapeCheck(const TfliteModel& model, const TfliteOperator& op)

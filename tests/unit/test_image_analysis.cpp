@@ -231,7 +231,7 @@ TEST(EyeCheck, UnusableBundlesTurnTheEyeCheckOffWithAReason) {
              write_zip(p,
                        {{"face_detector.tflite", landmarks}, {"face_landmarks_detector.tflite", landmarks}});
          },
-         "the face detector's input is 1x192x192x3, not 1x128x128x3"},
+         "the face detector's input is [1,192,192,3], not [1,128,128,3]"},
         {"detector in the landmark model's place",
          [&](const fs::path& p) {
              write_zip(p, {{"face_detector.tflite", detector}, {"face_landmarks_detector.tflite", detector}});
