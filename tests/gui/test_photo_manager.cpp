@@ -327,7 +327,7 @@ TEST_F(PhotoManagerTest, OnlyTheLatestScanIsApplied) {
 
 TEST_F(PhotoManagerTest, AStatusChangeRecomputesOnlyUnderAFilter) {
     manager->on_photos_found({"/s/a.jpg", "/s/b.jpg"});
-    ASSERT_TRUE(recomputed());
+    ASSERT_TRUE(pump_until([&] { return recorder->count("hide") == 1 && recorder->count("loaded") == 1; }));
     recorder->topics.clear();
     AppEvents::photo_status_changed();
     pump_for(100ms);
