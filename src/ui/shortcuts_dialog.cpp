@@ -36,6 +36,8 @@ ShortcutsDialog::ShortcutsDialog(wxWindow* parent, const std::string& shortcuts_
 
     auto* ok = new wxButton(this, wxID_OK, wx_text(_languages.get_text("ok")));
     ok->SetDefault();
+    // The grid would take Enter for itself; with the button focused, Enter and Escape both close.
+    ok->SetFocus();
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(scrolled, 1, wxEXPAND | wxALL, 5);
     sizer->Add(ok, 0, wxALIGN_CENTER | wxALL, 5);
@@ -50,6 +52,9 @@ void ShortcutsDialog::fill_grid(const std::string& shortcuts_path) {
 
     _grid->CreateGrid(rows, 3);
     _grid->EnableEditing(false);
+    // A list to read: no cell cursor.
+    _grid->SetCellHighlightROPenWidth(0);
+    _grid->SetCellHighlightPenWidth(0);
     // Row numbers mean nothing here; the section column says where a row belongs.
     _grid->SetRowLabelSize(0);
     _grid->SetColLabelValue(0, wx_text(_languages.get_text("section")));
@@ -67,11 +72,29 @@ void ShortcutsDialog::fill_grid(const std::string& shortcuts_path) {
         }
     }
     _grid->AutoSizeColumns(false);
+    _action_width = _grid->GetColSize(2);
+    _grid->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        stretch_action_column();
+        event.Skip();
+    });
+}
+
+void ShortcutsDialog::stretch_action_column() {
+    // The action column takes what width the dialog has to spare, so the grid
+    // has no empty band at its right.
+    const int spare = _grid->GetClientSize().x - _grid->GetRowLabelSize() - _grid->GetColSize(0) - _grid->GetColSize(1);
+    _grid->SetColSize(2, std::max(_action_width, spare));
 }
 
 void ShortcutsDialog::size_to_contents() {
     SetMinSize(wxSize(MIN_WIDTH, MIN_HEIGHT));
+    // A scrolled window asks for no particular size; ask for the whole grid so
+    // that a short list needs no scrolling, then let it shrink again.
+    wxWindow* scrolled = _grid->GetParent();
+    scrolled->SetMinSize(_grid->GetBestSize());
     wxSize size = GetBestSize();
+    scrolled->SetMinSize(wxDefaultSize);
+    InvalidateBestSize();
     size.IncTo(wxSize(MIN_WIDTH, MIN_HEIGHT));
     // A long file scrolls inside the dialog rather than pushing it off the screen.
     const int display = wxDisplay::GetFromWindow(GetParent() ? GetParent() : this);

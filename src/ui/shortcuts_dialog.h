@@ -30,9 +30,11 @@ public:
 private:
     void fill_grid(const std::string& shortcuts_path);
     void size_to_contents();
+    void stretch_action_column();
 
     const Languages& _languages;
     wxGrid* _grid = nullptr;
+    int _action_width = 0;  // what the action column's contents need
 };
 
 }  // namespace orvanta
