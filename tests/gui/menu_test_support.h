@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
+#include <wx/uiaction.h>
 
 #include "config/languages.h"
 #include "gui_test_support.h"
@@ -93,6 +94,24 @@ inline void save_screen_area(wxWindow* window, const std::string& name) {
                                 std::to_string(rect.y) + " +repage '" + (dir / (name + ".png")).string() + "'";
     if (std::system(command.c_str()) != 0) ADD_FAILURE() << "screenshot failed: " << command;
 }
+
+// Presses a key combination on `frame` as a user would, through the X server.
+inline void press_key(wxFrame* frame, int key, int modifiers = wxMOD_NONE) {
+    frame->Raise();
+    frame->SetFocus();
+    pump_for(std::chrono::milliseconds(100));
+    wxUIActionSimulator().Char(key, modifiers);
+}
+
+// Tests that start and end with a bus nobody listens to.
+class FreshBusTest : public ::testing::Test {
+protected:
+    void SetUp() override { EventBus::instance().clear(); }
+    void TearDown() override {
+        pump_for(std::chrono::milliseconds(50));
+        EventBus::instance().clear();
+    }
+};
 
 // A shown frame with the menu bar installed, as the main window will have it.
 struct MenuFrame {

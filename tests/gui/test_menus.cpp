@@ -94,22 +94,7 @@ void expect_labels(MenuBar* bar, const std::string& lang) {
               (std::vector<std::string>{id(wxID_HELP_CONTENTS), "-", id(wxID_ABOUT)}));
 }
 
-// Presses a key combination on the frame as a user would, through the X server.
-void press(wxFrame* frame, int key, int modifiers) {
-    frame->Raise();
-    frame->SetFocus();
-    pump_for(100ms);
-    wxUIActionSimulator().Char(key, modifiers);
-}
-
-class MenusTest : public ::testing::Test {
-protected:
-    void SetUp() override { EventBus::instance().clear(); }
-    void TearDown() override {
-        pump_for(50ms);
-        EventBus::instance().clear();
-    }
-};
+class MenusTest : public FreshBusTest {};
 
 }  // namespace
 
@@ -133,9 +118,9 @@ TEST_F(MenusTest, LabelsAndAcceleratorsInBothLanguagesAndAfterASwitch) {
 
     // The accelerators still answer to the keyboard after the switch.
     recorder.topics.clear();
-    press(menus.frame, 'S', wxMOD_CONTROL);
+    press_key(menus.frame, 'S', wxMOD_CONTROL);
     ASSERT_TRUE(pump_until([&] { return !recorder.topics.empty(); }, 3000ms));
-    press(menus.frame, 'S', wxMOD_CONTROL | wxMOD_SHIFT);
+    press_key(menus.frame, 'S', wxMOD_CONTROL | wxMOD_SHIFT);
     ASSERT_TRUE(pump_until([&] { return recorder.topics.size() >= 2; }, 3000ms));
     EXPECT_EQ(recorder.topics, (std::vector<PublishedTopic>{{"file.save", "", {}}, {"file.save_as", "", {}}}));
 
@@ -305,6 +290,9 @@ TEST_F(MenusTest, EveryCommandItemPublishesItsTopic) {
     recorder.topics.clear();
     ASSERT_TRUE(menus.frame->ProcessCommand(wxID_EXIT));
     EXPECT_TRUE(close_requested);
+    close_requested = false;
+    press_key(menus.frame, 'Q', wxMOD_CONTROL);
+    EXPECT_TRUE(pump_until([&] { return close_requested; }, 3000ms));
     EXPECT_TRUE(recorder.topics.empty());
 }
 

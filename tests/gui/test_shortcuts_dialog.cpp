@@ -44,14 +44,7 @@ ShortcutsDialog* open_shortcuts_dialog() {
     return nullptr;
 }
 
-class ShortcutsDialogTest : public ::testing::Test {
-protected:
-    void SetUp() override { EventBus::instance().clear(); }
-    void TearDown() override {
-        pump_for(50ms);
-        EventBus::instance().clear();
-    }
-};
+class ShortcutsDialogTest : public FreshBusTest {};
 
 }  // namespace
 
@@ -185,10 +178,7 @@ TEST_F(ShortcutsDialogTest, F1OpensTheDialogModallyAndOkOrTheKeyboardClosesIt) {
         seen = {};
         still_open = false;
         close = closing;
-        menus.frame->Raise();
-        menus.frame->SetFocus();
-        pump_for(100ms);
-        wxUIActionSimulator().Char(WXK_F1);
+        press_key(menus.frame, WXK_F1);
         ASSERT_TRUE(pump_until([&] { return seen.rows >= 0; }, 5000ms));
         ASSERT_TRUE(pump_until([&] { return open_shortcuts_dialog() == nullptr; }, 5000ms));
         EXPECT_FALSE(still_open);
