@@ -7,24 +7,7 @@
 
 namespace orvanta {
 
-std::string dump_json_file_text(const OrderedJson& document) {
-    std::string text = document.dump(4, ' ', true);
-    // nlohmann escapes DEL (0x7F) as well; a standard ASCII-only writer keeps it
-    // as the ASCII character it is.
-    std::string::size_type at = 0;
-    while ((at = text.find("\\u007f", at)) != std::string::npos) {
-        // An escaped backslash before it would make this a literal "\u007f" text.
-        std::string::size_type slashes = 0;
-        while (at > slashes && text[at - slashes - 1] == '\\') ++slashes;
-        if (slashes % 2 == 0) {
-            text.replace(at, 6, 1, '\x7f');
-            at += 1;
-        } else {
-            at += 6;
-        }
-    }
-    return text;
-}
+std::string dump_json_file_text(const OrderedJson& document) { return document.dump(4, ' ', true); }
 
 JsonReadResult parse_json_text(const std::string& text) {
     JsonReadResult result;

@@ -1,0 +1,176 @@
+// Photo decoding and the folder scan, each beside the tool that marks what is
+// possible on this machine: vipsthumbnail and djpeg for decoding, find for the
+// scan. bench/run_images.sh makes the corpus and prints the ratios.
+//
+// Every benchmark works through the whole photo corpus once per iteration, so
+// the times of a figure and its anchor compare directly. Tools are started with
+// their output thrown away; vipsthumbnail runs with one thread, as our decoders do.
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "utils/file_operations.h"
+#include "utils/image_loader.h"
+#include "utils/logger.h"
+#include "utils/thread_pool.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using namespace orvanta;
+
+namespace {
+
+fs::path corpus() {
+    const char* dir = std::getenv("ORVANTA_BENCH_CORPUS");
+    return dir ? fs::path(dir) : fs::path();
+}
+
+std::vector<std::string> corpus_photos() {
+    std::vector<std::string> photos;
+    std::error_code error;
+    for (const auto& e : fs::directory_iterator(corpus() / "photos_24mp", error)) {
+        if (e.path().extension() == ".jpg") photos.push_back(e.path().string());
+    }
+    std::sort(photos.begin(), photos.end());
+    return photos;
+}
+
+// Runs a program with its output thrown away; true when it exits with 0.
+bool run_quietly(const std::vector<std::string>& args, const std::vector<std::string>& extra_env = {}) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> env_strings(extra_env);
+    for (char** e = environ; *e; ++e) env_strings.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : env_strings) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool have_photos(benchmark::State& state, const std::vector<std::string>& photos) {
+    if (photos.empty()) state.SkipWithError("no photos in $ORVANTA_BENCH_CORPUS/photos_24mp (run bench/run_images.sh)");
+    return !photos.empty();
+}
+
+void decode_all(benchmark::State& state, RgbImage (*load)(const std::string&, int), int size) {
+    const auto photos = corpus_photos();
+    if (!have_photos(state, photos)) return;
+    init_image_library();
+    for (auto _ : state) {
+        for (const auto& p : photos) {
+            RgbImage image = load(p, size);
+            if (image.empty()) state.SkipWithError(("could not decode " + p).c_str());
+            benchmark::DoNotOptimize(image.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(photos.size()));
+}
+
+// One vipsthumbnail process for the whole corpus, so that its start-up is spread
+// over the photos as our own library start is. ".v" output costs no encoding.
+void vipsthumbnail_all(benchmark::State& state, int size) {
+    const auto photos = corpus_photos();
+    if (!have_photos(state, photos)) return;
+    const fs::path out = corpus() / "vipsthumbnail_out";
+    fs::create_directories(out);
+    std::vector<std::string> args = {"vipsthumbnail", "--size", std::to_string(size), "-o", (out / "%s.v").string()};
+    args.insert(args.end(), photos.begin(), photos.end());
+    for (auto _ : state) {
+        if (!run_quietly(args, {"VIPS_CONCURRENCY=1"})) state.SkipWithError("vipsthumbnail failed (libvips-tools)");
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(photos.size()));
+}
+
+void BM_Thumbnail_Orvanta(benchmark::State& state) { decode_all(state, load_thumbnail, 160); }
+void BM_Thumbnail_Vipsthumbnail(benchmark::State& state) { vipsthumbnail_all(state, 160); }
+
+// The decode floor: libjpeg-turbo's own 1/8 scaled decode, one process per photo.
+void BM_Thumbnail_Djpeg(benchmark::State& state) {
+    const auto photos = corpus_photos();
+    if (!have_photos(state, photos)) return;
+    for (auto _ : state) {
+        for (const auto& p : photos) {
+            if (!run_quietly({"djpeg", "-scale", "1/8", "-outfile", "/dev/null", p}))
+                state.SkipWithError("djpeg failed (libjpeg-turbo-progs)");
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(photos.size()));
+}
+
+// The grid's pool with 1 or 2 workers, thumbnailing the corpus twice over.
+void BM_Thumbnail_Pool(benchmark::State& state) {
+    const auto photos = corpus_photos();
+    if (!have_photos(state, photos)) return;
+    init_image_library();
+    ThreadPool pool(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        std::vector<std::future<int>> results;
+        for (int round = 0; round < 2; ++round) {
+            for (const auto& p : photos) {
+                results.push_back(pool.submit_for_result([p] { return load_thumbnail(p, 160).width(); }).result);
+            }
+        }
+        for (auto& r : results) benchmark::DoNotOptimize(r.get());
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * static_cast<long>(photos.size()));
+}
+
+void BM_SingleView_Orvanta(benchmark::State& state) { decode_all(state, load_and_scale_image, SINGLE_VIEW_SIZE); }
+void BM_SingleView_Vipsthumbnail(benchmark::State& state) { vipsthumbnail_all(state, SINGLE_VIEW_SIZE); }
+
+std::string scan_tree(benchmark::State& state) {
+    const fs::path tree = corpus() / "scan_tree";
+    if (!fs::exists(tree / ".complete")) state.SkipWithError("no $ORVANTA_BENCH_CORPUS/scan_tree (run bench/run_images.sh)");
+    return tree.string();
+}
+
+void BM_Scan_Orvanta(benchmark::State& state) {
+    const std::string tree = scan_tree(state);
+    // The scan's two log lines would otherwise go to the terminal on every run.
+    const auto level = log().level();
+    log().set_level(spdlog::level::warn);
+    for (auto _ : state) benchmark::DoNotOptimize(find_photos(tree).size());
+    log().set_level(level);
+}
+
+void BM_Scan_Find(benchmark::State& state) {
+    const std::string tree = scan_tree(state);
+    for (auto _ : state) {
+        if (!run_quietly({"find", tree})) state.SkipWithError("find failed");
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_Thumbnail_Orvanta)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Thumbnail_Vipsthumbnail)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Thumbnail_Djpeg)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Thumbnail_Pool)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SingleView_Orvanta)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SingleView_Vipsthumbnail)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scan_Orvanta)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scan_Find)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Photo decoding and the folder scan against vipsthumbnail, djpeg and find, on a
+# corpus made here (once): 24-megapixel JPEGs grown from the test photos with
+# grain added, and a tree of 100,000 files. Prints medians and their ratios.
+set -euo pipefail
+corpus=${ORVANTA_BENCH_CORPUS:?}
+data=tests/data
+for tool in vips vipsthumbnail djpeg exiftool find; do
+    command -v "$tool" >/dev/null || { echo "run_images: $tool is missing (run scripts/setup)" >&2; exit 1; }
+done
+
+# --- 24 MP JPEGs ---------------------------------------------------------------------
+photos=$corpus/photos_24mp
+mkdir -p "$photos"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+make_photo() {  # make_photo SOURCE OUT [portrait]
+    local src=$data/$1 out=$photos/$2 w=6000 h=4000
+    [ -s "$out" ] && return 0
+    [ -s "$src" ] || { echo "run_images: $src is missing (run scripts/setup)" >&2; exit 1; }
+    sw=$(vipsheader -f width "$src"); sh=$(vipsheader -f height "$src")
+    if [ "${3:-}" = portrait ]; then w=4000; h=6000; fi
+    vips resize "$src" "$work/big.v" "$(awk "BEGIN{print $w/$sw}")" --vscale "$(awk "BEGIN{print $h/$sh}")"
+    # Sensor-like grain, so that the JPEG carries the detail a camera's does.
+    vips gaussnoise "$work/noise.v" "$w" "$h" --sigma 6
+    vips add "$work/big.v" "$work/noise.v" "$work/grainy.v"
+    vips cast "$work/grainy.v" "$work/u8.v" uchar
+    if [ "${3:-}" = portrait ]; then
+        # Stored on its side with an orientation tag, as cameras store portraits.
+        vips rot "$work/u8.v" "$work/stored.v" d270
+        vips jpegsave "$work/stored.v" "$out.tmp.jpg" --Q 92
+        exiftool -q -overwrite_original -n -Orientation=6 "$out.tmp.jpg"
+    else
+        vips jpegsave "$work/u8.v" "$out.tmp.jpg" --Q 92
+    fi
+    mv "$out.tmp.jpg" "$out"
+}
+make_photo astronaut.png p1_astronaut.jpg
+make_photo coffee.png p2_coffee.jpg
+make_photo chelsea.png p3_chelsea.jpg
+make_photo rocket.jpg p4_rocket.jpg portrait
+make_photo motorcycle_left.png p5_motorcycle.jpg
+make_photo hubble_deep_field.jpg p6_hubble.jpg
+n_photos=$(ls "$photos"/*.jpg | wc -l)
+
+# --- a tree of 100,000 files: 1,000 folders of 100, 70 of them photos ---------------------
+tree=$corpus/scan_tree
+if [ ! -e "$tree/.complete" ]; then
+    rm -rf "$tree"
+    for a in 0 1 2 3 4 5 6 7 8 9; do
+        for b in 0 1 2 3 4 5 6 7 8 9; do
+            for c in 0 1 2 3 4 5 6 7 8 9; do
+                d=$tree/year_20$a$b/month_$b$c/day_$c$a
+                mkdir -p "$d"
+                (cd "$d" && touch IMG_{1000..1049}.jpg DSC_{100..109}.JPG shot_{0..4}.jpeg scan_{0..4}.png \
+                    IMG_{1000..1019}.xmp notes_{0..9}.txt)
+            done
+        done
+    done
+    touch "$tree/.complete"
+fi
+
+# --- measure, interleaved, and print -------------------------------------------------------
+"$ORVANTA_BENCH" --benchmark_filter='BM_(Thumbnail|SingleView|Scan)_' --benchmark_repetitions=7 \
+    --benchmark_enable_random_interleaving=true --benchmark_min_time=0.5 \
+    --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null |
+    awk -F, -v n="$n_photos" '
+        $1 ~ /_median"?$/ { name = $1; gsub(/"/, "", name); sub(/_median$/, "", name); t[name] = $3 }
+        END {
+            per = n > 0 ? n : 1
+            printf "corpus: %d JPEGs of 24 MP; medians of 7 interleaved runs (ms)\n", n
+            printf "grid thumbnail (160), per photo:  orvanta %7.1f | vipsthumbnail %7.1f  -> %.2fx (goal <= 1.15x)\n",
+                t["BM_Thumbnail_Orvanta/real_time"] / per, t["BM_Thumbnail_Vipsthumbnail/real_time"] / per,
+                t["BM_Thumbnail_Orvanta/real_time"] / t["BM_Thumbnail_Vipsthumbnail/real_time"]
+            printf "                                  orvanta %7.1f | djpeg -scale 1/8 %5.1f  -> %.2fx (decode floor)\n",
+                t["BM_Thumbnail_Orvanta/real_time"] / per, t["BM_Thumbnail_Djpeg/real_time"] / per,
+                t["BM_Thumbnail_Orvanta/real_time"] / t["BM_Thumbnail_Djpeg/real_time"]
+            printf "grid pool, %d thumbnails:         1 worker %6.1f | 2 workers %7.1f  -> %.2fx throughput (goal >= 1.8x)\n",
+                2 * n, t["BM_Thumbnail_Pool/1/real_time"], t["BM_Thumbnail_Pool/2/real_time"],
+                t["BM_Thumbnail_Pool/1/real_time"] / t["BM_Thumbnail_Pool/2/real_time"]
+            printf "single view (2000), per photo:    orvanta %7.1f | vipsthumbnail %7.1f  -> %.2fx\n",
+                t["BM_SingleView_Orvanta/real_time"] / per, t["BM_SingleView_Vipsthumbnail/real_time"] / per,
+                t["BM_SingleView_Orvanta/real_time"] / t["BM_SingleView_Vipsthumbnail/real_time"]
+            printf "scan of 100,000 files:            orvanta %7.1f | find %16.1f  -> %.2fx (goal <= 1.5x)\n",
+                t["BM_Scan_Orvanta/real_time"], t["BM_Scan_Find/real_time"],
+                t["BM_Scan_Orvanta/real_time"] / t["BM_Scan_Find/real_time"]
+        }'

@@ -1,0 +1,46 @@
+#pragma once
+// Finding the photos below a source folder.
+//
+// A plain function on its argument: it runs on a background thread (the scan),
+// touches nothing but the file system and the log, and may run on several
+// threads at once.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvanta {
+
+struct PhotoScan {
+    std::vector<std::string> photos;      // sorted by code point of the whole path
+    std::size_t folders_with_photos = 0;  // folders holding at least one photo
+};
+
+// Walks the tree below `source_dir` top-down. Links to folders are not followed,
+// folders that cannot be listed are skipped, and every non-folder whose name,
+// lower-cased, ends in ".png", ".jpg" or ".jpeg" is a photo (the content is not
+// looked at). Photo paths are the folder path joined to the name with "/", built
+// from `source_dir` as given. Logs "Searching for photos in ..." and "Found N
+// photos in M folders."; a path that is empty or names nothing gives an empty
+// scan without a log line.
+PhotoScan scan_photos(const std::string& source_dir);
+
+// The sorted photo paths of scan_photos.
+std::vector<std::string> find_photos(const std::string& source_dir);
+
+// The folder of a photo relative to the source folder: the directory part of the
+// photo's path below `source_dir`, empty for a photo directly in it. A photo that
+// does not lie below `source_dir` (a list may hold photos of an earlier source)
+// gives its whole directory part, so that it never shares a folder with a photo
+// below the source.
+std::string photo_folder(const std::string& photo_path, const std::string& source_dir);
+
+// The photos of `photos` whose photo_folder is `folder`, in their order.
+std::vector<std::string> photos_in_folder(const std::vector<std::string>& photos, const std::string& folder,
+                                          const std::string& source_dir);
+
+// Whether a file name counts as a photo by its ending.
+bool has_photo_extension(std::string_view name);
+
+}  // namespace orvanta

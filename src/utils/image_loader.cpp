@@ -1,0 +1,127 @@
+#include "utils/image_loader.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <mutex>
+#include <optional>
+
+#include <vips/vips8>
+#include <wx/image.h>
+
+namespace orvanta {
+
+RgbImage::RgbImage(int width, int height, std::uint8_t* pixels)
+    : _width(pixels ? width : 0), _height(pixels ? height : 0), _pixels(pixels) {}
+
+RgbImage RgbImage::filled(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    if (width <= 0 || height <= 0) return {};
+    const std::size_t count = static_cast<std::size_t>(width) * height;
+    auto* bytes = static_cast<std::uint8_t*>(std::malloc(count * 3));
+    if (!bytes) return {};
+    for (std::size_t i = 0; i < count; ++i) {
+        bytes[i * 3] = r;
+        bytes[i * 3 + 1] = g;
+        bytes[i * 3 + 2] = b;
+    }
+    return RgbImage(width, height, bytes);
+}
+
+wxImage RgbImage::release_to_wx_image() {
+    if (empty()) return wxImage();
+    const int width = _width;
+    const int height = _height;
+    _width = _height = 0;
+    // wxImage frees adopted data with free(), which matches our allocation.
+    return wxImage(width, height, _pixels.release(), false);
+}
+
+bool init_image_library() {
+    static std::once_flag once;
+    static bool started = false;
+    std::call_once(once, [] {
+        if (VIPS_INIT("orvanta") != 0) {
+            vips_error_clear();
+            return;
+        }
+        // Our pools run one decode per core; libvips' own threads would oversubscribe them.
+        vips_concurrency_set(1);
+        // Every photo is decoded once per request; cached operations would only pin memory.
+        vips_cache_set_max(0);
+        // Names are not checked against content, so a ".jpg" may hold anything: keep the
+        // loaders that are not hardened for hostile files (ImageMagick, PDF, ...) out of reach.
+        vips_block_untrusted_set(TRUE);
+        started = true;
+    });
+    return started;
+}
+
+namespace {
+
+// 8-bit sRGB with three bands, whatever the file held.
+vips::VImage to_rgb8(vips::VImage image) {
+    if (image.has_alpha()) image = image.extract_band(0, vips::VImage::option()->set("n", image.bands() - 1));
+    if (image.interpretation() != VIPS_INTERPRETATION_sRGB || image.bands() != 3 ||
+        image.format() != VIPS_FORMAT_UCHAR) {
+        image = image.colourspace(VIPS_INTERPRETATION_sRGB);
+    }
+    if (image.bands() > 3) image = image.extract_band(0, vips::VImage::option()->set("n", 3));
+    if (image.format() != VIPS_FORMAT_UCHAR) image = image.cast(VIPS_FORMAT_UCHAR);
+    return image;
+}
+
+std::optional<RgbImage> decode_to_fit(const std::string& path, int size) {
+    if (size <= 0 || !init_image_library()) return std::nullopt;
+    // Only regular files: opening a pipe or a device that carries a photo's name
+    // would block the worker for good or read without end.
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    try {
+        // A source, not a file name: libvips reads "[...]" at the end of a file name as loader options.
+        vips::VSource source = vips::VSource::new_from_file(path.c_str());
+        // Damaged data must fail rather than decode as grey: a header that declares
+        // 100000 x 100000 pixels over one row of data would otherwise be "decoded" for
+        // minutes. The loader is told through the option string as well, because
+        // thumbnail_source does not hand its own fail_on to it.
+        vips::VImage image = vips::VImage::thumbnail_source(source, size,
+                                                            vips::VImage::option()
+                                                                ->set("height", size)
+                                                                ->set("size", VIPS_SIZE_DOWN)
+                                                                ->set("fail_on", VIPS_FAIL_ON_ERROR)
+                                                                ->set("option_string", "fail_on=error"));
+        image = to_rgb8(image);
+        if (image.bands() != 3 || image.format() != VIPS_FORMAT_UCHAR) return std::nullopt;
+        const int width = image.width();
+        const int height = image.height();
+        std::size_t bytes = 0;
+        // Decoding happens here, so damaged data surfaces here. Since GLib 2.46 g_malloc is
+        // the system malloc, so the buffer can be adopted and later freed with free().
+        auto* pixels = static_cast<std::uint8_t*>(image.write_to_memory(&bytes));
+        if (bytes != static_cast<std::size_t>(width) * height * 3) {
+            g_free(pixels);
+            return std::nullopt;
+        }
+        return RgbImage(width, height, pixels);
+    } catch (const vips::VError&) {
+        // The message buffer is shared by all threads; it is not ours to report (failures
+        // show as their result), only to keep from filling up.
+        vips_error_clear();
+    } catch (const std::exception&) {
+        // std::bad_alloc and the like: the same failure result.
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+RgbImage load_and_scale_image(const std::string& path, int size) {
+    auto image = decode_to_fit(path, size);
+    return image ? std::move(*image) : RgbImage();
+}
+
+RgbImage load_thumbnail(const std::string& path, int size) {
+    auto image = decode_to_fit(path, size);
+    return image ? std::move(*image) : RgbImage::filled(size, size, 255, 0, 0);
+}
+
+}  // namespace orvanta

@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <wx/image.h>
+
+#include "utils/image_loader.h"
+
+namespace fs = std::filesystem;
+using namespace orvanta;
+
+namespace {
+
+const fs::path DATA = ORVANTA_TEST_DATA;
+const fs::path MADE = DATA / "images";  // made by scripts/fixtures.d/images
+
+std::string fixture(const fs::path& path) {
+    if (!fs::exists(path)) ADD_FAILURE() << path << " is missing: run scripts/setup";
+    return path.string();
+}
+
+// The colour a pixel shows: R, G, B, W, or '?' when it is none of them. Exact
+// files must give the pure colours; lossy ones (JPEG, CMYK printed to RGB) only
+// the clearly dominant channel.
+char colour_of(const std::uint8_t* p, bool exact) {
+    const int r = p[0], g = p[1], b = p[2];
+    if (exact) {
+        if (r == 255 && g == 255 && b == 255) return 'W';
+        if (r + g + b != 255 || (r != 255 && g != 255 && b != 255)) return '?';
+        return r == 255 ? 'R' : g == 255 ? 'G' : 'B';
+    }
+    if (std::min({r, g, b}) >= 200) return 'W';
+    auto dominates = [](int c, int o1, int o2) { return c >= 100 && c >= 2 * o1 && c >= 2 * o2; };
+    if (dominates(r, g, b)) return 'R';
+    if (dominates(g, r, b)) return 'G';
+    if (dominates(b, r, g)) return 'B';
+    return '?';
+}
+
+// Colours at the centres of the top-left, top-right, bottom-left and bottom-right quadrants.
+std::string quadrants(const RgbImage& image, bool exact) {
+    const int w = image.width(), h = image.height();
+    std::string seen;
+    for (auto [x, y] : {std::pair{w / 4, h / 4}, {3 * w / 4, h / 4}, {w / 4, 3 * h / 4}, {3 * w / 4, 3 * h / 4}}) {
+        seen += colour_of(image.pixel(x, y), exact);
+    }
+    return seen;
+}
+
+bool is_solid_red_square(const RgbImage& image, int size) {
+    if (image.width() != size || image.height() != size) return false;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const std::uint8_t* p = image.pixel(x, y);
+            if (p[0] != 255 || p[1] != 0 || p[2] != 0) return false;
+        }
+    }
+    return true;
+}
+
+struct ScratchDir {
+    fs::path path = fs::temp_directory_path() / ("orvanta_images_" + std::to_string(::getpid()));
+    ScratchDir() { fs::create_directories(path); }
+    ~ScratchDir() { fs::remove_all(path); }
+};
+
+}  // namespace
+
+TEST(ImageLoader, BadInputGivesTheFailureResultOfEachView) {
+    ScratchDir scratch;
+    const fs::path empty_jpeg = scratch.path / "empty.jpg";
+    const fs::path text_png = scratch.path / "notes.png";
+    std::ofstream(empty_jpeg).close();
+    std::ofstream(text_png) << "This is a shopping list, not a picture.\n";
+    const fs::path pipe_jpeg = scratch.path / "pipe.jpg";  // opening it would wait for a writer
+    ASSERT_EQ(::mkfifo(pipe_jpeg.c_str(), 0600), 0);
+    const std::string cases[] = {
+        empty_jpeg.string(),
+        text_png.string(),
+        fixture(DATA / "truncated.jpg"),
+        // Declares 100000 x 100000 pixels and holds one row: must fail at once, not
+        // grind through ten billion made-up pixels or try to allocate them.
+        fixture(fs::path(ORVANTA_FIXTURES) / "huge_declared.png"),
+        // The same, interlaced: the reader must hold the whole picture, 28 GB, and cannot.
+        fixture(fs::path(ORVANTA_FIXTURES) / "huge_declared_interlaced.png"),
+        (scratch.path / "no_such_photo.jpg").string(),
+        pipe_jpeg.string(),
+        scratch.path.string(),
+    };
+    for (const auto& path : cases) {
+        EXPECT_TRUE(load_and_scale_image(path, SINGLE_VIEW_SIZE).empty()) << path;
+        EXPECT_TRUE(is_solid_red_square(load_thumbnail(path, 160), 160)) << path;
+        EXPECT_TRUE(is_solid_red_square(load_thumbnail(path, 37), 37)) << path;
+    }
+}
+
+// Stored pixels: red, green / blue, white (64 x 32). Each case says what must be seen
+// upright, quadrant by quadrant, and at what size.
+TEST(ImageLoader, DecodesEveryKindToUprightEightBitRgb) {
+    struct Case {
+        std::string file;
+        std::string upright;
+        int width, height;
+        bool exact;  // lossless files give the pure colours
+    } cases[] = {
+        {"quadrants.png", "RGBW", 64, 32, true},
+        {"quadrants_16bit.png", "RGBW", 64, 32, true},
+        // Half-transparent: blending would give (255, 128, 128) on white or (128, 0, 0) on black.
+        {"quadrants_alpha.png", "RGBW", 64, 32, true},
+        {"quadrants_cmyk.jpg", "RGBW", 64, 32, false},
+        {"orientation_1.jpg", "RGBW", 64, 32, false},
+        {"orientation_2.jpg", "GRWB", 64, 32, false},
+        {"orientation_3.jpg", "WBGR", 64, 32, false},
+        {"orientation_4.jpg", "BWRG", 64, 32, false},
+        {"orientation_5.jpg", "RBGW", 32, 64, false},
+        {"orientation_6.jpg", "BRWG", 32, 64, false},
+        {"orientation_7.jpg", "WGBR", 32, 64, false},
+        {"orientation_8.jpg", "GWRB", 32, 64, false},
+    };
+    for (const auto& c : cases) {
+        const std::string path = fixture(MADE / c.file);
+        const RgbImage view = load_and_scale_image(path, SINGLE_VIEW_SIZE);
+        ASSERT_FALSE(view.empty()) << c.file;
+        EXPECT_EQ(view.width(), c.width) << c.file << ": small photos are never enlarged";
+        EXPECT_EQ(view.height(), c.height) << c.file;
+        EXPECT_EQ(quadrants(view, c.exact), c.upright) << c.file;
+
+        const RgbImage thumb = load_thumbnail(path, 32);
+        EXPECT_EQ(thumb.width(), c.width / 2) << c.file;
+        EXPECT_EQ(thumb.height(), c.height / 2) << c.file;
+        // Lanczos rings a little at the edges; the quadrant centres keep their colour.
+        EXPECT_EQ(quadrants(thumb, false), c.upright) << c.file;
+    }
+}
+
+TEST(ImageLoader, GreyImagesBecomeThreeEqualBands) {
+    for (const char* file : {"grey_gradient.png", "grey_gradient.jpg"}) {
+        const RgbImage image = load_and_scale_image(fixture(MADE / file), SINGLE_VIEW_SIZE);
+        ASSERT_EQ(image.width(), 48) << file;
+        ASSERT_EQ(image.height(), 32) << file;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const std::uint8_t* p = image.pixel(x, y);
+                ASSERT_TRUE(p[0] == p[1] && p[1] == p[2]) << file << " at " << x << "," << y;
+            }
+        }
+        EXPECT_GT(image.pixel(24, 0)[0], 230) << file << ": the gradient runs white to black";
+        EXPECT_LT(image.pixel(24, 31)[0], 25) << file;
+    }
+}
+
+TEST(ImageLoader, ShrinksRealPhotosToFitTheBoxKeepingTheirShape) {
+    struct Case {
+        const char* file;
+        int size, width, height;
+    } cases[] = {
+        {"astronaut.png", 160, 160, 160},
+        {"chelsea.png", 160, 160, 106},  // 451 x 300
+        {"chelsea.png", 2000, 451, 300},
+        {"hubble_deep_field.jpg", 160, 160, 140},  // 1000 x 872, JPEG shrink-on-load
+        {"coffee.png", 100, 100, 67},              // 600 x 400
+    };
+    for (const auto& c : cases) {
+        const std::string path = fixture(DATA / c.file);
+        const RgbImage image = c.size == 160 ? load_thumbnail(path, c.size) : load_and_scale_image(path, c.size);
+        EXPECT_EQ(image.width(), c.width) << c.file << " in " << c.size;
+        EXPECT_EQ(image.height(), c.height) << c.file << " in " << c.size;
+    }
+}
+
+TEST(ImageLoader, ThumbnailLooksLikeTheFullPhoto) {
+    // The mean colour survives shrinking; a wrong channel order, stride or
+    // conversion would not keep it.
+    auto mean = [](const RgbImage& image) {
+        double sum[3] = {0, 0, 0};
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                for (int c = 0; c < 3; ++c) sum[c] += image.pixel(x, y)[c];
+        const double n = double(image.width()) * image.height();
+        return std::vector<double>{sum[0] / n, sum[1] / n, sum[2] / n};
+    };
+    for (const char* file : {"coffee.png", "astronaut.png", "hubble_deep_field.jpg"}) {
+        const std::string path = fixture(DATA / file);
+        const auto full = mean(load_and_scale_image(path, 4000));
+        const auto small = mean(load_thumbnail(path, 40));
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(small[c], full[c], 4.0) << file << " channel " << c;
+    }
+}
+
+TEST(ImageLoader, ThreadsDecodingAtOnceGetTheSameResults) {
+    const std::vector<std::string> files = {fixture(DATA / "astronaut.png"), fixture(DATA / "hubble_deep_field.jpg"),
+                                            fixture(MADE / "orientation_6.jpg"), fixture(DATA / "truncated.jpg")};
+    std::vector<std::vector<std::uint8_t>> expected;
+    for (const auto& f : files) {
+        const RgbImage image = load_thumbnail(f, 160);
+        expected.emplace_back(image.data(), image.data() + image.byte_size());
+    }
+    std::vector<std::thread> threads;
+    std::vector<int> mismatches(4, 0);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 5; ++round) {
+                for (std::size_t i = 0; i < files.size(); ++i) {
+                    const RgbImage image = load_thumbnail(files[(i + t) % files.size()], 160);
+                    const auto& want = expected[(i + t) % files.size()];
+                    if (image.byte_size() != want.size() || !std::equal(want.begin(), want.end(), image.data())) {
+                        ++mismatches[t];
+                    }
+                }
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    for (int t = 0; t < 4; ++t) EXPECT_EQ(mismatches[t], 0) << "thread " << t;
+}
+
+TEST(ImageLoader, WxImageAdoptsThePixels) {
+    RgbImage image = load_and_scale_image(fixture(MADE / "orientation_6.jpg"), SINGLE_VIEW_SIZE);
+    const std::vector<std::uint8_t> bytes(image.data(), image.data() + image.byte_size());
+    wxImage wx = image.release_to_wx_image();
+    EXPECT_TRUE(image.empty());
+    ASSERT_TRUE(wx.IsOk());
+    EXPECT_EQ(wx.GetWidth(), 32);
+    EXPECT_EQ(wx.GetHeight(), 64);
+    EXPECT_FALSE(wx.HasAlpha());
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), wx.GetData()));
+    EXPECT_FALSE(RgbImage().release_to_wx_image().IsOk());
+}
