@@ -3,36 +3,22 @@
 // settings file, for the menu and shortcuts-dialog tests; and a recorder of the
 // topics the menus publish.
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/uiaction.h>
 
 #include "config/languages.h"
-#include "gui_test_support.h"
+#include "../unit/test_support.h"
 #include "events.h"
+#include "gui_test_support.h"
 #include "model/app_config_manager.h"
 #include "ui/menubar.h"
 
 namespace orvanta::testing {
-
-// Writes `settings_json` as the settings file of a fresh scratch folder.
-inline std::string scratch_settings(const std::string& name, const std::string& settings_json) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("orvanta_menus_" + std::to_string(::getpid())) / name;
-    std::filesystem::create_directories(dir);
-    const std::filesystem::path path = dir / "config.json";
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << settings_json;
-    return path.string();
-}
 
 // The topics the menus publish, in order, with the one value that matters.
 struct PublishedTopic {
@@ -81,20 +67,6 @@ inline MenuTopicRecorder::MenuTopicRecorder() {
         [record](const LangPayload& p) { record("language.changed", p.lang.value_or("<none>")); });
 }
 
-// Saves what the X server shows where `window` is, under build/screenshots/.
-// Taken with ImageMagick from the server's own screen: capturing a second dialog
-// at the same place through wxScreenDC gave back the first one's picture.
-inline void save_screen_area(wxWindow* window, const std::string& name) {
-    pump_for(std::chrono::milliseconds(300));
-    const wxRect rect = window->GetScreenRect();
-    const std::filesystem::path dir = std::filesystem::path(ORVANTA_SOURCE_ROOT) / "build" / "screenshots";
-    std::filesystem::create_directories(dir);
-    const std::string command = "import -window root -crop " + std::to_string(rect.width) + "x" +
-                                std::to_string(rect.height) + "+" + std::to_string(rect.x) + "+" +
-                                std::to_string(rect.y) + " +repage '" + (dir / (name + ".png")).string() + "'";
-    if (std::system(command.c_str()) != 0) ADD_FAILURE() << "screenshot failed: " << command;
-}
-
 // Presses a key combination on `frame` as a user would, through the X server.
 inline void press_key(wxFrame* frame, int key, int modifiers = wxMOD_NONE) {
     frame->Raise();
@@ -115,15 +87,25 @@ protected:
 
 // A shown frame with the menu bar installed, as the main window will have it.
 struct MenuFrame {
-    explicit MenuFrame(const std::string& settings_json, MenuPhotoSources sources = {},
-                       const std::string& name = "menus")
-        : settings(scratch_settings(name, settings_json)), languages(settings) {
+    // `scratch` is built first, so the settings file is there when the settings read it.
+    explicit MenuFrame(const std::string& settings_json, MenuPhotoSources sources = {})
+        : scratch("menus"), settings(write_file("config.json", settings_json)), languages(settings) {
         frame = new wxFrame(nullptr, wxID_ANY, "menus", wxDefaultPosition, wxSize(1000, 800));
         bar = new MenuBar(*frame, settings, languages, std::move(sources));
         frame->SetMenuBar(bar);
         frame->Show();
         pump_until([this] { return frame->IsShownOnScreen(); });
     }
+    ~MenuFrame() { frame->Destroy(); }
+    MenuFrame(const MenuFrame&) = delete;
+    MenuFrame& operator=(const MenuFrame&) = delete;
+
+    // Writes a file into the scratch folder; returns its path.
+    std::string write_file(const std::string& name, const std::string& content) const {
+        write_bytes(scratch.path() / name, content);
+        return scratch.file(name);
+    }
+
     // Waits until the window manager has placed the frame and it stays put.
     void wait_until_placed() {
         wxPoint last(-1, -1);
@@ -135,10 +117,8 @@ struct MenuFrame {
             return settled;
         });
     }
-    ~MenuFrame() { frame->Destroy(); }
-    MenuFrame(const MenuFrame&) = delete;
-    MenuFrame& operator=(const MenuFrame&) = delete;
 
+    TempDir scratch;  // the settings file and whatever else a test writes
     AppConfigManager settings;
     Languages languages;
     wxFrame* frame = nullptr;

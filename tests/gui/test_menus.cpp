@@ -114,7 +114,7 @@ TEST_F(MenusTest, LabelsAndAcceleratorsInBothLanguagesAndAfterASwitch) {
     expect_labels(menus.bar, "ka");
     EXPECT_EQ(utf8(menus.bar->GetMenuLabel(0)), "ಫೈಲ್");
     EXPECT_EQ(utf8(menus.bar->FindItem(wxID_NEW)->GetItemLabel()), "ಹೊಸ ಪ್ರಾಜೆಕ್ಟ್\tCtrl+N");
-    save_screen_area(menus.frame, "menubar_ka");
+    save_screenshot(menus.frame, "menubar_ka");
 
     // The accelerators still answer to the keyboard after the switch.
     recorder.topics.clear();

@@ -16,13 +16,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string write_shortcuts(const std::string& content) {
-    const std::filesystem::path path = std::filesystem::path(scratch_settings("dialog", "{}")).parent_path() /
-                                       "shortcuts.json";
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
-    return path.string();
-}
-
 std::vector<std::vector<std::string>> rows_of(wxGrid* grid) {
     std::vector<std::vector<std::string>> rows;
     for (int r = 0; r < grid->GetNumberRows(); ++r) {
@@ -49,14 +42,14 @@ class ShortcutsDialogTest : public FreshBusTest {};
 }  // namespace
 
 TEST_F(ShortcutsDialogTest, ListsTheFileInOrderWithDisplayNamesInEitherLanguage) {
-    const std::string path = write_shortcuts(R"({
+    MenuFrame menus(R"({"language": "en"})");
+    const std::string path = menus.write_file("shortcuts.json", R"({
         "navigation": {"Right Arrow": "action_next_photo", "Left Arrow": "action_prev_photo"},
         "broken": ["not", "a", "section"],
         "custom_things": {"Left Click": "action_select_photo", "X": "do_something_odd", "Y": 3},
         "project": {"Ctrl+N": "new_project"},
         "triage": {"Right Arrow": "action_select_photo"}
     })");
-    MenuFrame menus(R"({"language": "en"})");
     {
         ShortcutsDialog dialog(menus.frame, path, menus.languages);
         EXPECT_EQ(dialog.GetTitle().utf8_string(), "View Shortcuts");
@@ -115,19 +108,19 @@ TEST_F(ShortcutsDialogTest, ShippedFileShownAtLeastAtTheMinimumSizeInBothLanguag
         EXPECT_EQ(dialog.grid()->GetNumberRows(), 19);
         EXPECT_EQ(dialog.grid()->GetCellValue(10, 1).utf8_string(), "Ctrl+Shift+S");
         EXPECT_EQ(dialog.grid()->GetCellValue(18, 2).utf8_string(), get_text(lang, "action_zoom"));
-        save_screen_area(&dialog, "shortcuts_dialog_" + lang);
+        save_screenshot(&dialog, "shortcuts_dialog_" + lang);
         dialog.Hide();
     }
 }
 
 TEST_F(ShortcutsDialogTest, EachOpeningReadsTheFileAgainAndAnUnusableFileGivesAnEmptyGrid) {
     MenuFrame menus(R"({"language": "en"})");
-    const std::string path = write_shortcuts(R"({"triage": {"S": "action_select_photo"}})");
+    const std::string path = menus.write_file("shortcuts.json", R"({"triage": {"S": "action_select_photo"}})");
     EXPECT_EQ(ShortcutsDialog(menus.frame, path, menus.languages).grid()->GetNumberRows(), 1);
-    write_shortcuts(R"({"triage": {"S": "action_select_photo", "D": "action_reject_photo"}})");
+    menus.write_file("shortcuts.json", R"({"triage": {"S": "action_select_photo", "D": "action_reject_photo"}})");
     EXPECT_EQ(ShortcutsDialog(menus.frame, path, menus.languages).grid()->GetNumberRows(), 2);
     for (const std::string content : {"{ not json", "[1, 2]", ""}) {
-        write_shortcuts(content);
+        menus.write_file("shortcuts.json", content);
         ShortcutsDialog dialog(menus.frame, path, menus.languages);
         EXPECT_EQ(dialog.grid()->GetNumberRows(), 0) << content;
         EXPECT_EQ(dialog.grid()->GetNumberCols(), 3);

@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-
-#include <spdlog/sinks/ringbuffer_sink.h>
 #include <wx/defs.h>
 
 #include "config/languages.h"
@@ -11,45 +7,20 @@
 #include "controllers/shortcuts_manager.h"
 #include "model/app_config_manager.h"
 #include "ui/shortcut_names.h"
-#include "utils/logger.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 using namespace orvanta;
 
 namespace {
 
-fs::path scratch_dir() {
-    const fs::path dir = fs::temp_directory_path() / ("orvanta_shortcuts_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    return dir;
+using orvanta::testing::LogCapture;
+using orvanta::testing::TempDir;
+
+std::string write_file(const TempDir& dir, const std::string& name, const std::string& content) {
+    orvanta::testing::write_bytes(dir.path() / name, content);
+    return dir.file(name);
 }
-
-std::string write_file(const std::string& name, const std::string& content) {
-    const fs::path path = scratch_dir() / name;
-    std::ofstream(path, std::ios::binary) << content;
-    return path.string();
-}
-
-// Collects what the process-wide log writes while it lives.
-class LogCapture {
-public:
-    LogCapture() : _sink(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64)) {
-        log().sinks().push_back(_sink);
-    }
-    ~LogCapture() {
-        auto& sinks = log().sinks();
-        sinks.erase(std::remove(sinks.begin(), sinks.end(), _sink), sinks.end());
-    }
-    bool contains(const std::string& text) const {
-        for (const std::string& line : _sink->last_formatted()) {
-            if (line.find(text) != std::string::npos) return true;
-        }
-        return false;
-    }
-
-private:
-    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> _sink;
-};
 
 constexpr int NONE = wxMOD_NONE;
 constexpr int CTRL = wxMOD_CONTROL;
@@ -99,10 +70,11 @@ TEST(ShortcutsManager, ShippedFileAnswersOnlyToExactModifiers) {
 }
 
 TEST(ShortcutsManager, UnderstandsAllThirteenKeyTextsAndNothingElse) {
+    const TempDir dir("shortcuts");
     std::string content = "{\"all\": {";
     for (const auto& [text, chord] : ShortcutsManager::KEY_MAP) content += "\"" + text + "\": \"do " + text + "\",";
     content += "\"Left Click\": \"action_select_photo\", \"ctrl+s\": \"lower\", \"Ctrl+Q\": \"exit\"}}";
-    const ShortcutsManager shortcuts(write_file("all.json", content));
+    const ShortcutsManager shortcuts(write_file(dir, "all.json", content));
     EXPECT_EQ(ShortcutsManager::KEY_MAP.size(), 13u);
     for (const auto& [text, chord] : ShortcutsManager::KEY_MAP) {
         EXPECT_EQ(shortcuts.get_action_for_key(chord.key_code, chord.modifiers), "do " + text);
@@ -111,8 +83,9 @@ TEST(ShortcutsManager, UnderstandsAllThirteenKeyTextsAndNothingElse) {
 }
 
 TEST(ShortcutsManager, LaterEntryOfARepeatedKeyWinsAndIsLogged) {
+    const TempDir dir("shortcuts");
     LogCapture log_lines;
-    const ShortcutsManager shortcuts(write_file("repeated.json", R"({
+    const ShortcutsManager shortcuts(write_file(dir, "repeated.json", R"({
         "navigation": {"Right Arrow": "action_next_photo", "S": "first"},
         "triage": {"S": "action_select_photo", "D": "dup", "D": "action_reject_photo"}
     })"));
@@ -124,6 +97,7 @@ TEST(ShortcutsManager, LaterEntryOfARepeatedKeyWinsAndIsLogged) {
 }
 
 TEST(ShortcutFile, DamagedFilesGiveWhatIsUsableAndALogLine) {
+    const TempDir dir("shortcuts");
     const struct {
         std::string name;
         std::string content;  // empty: the file does not exist
@@ -143,21 +117,22 @@ TEST(ShortcutFile, DamagedFilesGiveWhatIsUsableAndALogLine) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = c.content.empty() ? (scratch_dir() / c.name).string() : write_file(c.name, c.content);
+        const std::string path = c.content.empty() ? dir.file(c.name) : write_file(dir, c.name, c.content);
         LogCapture log_lines;
         EXPECT_EQ(read_shortcut_file(path).size(), c.sections);
         EXPECT_TRUE(log_lines.contains(c.logged));
         const ShortcutsManager shortcuts(path);
         EXPECT_EQ(shortcuts.get_action_for_key('S'), c.action_for_s);
     }
-    const auto sections = read_shortcut_file((scratch_dir() / "action.json").string());
+    const auto sections = read_shortcut_file(dir.file("action.json"));
     ASSERT_EQ(sections.size(), 1u);
     ASSERT_EQ(sections[0].shortcuts.size(), 1u);
     EXPECT_EQ(sections[0].shortcuts[0].key_text, "G");
 }
 
 TEST(ShortcutFile, KeepsFileOrderAndUnknownKeyTexts) {
-    const auto sections = read_shortcut_file(write_file("order.json", R"({
+    const TempDir dir("shortcuts");
+    const auto sections = read_shortcut_file(write_file(dir, "order.json", R"({
         "zeta": {"Z": "last_letter", "Left Click": "action_select_photo"},
         "alpha": {"Ctrl+Shift+S": "save_as", "A": "first_letter"}
     })"));
@@ -171,7 +146,8 @@ TEST(ShortcutFile, KeepsFileOrderAndUnknownKeyTexts) {
 }
 
 TEST(ShortcutNames, TranslatedReadableAndAsWritten) {
-    AppConfigManager settings((scratch_dir() / "no_settings" / "config.json").string());
+    const TempDir dir("shortcuts");
+    AppConfigManager settings(dir.file("config.json"));
     Languages languages(settings);
     const struct {
         std::string lang;
