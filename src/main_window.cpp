@@ -6,8 +6,13 @@
 #include <wx/sizer.h>
 #include <wx/splitter.h>
 
+#include "config/languages.h"
+#include "model/app_config_manager.h"
+#include "model/project_manager.h"
+#include "project_commands.h"
 #include "ui/dialog_service.h"
 #include "utils/paths.h"
+#include "utils/theme.h"
 #include "widgets/photo_panel.h"
 #include "widgets/right_panel.h"
 
@@ -19,17 +24,26 @@ MainWindow::MainWindow(DialogService& dialogs)
     set_icon();
 
     ui_state = std::make_unique<UIState>();
-    // Settings, translations, the project document, the controllers and the
+    app_config = std::make_unique<AppConfigManager>();
+    languages = std::make_unique<Languages>(*app_config);
+    project_manager = std::make_unique<ProjectManager>();
+    project_manager->set_project_path(app_config->last_project_path());
+    // The photo list, album, selection, copy and analysis controllers and the
     // shortcut table follow here, in that order, as they are built.
+    _project_commands =
+        std::make_unique<ProjectCommands>(*this, _dialogs, *app_config, *languages, *project_manager);
 
     build_layout();
     bind_events();
     apply_language();
     apply_theme();
-    CallAfter(&MainWindow::load_last_project);
+    CallAfter(&MainWindow::_load_last_project);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // The panes hold references to the objects owned here: they go first.
+    DestroyChildren();
+}
 
 void MainWindow::set_icon() {
     const std::string path = resource_path("assets/logos/orvanta_logo64x64.ico");
@@ -61,16 +75,52 @@ void MainWindow::build_layout() {
 void MainWindow::bind_events() {
     Bind(wxEVT_CLOSE_WINDOW, &MainWindow::on_close, this);
     Bind(wxEVT_CHAR_HOOK, &MainWindow::on_key_down, this);
+
+    // The main window subscribes last, so every controller and view has handled a
+    // topic before it does; the order below is the order of its handler table.
+    ProjectCommands& commands = *_project_commands;
+    _subscriptions += AppEventSubscriptions::file_new([&commands](const NoPayload&) { commands.on_new_project(); });
+    _subscriptions += AppEventSubscriptions::file_open(
+        [&commands](const PathPayload& payload) { commands.on_open_project(payload.path); });
+    _subscriptions += AppEventSubscriptions::file_save([&commands](const NoPayload&) { commands.on_save(); });
+    _subscriptions += AppEventSubscriptions::file_save_as([&commands](const NoPayload&) { commands.on_save_as(); });
+    _subscriptions += AppEventSubscriptions::edit_reset([&commands](const NoPayload&) { commands.on_reset(); });
+    _subscriptions += AppEventSubscriptions::help_show_about([this](const NoPayload&) { on_show_about(); });
+    // "grid.open.photo" and "copy.event" are subscribed here once the photo list
+    // and copy controllers exist.
+    _subscriptions += AppEventSubscriptions::theme_changed(
+        [this](const ThemePayload& payload) { apply_theme(payload.theme); });
+    _subscriptions += AppEventSubscriptions::language_changed([this](const LangPayload&) { apply_language(); });
+    _subscriptions += AppEventSubscriptions::project_set_source(
+        [&commands](const SourceDirPayload& payload) { commands.on_set_source(payload); });
+    _subscriptions += AppEventSubscriptions::project_set_destination(
+        [&commands](const DestDirPayload& payload) { commands.on_set_destination(payload); });
+    // "show.progress", "update.progress" and "hide.progress" follow here with the
+    // progress dialogs.
 }
 
-void MainWindow::apply_language() { SetTitle("Orvanta"); }
+void MainWindow::apply_language() { SetTitle(wxString::FromUTF8(languages->get_text("window_title"))); }
 
-void MainWindow::apply_theme() { Refresh(); }
+void MainWindow::apply_theme(const std::optional<std::string>& theme) {
+    orvanta::apply_theme(this, theme.value_or(app_config->theme()));
+    Refresh();
+}
+
+void MainWindow::on_show_about() {
+    _dialogs.about_box(this, AboutInfo{languages->get_text("app_name"), "1.0.0",
+                                       languages->get_text("app_description"),
+                                       "Copyright (C) 2026 The Orvanta developers"});
+}
 
 void MainWindow::on_key_down(wxKeyEvent& event) { event.Skip(); }
 
-void MainWindow::on_close(wxCloseEvent& /*event*/) { Destroy(); }
+void MainWindow::on_close(wxCloseEvent& /*event*/) {
+    // A running copy is confirmed and cancelled here once the copy controller exists.
+    _project_commands->on_save();
+    app_config->save_config();
+    Destroy();
+}
 
-void MainWindow::load_last_project() {}
+void MainWindow::_load_last_project() { _project_commands->load_last_project(); }
 
 }  // namespace orvanta

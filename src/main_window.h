@@ -2,10 +2,12 @@
 // The one top-level window. It creates every long-lived object in a fixed order
 // (that order is also the order in which subscribers of a topic are called),
 // lays out the photo area and the side panel, turns project commands into calls
-// and closes the program in order. Everything here runs on the user-interface
-// thread.
+// and closes the program in order: the project is saved, then the settings.
+// Everything here runs on the user-interface thread.
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include <wx/frame.h>
 
@@ -16,8 +18,12 @@ class wxSplitterWindow;
 
 namespace orvanta {
 
+class AppConfigManager;
 class DialogService;
+class Languages;
 class PhotoPanel;
+class ProjectCommands;
+class ProjectManager;
 class RightPanel;
 
 class MainWindow : public wxFrame {
@@ -30,8 +36,15 @@ public:
     RightPanel* right_panel = nullptr;
     wxSplitterWindow* splitter() const { return _splitter; }
 
+    AppConfigManager& settings() { return *app_config; }
+    ProjectManager& project() { return *project_manager; }
+    Languages& translations() { return *languages; }
+
+    // The title in the current language.
     void apply_language();
-    void apply_theme();
+    // Colours the frame itself with `theme`, or with the settings' theme when none
+    // is given; the panes colour themselves.
+    void apply_theme(const std::optional<std::string>& theme = std::nullopt);
 
     // The splitter's starting width of the side panel and the narrowest a pane may get.
     static constexpr int SIDE_PANEL_WIDTH = 350;
@@ -43,10 +56,15 @@ private:
     void bind_events();
     void on_key_down(wxKeyEvent& event);
     void on_close(wxCloseEvent& event);
-    void load_last_project();
+    void on_show_about();
+    void _load_last_project();
 
     DialogService& _dialogs;
     std::unique_ptr<UIState> ui_state;
+    std::unique_ptr<AppConfigManager> app_config;
+    std::unique_ptr<Languages> languages;
+    std::unique_ptr<ProjectManager> project_manager;
+    std::unique_ptr<ProjectCommands> _project_commands;
     wxSplitterWindow* _splitter = nullptr;
     EventSubscriptions _subscriptions;
 };

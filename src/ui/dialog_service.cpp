@@ -1,5 +1,6 @@
 #include "ui/dialog_service.h"
 
+#include <wx/aboutdlg.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
@@ -41,6 +42,15 @@ std::optional<std::string> WxDialogService::text_entry(wxWindow* parent, const s
                              wxString::FromUTF8(initial_value));
     if (dialog.ShowModal() != wxID_OK) return std::nullopt;
     return std::string(dialog.GetValue().utf8_str());
+}
+
+void WxDialogService::about_box(wxWindow* parent, const AboutInfo& info) {
+    wxAboutDialogInfo about;
+    about.SetName(wxString::FromUTF8(info.name));
+    about.SetVersion(wxString::FromUTF8(info.version));
+    about.SetDescription(wxString::FromUTF8(info.description));
+    about.SetCopyright(wxString::FromUTF8(info.copyright));
+    wxAboutBox(about, parent);
 }
 
 }  // namespace orvanta

@@ -10,6 +10,14 @@ class wxWindow;
 
 namespace orvanta {
 
+// What the About box shows.
+struct AboutInfo {
+    std::string name;
+    std::string version;
+    std::string description;
+    std::string copyright;
+};
+
 class DialogService {
 public:
     virtual ~DialogService() = default;
@@ -30,6 +38,9 @@ public:
     virtual std::optional<std::string> text_entry(wxWindow* parent, const std::string& message,
                                                   const std::string& caption,
                                                   const std::string& initial_value) = 0;
+
+    // The standard About box.
+    virtual void about_box(wxWindow* parent, const AboutInfo& info) = 0;
 };
 
 class WxDialogService : public DialogService {
@@ -44,6 +55,7 @@ public:
     std::optional<std::string> text_entry(wxWindow* parent, const std::string& message,
                                           const std::string& caption,
                                           const std::string& initial_value) override;
+    void about_box(wxWindow* parent, const AboutInfo& info) override;
 };
 
 }  // namespace orvanta

@@ -26,6 +26,7 @@ public:
     std::deque<std::optional<std::string>> file_answers;  // save and open; default: cancelled
     std::deque<std::optional<std::string>> directory_answers;
     std::deque<std::optional<std::string>> text_answers;
+    std::vector<AboutInfo> about_boxes;
 
     int message_box(wxWindow*, const std::string& message, const std::string& caption, long style) override {
         messages.push_back({message, caption, style});
@@ -49,6 +50,7 @@ public:
                                           const std::string&) override {
         return next(text_answers, caption);
     }
+    void about_box(wxWindow*, const AboutInfo& info) override { about_boxes.push_back(info); }
 
 private:
     std::optional<std::string> next(std::deque<std::optional<std::string>>& answers, const std::string& title) {

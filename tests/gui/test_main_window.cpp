@@ -10,6 +10,7 @@
 #include "fake_dialogs.h"
 #include "gui_test_support.h"
 #include "main_window.h"
+#include "temp_home.h"
 #include "utils/ui_thread.h"
 #include "widgets/photo_panel.h"
 #include "widgets/right_panel.h"
@@ -34,6 +35,7 @@ protected:
         pump_for(100ms);
         EventBus::instance().clear();
     }
+    TempHome home;
     FakeDialogs dialogs;
     MainWindow* window = nullptr;
 };

@@ -1,0 +1,171 @@
+#include "model/app_config_manager.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include "utils/atomic_file.h"
+#include "utils/logger.h"
+#include "utils/theme.h"
+
+namespace fs = std::filesystem;
+
+namespace orvanta {
+namespace {
+
+std::string home_directory() {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && *home != '\0') return home;
+    const passwd* entry = ::getpwuid(::getuid());
+    return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : ".";
+}
+
+bool is_string_array(const OrderedJson& value) {
+    return value.is_array() &&
+           std::all_of(value.begin(), value.end(), [](const OrderedJson& v) { return v.is_string(); });
+}
+
+bool is_bool_object(const OrderedJson& value) {
+    return value.is_object() &&
+           std::all_of(value.begin(), value.end(), [](const OrderedJson& v) { return v.is_boolean(); });
+}
+
+// Whether a value read from the file has the kind its known key needs. A value
+// of the wrong kind is treated as absent, so its default stays.
+bool has_expected_kind(const std::string& key, const OrderedJson& value) {
+    if (key == "last_project_path") return value.is_string() || value.is_null();
+    if (key == "recent_projects") return is_string_array(value);
+    if (key == "theme" || key == "language") return value.is_string();
+    if (key == "mouse_controls") return is_bool_object(value);
+    return true;
+}
+
+}  // namespace
+
+AppConfigManager::AppConfigManager(std::string config_path)
+    : _config_path(std::move(config_path)), _config(get_default_data()) {
+    load_config();
+}
+
+std::string AppConfigManager::default_config_path() {
+    return (fs::path(home_directory()) / "AppData" / "Roaming" / "Orvanta" / "config.json").string();
+}
+
+OrderedJson AppConfigManager::get_default_data() {
+    OrderedJson data = OrderedJson::object();
+    data["last_project_path"] = nullptr;
+    data["recent_projects"] = OrderedJson::array();
+    data["window_geometry"] = nullptr;
+    data["theme"] = "system";
+    data["language"] = "en";
+    data["mouse_controls"] = {{"select_reject", true}, {"navigation", true}, {"zoom", true}};
+    return data;
+}
+
+bool AppConfigManager::load_config() {
+    _config = get_default_data();
+    const JsonReadResult read = read_json_file(_config_path);
+    if (read.status == JsonReadStatus::missing) {
+        log().info("App config file not found at " + _config_path + ". Using default config.");
+        return true;
+    }
+    std::string error = read.error;
+    if (read.status == JsonReadStatus::ok && !read.value.is_object()) {
+        error = "the settings file does not hold a JSON object";
+    }
+    if (!error.empty()) {
+        log().error("Failed to load app config from " + _config_path + ": " + error);
+        return false;
+    }
+    for (const auto& [key, value] : read.value.items()) {
+        if (!has_expected_kind(key, value)) {
+            log().warn("Ignoring setting \"" + key + "\" in " + _config_path + ": unexpected kind of value");
+            continue;
+        }
+        _config[key] = value;
+    }
+    log().info("App config loaded from " + _config_path);
+    return true;
+}
+
+bool AppConfigManager::save_config() {
+    const fs::path path(_config_path);
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    std::string error;
+    if (ec) {
+        error = ec.message();
+    } else {
+        write_file_atomically(_config_path, dump_json_file_text(_config), error);
+    }
+    if (!error.empty()) {
+        log().error("Failed to save app config to " + _config_path + ": " + error);
+        return false;
+    }
+    log().info("App config saved to " + _config_path);
+    return true;
+}
+
+OrderedJson AppConfigManager::get(const std::string& key, const OrderedJson& default_value) const {
+    auto found = _config.find(key);
+    return found == _config.end() ? default_value : *found;
+}
+
+void AppConfigManager::set(const std::string& key, const OrderedJson& value, bool /*silent*/) {
+    _config[key] = value;
+}
+
+std::string AppConfigManager::last_project_path() const {
+    const OrderedJson value = get("last_project_path");
+    return value.is_string() ? value.get<std::string>() : std::string();
+}
+
+void AppConfigManager::set_last_project_path(const std::string& path) {
+    set("last_project_path", path);
+    if (!path.empty()) add_recent_project(path);
+}
+
+std::vector<std::string> AppConfigManager::recent_projects() const {
+    const OrderedJson value = get("recent_projects");
+    return is_string_array(value) ? value.get<std::vector<std::string>>() : std::vector<std::string>{};
+}
+
+void AppConfigManager::add_recent_project(const std::string& path) {
+    std::vector<std::string> recent = recent_projects();
+    auto found = std::find(recent.begin(), recent.end(), path);
+    if (found != recent.end()) recent.erase(found);
+    recent.insert(recent.begin(), path);
+    if (recent.size() > MAX_RECENT_PROJECTS) recent.resize(MAX_RECENT_PROJECTS);
+    set("recent_projects", recent);
+}
+
+std::string AppConfigManager::theme() const {
+    return std::string(to_string(get_actual_theme_name(configured_theme())));
+}
+
+std::string AppConfigManager::configured_theme() const {
+    const OrderedJson value = get("theme");
+    return value.is_string() ? value.get<std::string>() : std::string("system");
+}
+
+void AppConfigManager::set_theme(const std::string& theme) { set("theme", theme); }
+
+std::string AppConfigManager::language() const {
+    const OrderedJson value = get("language");
+    return value.is_string() ? value.get<std::string>() : std::string("en");
+}
+
+void AppConfigManager::set_language(const std::string& code) { set("language", code); }
+
+bool AppConfigManager::mouse_control_enabled(const std::string& key) const {
+    const OrderedJson controls = get("mouse_controls");
+    if (!controls.is_object()) return true;
+    auto found = controls.find(key);
+    return found == controls.end() || !found->is_boolean() || found->get<bool>();
+}
+
+}  // namespace orvanta

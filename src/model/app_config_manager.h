@@ -1,0 +1,66 @@
+#pragma once
+// The user's settings: last and recent projects, theme, language and the mouse
+// controls. Read from <home>/AppData/Roaming/Orvanta/config.json when created;
+// written only by save_config, which the main window calls when it closes.
+// Changing a setting notifies nobody. Used on the user-interface thread only.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "utils/json_text.h"
+
+namespace orvanta {
+
+class AppConfigManager {
+public:
+    static constexpr std::size_t MAX_RECENT_PROJECTS = 10;
+
+    // Reads the settings file at `config_path` (default: the user's settings file).
+    explicit AppConfigManager(std::string config_path = default_config_path());
+
+    static std::string default_config_path();
+    static OrderedJson get_default_data();
+
+    // True when the file was read or does not exist; false when it could not be
+    // read or parsed (the defaults stay).
+    bool load_config();
+    // True when the file was written (in one step: the old file is replaced only
+    // by a complete new one).
+    bool save_config();
+
+    // The stored value, or `default_value` when the key is absent. A key
+    // present with null gives null.
+    OrderedJson get(const std::string& key, const OrderedJson& default_value = nullptr) const;
+    void set(const std::string& key, const OrderedJson& value, bool silent = false);
+
+    std::string last_project_path() const;
+    // Stores the path; a non-empty one also goes to the head of the recent projects.
+    void set_last_project_path(const std::string& path);
+    std::vector<std::string> recent_projects() const;
+    void add_recent_project(const std::string& path);
+
+    OrderedJson window_geometry() const { return get("window_geometry"); }
+    void set_window_geometry(const OrderedJson& geometry) { set("window_geometry", geometry); }
+
+    // The theme in effect, "dark" or "light".
+    std::string theme() const;
+    // The theme as chosen: "system", "dark", "light" or whatever the file held.
+    std::string configured_theme() const;
+    void set_theme(const std::string& theme);
+
+    std::string language() const;
+    void set_language(const std::string& code);
+
+    // Whether a mouse-control switch ("select_reject", "navigation", "zoom") is
+    // on; a switch missing from the setting counts as on.
+    bool mouse_control_enabled(const std::string& key) const;
+
+    const std::string& config_path() const { return _config_path; }
+
+private:
+    std::string _config_path;
+    OrderedJson _config;
+};
+
+}  // namespace orvanta

@@ -1,0 +1,128 @@
+#pragma once
+// The one open project: the document in memory, the file it is bound to, and the
+// answers to "is this photo selected / rejected / flagged / pending".
+//
+// Owned by the main window, which hands the same object to every controller and
+// view; it is refilled, never replaced. Used on the user-interface thread only
+// (no lock). Lists and albums returned by reference are the document's own:
+// read them, don't keep them across a change. The only topic published here is
+// "ui.refresh", at the end of a successful load_project.
+//
+// Photos are compared as exact strings. Two caches sit beside the document — the
+// set of selected photos and the pending list — and every change of a photo list
+// or of the albums drops both.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "model/project_data.h"
+
+namespace orvanta {
+
+class ProjectManager {
+public:
+    ProjectManager() = default;
+
+    // A fresh document with the eight keys and their defaults.
+    static OrderedJson get_default_data();
+
+    const std::string& project_path() const { return _project_path; }
+    void set_project_path(const std::string& path) { _project_path = path; }
+
+    // Unbinds from any file and starts afresh with `source_directory`. Writes nothing.
+    void new_project(const std::string& source_directory);
+    // Replaces the document with the file's. On failure (unreadable, not JSON, a
+    // byte-order mark, invalid UTF-8, a wrong shape) logs an error and keeps
+    // everything as it was.
+    bool load_project(const std::string& path);
+    // Replaces the bound file in one step; false when unbound or when writing fails
+    // (the old file then stays as it was).
+    bool save_project();
+    // Unbinds from any file and starts afresh.
+    void reset_data();
+
+    // Any key's value, or `default_value` when the document has no such key.
+    OrderedJson get(const std::string& key, const OrderedJson& default_value = nullptr) const;
+    // Stores a value. A known key given a value of the wrong shape is refused with
+    // a warning and false. `silent` is accepted for callers'
+    // clarity and changes nothing.
+    bool set(const std::string& key, const OrderedJson& value, bool silent = false);
+    // Appends `item` unless present (a missing list is created). A key holding
+    // something other than a list is left alone with a warning.
+    void add_to_list(const std::string& list_name, const std::string& item, bool silent = false);
+    // Removes the first occurrence of `item`; nothing when absent.
+    void remove_from_list(const std::string& list_name, const std::string& item);
+
+    const std::string& source_directory() const { return _data.source_directory; }
+    void set_source_directory(const std::string& folder) { _data.source_directory = folder; }
+    const std::string& destination_directory() const { return _data.destination_directory; }
+    void set_destination_directory(const std::string& folder) { _data.destination_directory = folder; }
+
+    const PhotoList& rejected_photos() const { return _data.rejected; }
+    const PhotoList& review_required_photos() const { return _data.review_required; }
+    const PhotoList& analyzed_photos() const { return _data.analyzed_photos; }
+    // Forgets what the analysis found; albums and rejections stay.
+    void reset_analysis();
+
+    const AlbumList& albums() const { return _data.albums; }
+    std::vector<std::string> album_names() const;
+    void add_album(const std::string& name);
+    // Deletes the album with its photos; guards no name and leaves the active album alone.
+    void remove_album(const std::string& name);
+    // (success, message). A renamed album moves to the end of the album order.
+    std::pair<bool, std::string> edit_album_name(const std::string& old_name, const std::string& new_name);
+    // The album's photos, or an empty list when there is no such album.
+    const PhotoList& get_album_photos(const std::string& name) const;
+    // Not checked against the albums: the album controller repairs a dangling name.
+    const std::string& active_album() const { return _data.active_album; }
+    void set_active_album(const std::string& name) { _data.active_album = name; }
+    const PhotoList& active_album_photos() const { return get_album_photos(_data.active_album); }
+
+    const std::unordered_set<std::string>& all_selected_photos() const;
+    bool is_selected(const std::string& photo_path) const;
+    // The photos of `all_photos` in no album, not rejected and not flagged, in
+    // `all_photos`' order.
+    const PhotoList& get_pending_photos(const PhotoList& all_photos) const;
+
+    // Moves the photos to the end of the album, out of every other album, out of
+    // "rejected" and "review_required". Nothing at all when the album is missing.
+    void add_selected_photos_2_album(const std::string& name, const PhotoList& photos);
+    void add_selected_photo_2_album(const std::string& name, const std::string& photo);
+    void add_active_album_photo(const std::string& photo);
+    void add_selected_photos_2_active_album(const PhotoList& photos);
+
+    void remove_album_photo(const std::string& name, const std::string& photo);
+    void remove_active_album_photo(const std::string& photo);
+    void remove_active_album_photos(const PhotoList& photos);
+    void remove_photo_from_all_albums(const std::string& photo);
+
+    // Takes the photo out of every album and "review_required" and appends it to
+    // "rejected" unless it is there already.
+    void add_rejected_photo(const std::string& photo);
+    // The same for many photos in one pass, in the given order.
+    void add_rejected_photos(const PhotoList& photos);
+
+    // Keeps only the entries found in `all_photos_on_disk` (the last scan); returns
+    // the number of entries removed over all lists and albums.
+    std::size_t clean_missing_photos(const PhotoList& all_photos_on_disk);
+
+private:
+    void _drop_caches();
+    Album* _find_album(const std::string& name);
+    const Album* _find_album(const std::string& name) const;
+    PhotoList* _known_list(const std::string& list_name);
+    // Takes the photos out of every album, "rejected" and "review_required".
+    void _remove_everywhere(const std::unordered_set<std::string>& photos, bool keep_rejected);
+
+    ProjectData _data;
+    std::string _project_path;
+    mutable std::optional<std::unordered_set<std::string>> _selected_cache;
+    mutable std::optional<PhotoList> _pending_cache;
+    mutable PhotoList _pending_for;
+};
+
+}  // namespace orvanta

@@ -1,0 +1,47 @@
+#include "utils/json_text.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace orvanta {
+
+std::string dump_json_file_text(const OrderedJson& document) { return document.dump(4, ' ', true); }
+
+JsonReadResult parse_json_text(const std::string& text) {
+    JsonReadResult result;
+    if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
+        static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF) {
+        result.error = "Unexpected UTF-8 BOM (decode using utf-8-sig)";
+        return result;
+    }
+    try {
+        result.value = OrderedJson::parse(text);
+        result.status = JsonReadStatus::ok;
+    } catch (const std::exception& e) {
+        result.error = e.what();
+    }
+    return result;
+}
+
+JsonReadResult read_json_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        JsonReadResult result;
+        const int code = errno;
+        result.status = code == ENOENT ? JsonReadStatus::missing : JsonReadStatus::failed;
+        result.error = std::string(std::strerror(code)) + ": '" + path + "'";
+        return result;
+    }
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (in.bad()) {
+        JsonReadResult result;
+        result.error = std::string(std::strerror(errno)) + ": '" + path + "'";
+        return result;
+    }
+    return parse_json_text(content.str());
+}
+
+}  // namespace orvanta

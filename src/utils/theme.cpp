@@ -1,0 +1,85 @@
+#include "utils/theme.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/panel.h>
+#include <wx/radiobox.h>
+#include <wx/settings.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+namespace orvanta {
+
+const ThemeSettings DARK_THEME = {
+    {"bg", wxColour(45, 45, 45)},         {"fg", wxColour(255, 255, 255)},
+    {"btn_bg", wxColour(75, 75, 75)},     {"btn_fg", wxColour(255, 255, 255)},
+    {"btn_primary", wxColour(0, 123, 255)}, {"btn_action", wxColour(40, 167, 69)},
+    {"btn_destructive", wxColour(220, 53, 69)}, {"btn_toggled", wxColour(108, 117, 125)},
+    {"btn_disabled", wxColour(60, 60, 60)}, {"green", wxColour(40, 167, 69)},
+    {"red", wxColour(220, 53, 69)},       {"cyan", wxColour(23, 162, 184)},
+    {"amber", wxColour(255, 193, 7)},     {"teal", wxColour(32, 201, 151)},
+    {"grey", wxColour(128, 128, 128)},
+};
+
+const ThemeSettings LIGHT_THEME = {
+    {"bg", wxColour(240, 240, 240)},      {"fg", wxColour(0, 0, 0)},
+    {"btn_bg", wxColour(220, 220, 220)},  {"btn_fg", wxColour(0, 0, 0)},
+    {"btn_primary", wxColour(0, 123, 255)}, {"btn_action", wxColour(40, 167, 69)},
+    {"btn_destructive", wxColour(220, 53, 69)}, {"btn_toggled", wxColour(200, 200, 200)},
+    {"btn_disabled", wxColour(190, 190, 190)}, {"green", wxColour(40, 167, 69)},
+    {"red", wxColour(220, 53, 69)},       {"cyan", wxColour(23, 162, 184)},
+    {"amber", wxColour(255, 193, 7)},     {"teal", wxColour(32, 201, 151)},
+    {"grey", wxColour(108, 117, 125)},
+};
+
+std::string_view to_string(ThemeNames name) { return name == ThemeNames::DARK ? "dark" : "light"; }
+
+ThemeNames get_system_theme_name() {
+    return wxSystemSettings::GetAppearance().IsDark() ? ThemeNames::DARK : ThemeNames::LIGHT;
+}
+
+ThemeNames get_actual_theme_name(std::string_view name) {
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (lower == "dark") return ThemeNames::DARK;
+    if (lower == "system") return get_system_theme_name();
+    return ThemeNames::LIGHT;
+}
+
+const ThemeSettings& get_theme_settings(std::string_view name) {
+    return get_actual_theme_name(name) == ThemeNames::DARK ? DARK_THEME : LIGHT_THEME;
+}
+
+void apply_theme(wxWindow* window, std::string_view theme_name) {
+    if (window == nullptr) return;
+    const ThemeSettings& theme = get_theme_settings(theme_name);
+    const wxColour& bg = theme.at("bg");
+    const wxColour& fg = theme.at("fg");
+    set_widget_style(window, bg, fg);
+    for (wxWindow* child : window->GetChildren()) {
+        if (wxDynamicCast(child, wxButton) != nullptr || dynamic_cast<ThemedButton*>(child) != nullptr) {
+            set_widget_style(child, theme.at("btn_bg"), theme.at("btn_fg"));
+        } else if (wxDynamicCast(child, wxStaticText) != nullptr) {
+            set_widget_style(child, std::nullopt, fg);
+        } else if (wxDynamicCast(child, wxPanel) != nullptr) {
+            apply_theme(child, theme_name);
+        } else if (wxDynamicCast(child, wxStaticBox) != nullptr || wxDynamicCast(child, wxRadioBox) != nullptr ||
+                   wxDynamicCast(child, wxChoice) != nullptr || wxDynamicCast(child, wxTextCtrl) != nullptr) {
+            set_widget_style(child, bg, fg);
+        }
+    }
+    window->Refresh();
+}
+
+void set_widget_style(wxWindow* window, std::optional<wxColour> background, std::optional<wxColour> foreground) {
+    if (window == nullptr) return;
+    if (background) window->SetBackgroundColour(*background);
+    if (foreground) window->SetForegroundColour(*foreground);
+}
+
+}  // namespace orvanta

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "model/app_config_manager.h"
+
+namespace fs = std::filesystem;
+using namespace orvanta;
+
+namespace {
+
+class AppConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("orvanta_config_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        path = (dir / "AppData" / "Roaming" / "Orvanta" / "config.json").string();
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    void write(const std::string& text) {
+        fs::create_directories(fs::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    std::string read() {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+    fs::path dir;
+    std::string path;
+};
+
+const char* DEFAULT_FILE =
+    "{\n"
+    "    \"last_project_path\": null,\n"
+    "    \"recent_projects\": [],\n"
+    "    \"window_geometry\": null,\n"
+    "    \"theme\": \"system\",\n"
+    "    \"language\": \"en\",\n"
+    "    \"mouse_controls\": {\n"
+    "        \"select_reject\": true,\n"
+    "        \"navigation\": true,\n"
+    "        \"zoom\": true\n"
+    "    }\n"
+    "}";
+
+}  // namespace
+
+TEST_F(AppConfigTest, MissingFileGivesDefaultsAndSaveWritesTheSixKeys) {
+    AppConfigManager config(path);
+    EXPECT_EQ(config.get("theme"), "system");
+    EXPECT_TRUE(config.get("last_project_path").is_null());
+    EXPECT_EQ(config.get("absent", 5), 5);
+    ASSERT_TRUE(config.save_config());
+    EXPECT_EQ(read(), DEFAULT_FILE);
+}
+
+TEST_F(AppConfigTest, DefaultPathIsUnderTheHomeFolder) {
+    const std::string home = std::getenv("HOME");
+    EXPECT_EQ(AppConfigManager::default_config_path(), home + "/AppData/Roaming/Orvanta/config.json");
+}
+
+TEST_F(AppConfigTest, LoadCases) {
+    struct Case {
+        const char* name;
+        std::string file;
+        bool loads;
+        std::string theme, language;
+        bool zoom, navigation;
+        std::vector<std::string> recent;
+    };
+    const std::vector<Case> cases = {
+        {"only theme", R"({"theme": "dark"})", true, "dark", "en", true, true, {}},
+        {"partial mouse controls", R"({"mouse_controls": {"zoom": false}})", true, "system", "en", false, true, {}},
+        {"wrong kinds are treated as absent",
+         R"({"theme": 3, "language": ["ka"], "recent_projects": ["a", 2], "mouse_controls": [true],
+             "last_project_path": 7})",
+         true, "system", "en", true, true, {}},
+        {"mouse controls with a non-flag value", R"({"mouse_controls": {"zoom": "off"}})", true, "system", "en",
+         true, true, {}},
+        {"recent projects", R"({"recent_projects": ["/a.json", "/b.json"], "language": "ka"})", true, "system",
+         "ka", true, true, {"/a.json", "/b.json"}},
+        {"not an object", R"(["theme", "dark"])", false, "system", "en", true, true, {}},
+        {"invalid json", R"({"theme": )", false, "system", "en", true, true, {}},
+        {"byte order mark", "\xEF\xBB\xBF{\"theme\": \"dark\"}", false, "system", "en", true, true, {}},
+        {"invalid utf-8", "{\"theme\": \"d\xFF\"}", false, "system", "en", true, true, {}},
+        {"empty file", "", false, "system", "en", true, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(c.file);
+        AppConfigManager config(path);
+        EXPECT_EQ(config.load_config(), c.loads);
+        EXPECT_EQ(config.configured_theme(), c.theme);
+        EXPECT_EQ(config.language(), c.language);
+        EXPECT_EQ(config.mouse_control_enabled("zoom"), c.zoom);
+        EXPECT_EQ(config.mouse_control_enabled("navigation"), c.navigation);
+        EXPECT_EQ(config.mouse_control_enabled("select_reject"), true);
+        EXPECT_EQ(config.recent_projects(), c.recent);
+        EXPECT_EQ(config.last_project_path(), "");
+    }
+}
+
+TEST_F(AppConfigTest, UnknownKeysStayInPlaceAndMouseControlsAreNotMerged) {
+    write(R"({"extra": {"a": [1, 2]}, "theme": "light", "mouse_controls": {"zoom": false}, "later": "é"})");
+    AppConfigManager config(path);
+    config.set_theme("dark");
+    ASSERT_TRUE(config.save_config());
+    EXPECT_EQ(read(),
+              "{\n"
+              "    \"last_project_path\": null,\n"
+              "    \"recent_projects\": [],\n"
+              "    \"window_geometry\": null,\n"
+              "    \"theme\": \"dark\",\n"
+              "    \"language\": \"en\",\n"
+              "    \"mouse_controls\": {\n"
+              "        \"zoom\": false\n"
+              "    },\n"
+              "    \"extra\": {\n"
+              "        \"a\": [\n"
+              "            1,\n"
+              "            2\n"
+              "        ]\n"
+              "    },\n"
+              "    \"later\": \"\\u00e9\"\n"
+              "}");
+}
+
+TEST_F(AppConfigTest, RecentProjectsKeepTenMostRecentFirstWithoutRepeats) {
+    AppConfigManager config(path);
+    config.set_last_project_path("A");
+    config.set_last_project_path("B");
+    config.set_last_project_path("A");
+    EXPECT_EQ(config.recent_projects(), (std::vector<std::string>{"A", "B"}));
+    for (int i = 0; i < 11; ++i) config.set_last_project_path("p" + std::to_string(i));
+    const auto recent = config.recent_projects();
+    ASSERT_EQ(recent.size(), 10u);
+    EXPECT_EQ(recent.front(), "p10");
+    EXPECT_EQ(recent.back(), "p1");
+    config.set_last_project_path("");
+    EXPECT_EQ(config.recent_projects().size(), 10u);
+    EXPECT_EQ(config.get("last_project_path"), "");
+    config.add_recent_project("a.json");
+    config.add_recent_project("A.json");
+    EXPECT_EQ(config.recent_projects()[0], "A.json");
+    EXPECT_EQ(config.recent_projects()[1], "a.json");
+}
+
+TEST_F(AppConfigTest, ThemeResolvesWhileTheChoiceIsKept) {
+    AppConfigManager config(path);
+    for (const auto& [stored, resolved] : std::vector<std::pair<std::string, std::string>>{
+             {"DARK", "dark"}, {"Light", "light"}, {"sepia", "light"}, {"dark", "dark"}}) {
+        config.set_theme(stored);
+        EXPECT_EQ(config.theme(), resolved) << stored;
+        EXPECT_EQ(config.configured_theme(), stored);
+    }
+}
+
+TEST_F(AppConfigTest, ChangesReachTheFileOnlyThroughSave) {
+    AppConfigManager config(path);
+    config.set_theme("dark");
+    config.set_language("ka");
+    EXPECT_FALSE(fs::exists(path));
+    ASSERT_TRUE(config.save_config());
+    AppConfigManager again(path);
+    EXPECT_EQ(again.configured_theme(), "dark");
+    EXPECT_EQ(again.language(), "ka");
+}
+
+TEST_F(AppConfigTest, AFailedSaveIsReportedAndKeepsTheSettingsInMemory) {
+    // The settings folder cannot be made: a plain file stands where it belongs.
+    fs::create_directories(fs::path(path).parent_path().parent_path());
+    std::ofstream(fs::path(path).parent_path()) << "in the way";
+    AppConfigManager config(path);
+    config.set_language("ka");
+    EXPECT_FALSE(config.save_config());
+    EXPECT_EQ(config.language(), "ka");
+}

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <set>
+
+#include "config/languages.h"
+#include "config/translations_table.h"
+#include "model/app_config_manager.h"
+
+using namespace orvanta;
+
+namespace {
+
+const std::string ZWNJ = "\u200c";
+
+std::string text(const std::string& lang, const std::string& key) { return get_text(lang, key); }
+
+std::string missing_settings_path() {
+    return (std::filesystem::temp_directory_path() / "orvanta_no_such_dir" / "config.json").string();
+}
+
+}  // namespace
+
+TEST(Translations, BothLanguagesHoldThe123KeysInOneOrder) {
+    const auto& rows = translation_rows();
+    EXPECT_EQ(rows.size(), 123u);
+    std::set<std::string> keys;
+    for (const auto& row : rows) {
+        EXPECT_TRUE(keys.insert(row.key).second) << "repeated key " << row.key;
+        EXPECT_FALSE(row.en.empty()) << row.key;
+        EXPECT_FALSE(row.ka.empty()) << row.key;
+    }
+    EXPECT_EQ(translation_keys().front(), "window_title");
+    EXPECT_EQ(translation_keys().back(), "action_zoom");
+    EXPECT_EQ(text("en", "mode_preview_review"), "Mode: Previewing Review Required");
+}
+
+TEST(Translations, TextsKeepTheRulesCallersRelyOn) {
+    const std::set<std::string> mnemonic = {"file", "new_project", "open_project", "open_recent", "save",
+                                            "save_as", "exit", "edit", "reset", "view", "tools", "help",
+                                            "show_shortcuts"};
+    const std::set<std::string> trailing_blank = {"photo_status_label", "photo_info_label", "folder_info_label"};
+    const std::set<std::string> with_zwnj = {"show_shortcuts", "directories", "albums_for_photo", "shortcut",
+                                             "grid_remove_from_album"};
+    const std::map<std::string, int> placeholders = {
+        {"photo_count", 2}, {"batch_select_done", 1}, {"batch_reject_done", 1}};
+    const std::map<std::string, std::pair<std::string, bool>> symbols = {
+        // key -> symbol, true when it stands before the word
+        {"source", {"📁", true}},     {"destination", {"📁", true}}, {"select", {"✓", true}},
+        {"reject", {"✗", true}},      {"next", {"▶", false}},        {"prev", {"◀", true}},
+        {"fullscreen", {"⛶", true}}, {"copy_photos", {"📋", true}},  {"skip_folder", {"⊗", true}}};
+    auto count = [](const std::string& s, const std::string& what) {
+        int n = 0;
+        for (auto at = s.find(what); at != std::string::npos; at = s.find(what, at + what.size())) ++n;
+        return n;
+    };
+    for (const auto& row : translation_rows()) {
+        SCOPED_TRACE(row.key);
+        EXPECT_EQ(row.ka.find('&'), std::string::npos);
+        EXPECT_EQ(row.en.find('&') != std::string::npos, mnemonic.count(row.key) > 0);
+        for (const std::string* t : {&row.en, &row.ka}) {
+            const int expected = placeholders.count(row.key) ? placeholders.at(row.key) : 0;
+            EXPECT_EQ(count(*t, "{}"), expected);
+            EXPECT_EQ(count(*t, "{"), expected);
+            EXPECT_EQ(count(*t, "}"), expected);
+            EXPECT_EQ(t->back() == ' ', trailing_blank.count(row.key) > 0);
+            if (symbols.count(row.key)) {
+                const auto& [symbol, before] = symbols.at(row.key);
+                if (before) EXPECT_EQ(t->rfind(symbol + " ", 0), 0u) << *t;
+                else EXPECT_EQ(t->substr(t->size() - symbol.size() - 1), " " + symbol) << *t;
+            }
+        }
+        EXPECT_EQ(row.ka.find(ZWNJ) != std::string::npos, with_zwnj.count(row.key) > 0);
+        if (with_zwnj.count(row.key)) {
+            // Inside a word: letters on both sides, never next to a blank.
+            const auto at = row.ka.find(ZWNJ);
+            EXPECT_GT(at, 0u);
+            EXPECT_NE(row.ka[at - 1], ' ');
+            EXPECT_NE(row.ka[at + ZWNJ.size()], ' ');
+        }
+    }
+    EXPECT_EQ(text("ka", "batch_select_done").rfind("{}", 0), 0u);
+    EXPECT_EQ(text("ka", "batch_reject_done").rfind("{}", 0), 0u);
+}
+
+TEST(Translations, TellingRowsAndNames) {
+    const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
+        {"english", "English", "English"},
+        {"kannada", "ಕನ್ನಡ (Kannada)", "ಕನ್ನಡ"},
+        {"file", "&File", "ಫೈಲ್"},
+        {"new_project", "&New Project", "ಹೊಸ ಪ್ರಾಜೆಕ್ಟ್"},
+        {"source", "📁 Source", "📁 ಮೂಲ"},
+        {"select", "✓ Select", "✓ ಆಯ್ಕೆ"},
+        {"photo_status_label", "Photo: ", "ಫೋಟೋ: "},
+        {"photo_count", "Photo {}/{}", "ಫೋಟೋ {}/{}"},
+        {"batch_select_done", "Select {} photos", "{} ಫೋಟೋಗಳನ್ನು ಆಯ್ಕೆಮಾಡಿ"},
+        {"batch_reject_done", "Reject {} photos", "{} ಫೋಟೋಗಳನ್ನು ತಿರಸ್ಕರಿಸಿ"},
+        {"ok", "OK", "ಸರಿ"},
+    };
+    for (const auto& [key, en, ka] : cases) {
+        EXPECT_EQ(text("en", key), en) << key;
+        EXPECT_EQ(text("ka", key), ka) << key;
+    }
+    // The application's name written in Kannada script.
+    for (const char* key : {"window_title", "app_name"}) {
+        EXPECT_EQ(text("ka", key), "ಓರ್ವಂತ");
+        EXPECT_EQ(text("en", key), "Orvanta");
+    }
+}
+
+TEST(Translations, LookupFillsPlaceholdersAndFallsBack) {
+    EXPECT_EQ(get_text("en", "photo_count", {"3", "10"}), "Photo 3/10");
+    EXPECT_EQ(get_text("ka", "photo_count", {"3", "10"}), "ಫೋಟೋ 3/10");
+    EXPECT_EQ(get_text("en", "batch_select_done"), "Select {} photos");
+    EXPECT_EQ(get_text("en", "navigation", {"Navigation"}), "Navigation");
+    EXPECT_EQ(get_text("en", "photo_count", {"1", "2", "3"}), "Photo 1/2");
+    EXPECT_EQ(get_text("en", "photo_count", {"{}", "x"}), "Photo {}/x");  // values are not re-scanned
+    EXPECT_EQ(get_text("fr", "save"), "&Save");
+    EXPECT_EQ(get_text("ka", "no_such_key"), "no_such_key");
+    EXPECT_EQ(get_text("en", "no_such_key", {"1"}), "no_such_key");
+}
+
+TEST(Languages, FollowsTheSettingAndStoresChanges) {
+    AppConfigManager config(missing_settings_path());
+    Languages languages(config);
+    EXPECT_EQ(languages.current(), "en");
+    EXPECT_EQ(languages.get_text("photo_count", 3, 10), "Photo 3/10");
+
+    languages.set_language("ka");
+    EXPECT_EQ(languages.current(), "ka");
+    EXPECT_EQ(config.get("language"), "ka");
+    EXPECT_EQ(languages.get_text("ok"), "ಸರಿ");
+
+    // Choosing the current language leaves the setting untouched.
+    config.set("language", "changed-behind-its-back");
+    languages.set_language("ka");
+    EXPECT_EQ(config.get("language"), "changed-behind-its-back");
+
+    // An unknown stored code is reported as is, with English texts.
+    config.set("language", "kn");
+    Languages unknown(config);
+    EXPECT_EQ(unknown.current(), "kn");
+    EXPECT_EQ(unknown.get_text("save"), "&Save");
+}

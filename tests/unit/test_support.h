@@ -1,0 +1,76 @@
+#pragma once
+// Small helpers for unit tests: a scratch folder removed afterwards, whole-file
+// reads and writes, and a capture of the log's lines.
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
+#include <spdlog/sinks/ostream_sink.h>
+
+#include "utils/logger.h"
+
+namespace orvanta::testing {
+
+class TempDir {
+public:
+    explicit TempDir(const std::string& name) {
+        static int counter = 0;
+        _path = std::filesystem::temp_directory_path() /
+                ("orvanta_" + name + "_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
+        std::filesystem::remove_all(_path);
+        std::filesystem::create_directories(_path);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(_path, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return _path; }
+    std::string file(const std::string& name) const { return (_path / name).string(); }
+
+private:
+    std::filesystem::path _path;
+};
+
+inline std::string read_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+inline void write_bytes(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Collects the messages logged while it exists, one "LEVEL message" per line.
+class LogCapture {
+public:
+    LogCapture() : _sink(std::make_shared<spdlog::sinks::ostream_sink_mt>(_lines)) {
+        _sink->set_pattern("%l %v");
+        log().sinks().push_back(_sink);
+    }
+    ~LogCapture() {
+        auto& sinks = log().sinks();
+        sinks.erase(std::remove(sinks.begin(), sinks.end(), _sink), sinks.end());
+    }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::string text() const { return _lines.str(); }
+    bool contains(const std::string& piece) const { return text().find(piece) != std::string::npos; }
+
+private:
+    std::ostringstream _lines;
+    std::shared_ptr<spdlog::sinks::ostream_sink_mt> _sink;
+};
+
+}  // namespace orvanta::testing
