@@ -10,10 +10,13 @@
 #include "controllers/album_controller.h"
 #include "controllers/photo_manager.h"
 #include "controllers/selection_controller.h"
+#include "controllers/shortcuts_manager.h"
+#include "key_actions.h"
 #include "model/app_config_manager.h"
 #include "model/project_manager.h"
 #include "project_commands.h"
 #include "ui/dialog_service.h"
+#include "ui/menubar.h"
 #include "utils/paths.h"
 #include "utils/theme.h"
 #include "widgets/photo_panel.h"
@@ -34,10 +37,12 @@ MainWindow::MainWindow(DialogService& dialogs)
     photo_manager = std::make_unique<PhotoManager>(*project_manager, *ui_state, _dialogs);
     album_controller = std::make_unique<AlbumController>(*project_manager, _dialogs);
     selection_controller = std::make_unique<SelectionController>(*project_manager, *photo_manager, *album_controller);
-    // The copy and analysis controllers and the shortcut table follow here, in
-    // that order, as they are built.
+    // The copy and analysis controllers follow here, in that order, as they are built.
+    shortcuts_manager = std::make_unique<ShortcutsManager>();
     _project_commands = std::make_unique<ProjectCommands>(*this, _dialogs, *app_config, *languages,
                                                           *project_manager, *photo_manager);
+    _key_actions = std::make_unique<KeyActions>(*shortcuts_manager, *photo_manager, *ui_state,
+                                                *_project_commands, [this] { Close(); });
 
     build_layout();
     bind_events();
@@ -60,7 +65,9 @@ void MainWindow::set_icon() {
 }
 
 void MainWindow::build_layout() {
-    // The menu bar is created first here once it exists.
+    // The grid's checked photos reach the Edit menu once the grid exists.
+    SetMenuBar(new MenuBar(*this, *app_config, *languages,
+                           MenuPhotoSources{[this] { return photo_manager->viewable_photos; }, {}, {}}));
     _splitter = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                      wxSP_LIVE_UPDATE | wxSP_3D);
     photo_panel = new PhotoPanel(_splitter);
@@ -128,7 +135,9 @@ void MainWindow::on_grid_open_photo(const IndexPayload& payload) {
     AppEvents::view_grid_toggle({false});
 }
 
-void MainWindow::on_key_down(wxKeyEvent& event) { event.Skip(); }
+void MainWindow::on_key_down(wxKeyEvent& event) {
+    if (!_key_actions->handle(event, wxWindow::FindFocus())) event.Skip();
+}
 
 void MainWindow::on_close(wxCloseEvent& /*event*/) {
     // A running copy is confirmed and cancelled here once the copy controller exists.

@@ -21,6 +21,7 @@ namespace orvanta {
 class AlbumController;
 class AppConfigManager;
 class DialogService;
+class KeyActions;
 class Languages;
 class PhotoManager;
 class PhotoPanel;
@@ -28,6 +29,7 @@ class ProjectCommands;
 class ProjectManager;
 class RightPanel;
 class SelectionController;
+class ShortcutsManager;
 
 class MainWindow : public wxFrame {
 public:
@@ -43,6 +45,7 @@ public:
     ProjectManager& project() { return *project_manager; }
     Languages& translations() { return *languages; }
     PhotoManager& photo_list() { return *photo_manager; }
+    UIState& view_state() { return *ui_state; }
 
     // The title in the current language.
     void apply_language();
@@ -72,7 +75,9 @@ private:
     std::unique_ptr<PhotoManager> photo_manager;
     std::unique_ptr<AlbumController> album_controller;
     std::unique_ptr<SelectionController> selection_controller;
+    std::unique_ptr<ShortcutsManager> shortcuts_manager;
     std::unique_ptr<ProjectCommands> _project_commands;
+    std::unique_ptr<KeyActions> _key_actions;
     wxSplitterWindow* _splitter = nullptr;
     EventSubscriptions _subscriptions;
 };
