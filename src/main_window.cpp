@@ -7,6 +7,7 @@
 #include <wx/splitter.h>
 
 #include "config/languages.h"
+#include "controllers/analysis_controller.h"
 #include "model/app_config_manager.h"
 #include "model/project_manager.h"
 #include "project_commands.h"
@@ -18,7 +19,7 @@
 
 namespace orvanta {
 
-MainWindow::MainWindow(DialogService& dialogs)
+MainWindow::MainWindow(DialogService& dialogs, const EyeCheck& eye_check)
     : wxFrame(nullptr, wxID_ANY, wxEmptyString), _dialogs(dialogs) {
     Maximize(true);
     set_icon();
@@ -28,8 +29,10 @@ MainWindow::MainWindow(DialogService& dialogs)
     languages = std::make_unique<Languages>(*app_config);
     project_manager = std::make_unique<ProjectManager>();
     project_manager->set_project_path(app_config->last_project_path());
-    // The photo list, album, selection, copy and analysis controllers and the
-    // shortcut table follow here, in that order, as they are built.
+    // The photo list, album, selection and copy controllers follow here, in that
+    // order, as they are built.
+    analysis_controller = std::make_unique<AnalysisController>(*project_manager, _dialogs, eye_check);
+    // The shortcut table follows here once it is built.
     _project_commands =
         std::make_unique<ProjectCommands>(*this, _dialogs, *app_config, *languages, *project_manager);
 

@@ -18,8 +18,10 @@ class wxSplitterWindow;
 
 namespace orvanta {
 
+class AnalysisController;
 class AppConfigManager;
 class DialogService;
+class EyeCheck;
 class Languages;
 class PhotoPanel;
 class ProjectCommands;
@@ -28,8 +30,9 @@ class RightPanel;
 
 class MainWindow : public wxFrame {
 public:
-    // `dialogs` shows every dialog and message box; it outlives the window.
-    explicit MainWindow(DialogService& dialogs);
+    // `dialogs` shows every dialog and message box; `eye_check` is the start-up
+    // state of the eye check. Both outlive the window.
+    MainWindow(DialogService& dialogs, const EyeCheck& eye_check);
     ~MainWindow() override;
 
     PhotoPanel* photo_panel = nullptr;
@@ -64,6 +67,7 @@ private:
     std::unique_ptr<AppConfigManager> app_config;
     std::unique_ptr<Languages> languages;
     std::unique_ptr<ProjectManager> project_manager;
+    std::unique_ptr<AnalysisController> analysis_controller;
     std::unique_ptr<ProjectCommands> _project_commands;
     wxSplitterWindow* _splitter = nullptr;
     EventSubscriptions _subscriptions;
