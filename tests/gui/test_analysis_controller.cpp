@@ -119,6 +119,9 @@ const SlowPhotos& slow_photos() {
 class AnalysisControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        for (const char* name : {"astronaut.png", "astronaut_eyes_closed.png", "coffee.png"}) {
+            ASSERT_TRUE(fs::exists(data_photo(name))) << data_photo(name) << " is missing: run scripts/setup";
+        }
         EventBus::instance().clear();
         topics = std::make_unique<AnalysisTopics>();
     }
