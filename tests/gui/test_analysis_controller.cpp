@@ -2,7 +2,6 @@
 // inside a running event loop: requests, progress, cancel, completion and reset.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <wx/defs.h>
 
 #include <algorithm>
@@ -14,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "../unit/log_capture.h"
+#include "../unit/test_support.h"
 #include "controllers/analysis_controller.h"
 #include "events.h"
 #include "fake_dialogs.h"
@@ -81,34 +80,29 @@ private:
 // a cancel to land mid-run; many names link to it. Made once per test process.
 class SlowPhotos {
 public:
-    SlowPhotos() : _dir(fs::temp_directory_path() / ("orvanta_analysis_" + std::to_string(::getpid()))) {
-        fs::remove_all(_dir);
-        fs::create_directories(_dir);
+    SlowPhotos() {
         cv::Mat big;
         cv::resize(cv::imread(data_photo("astronaut.png")), big, cv::Size(3000, 3000), 0, 0, cv::INTER_CUBIC);
-        cv::imwrite((_dir / "big.jpg").string(), big, {cv::IMWRITE_JPEG_QUALITY, 90});
-    }
-    ~SlowPhotos() {
-        std::error_code ec;
-        fs::remove_all(_dir, ec);
+        cv::imwrite(_dir.file("big.jpg"), big, {cv::IMWRITE_JPEG_QUALITY, 90});
     }
     // Two small blurry photos first, then `big` large ones.
     PhotoList list(const std::string& tag, int big) const {
         PhotoList photos;
         for (int i = 0; i < 2; ++i)
             photos.push_back(link(fixture("blur_just_below_100.png"), tag + "_blur", i));
-        for (int i = 0; i < big; ++i) photos.push_back(link((_dir / "big.jpg").string(), tag + "_big", i));
+        for (int i = 0; i < big; ++i) photos.push_back(link(_dir.file("big.jpg"), tag + "_big", i));
         return photos;
     }
     static bool is_blur(const std::string& photo) { return photo.find("_blur") != std::string::npos; }
 
 private:
     std::string link(const std::string& target, const std::string& stem, int i) const {
-        const fs::path path = _dir / (stem + std::to_string(i) + fs::path(target).extension().string());
+        const fs::path path =
+            _dir.path() / (stem + std::to_string(i) + fs::path(target).extension().string());
         if (!fs::exists(path)) fs::create_symlink(target, path);
         return path.string();
     }
-    fs::path _dir;
+    TempDir _dir{"analysis"};
 };
 
 const SlowPhotos& slow_photos() {
