@@ -8,6 +8,7 @@
 
 #include "config/languages.h"
 #include "controllers/album_controller.h"
+#include "controllers/analysis_controller.h"
 #include "controllers/photo_manager.h"
 #include "controllers/selection_controller.h"
 #include "controllers/shortcuts_manager.h"
@@ -24,7 +25,7 @@
 
 namespace orvanta {
 
-MainWindow::MainWindow(DialogService& dialogs)
+MainWindow::MainWindow(DialogService& dialogs, const EyeCheck& eye_check)
     : wxFrame(nullptr, wxID_ANY, wxEmptyString), _dialogs(dialogs) {
     Maximize(true);
     set_icon();
@@ -37,7 +38,8 @@ MainWindow::MainWindow(DialogService& dialogs)
     photo_manager = std::make_unique<PhotoManager>(*project_manager, *ui_state, _dialogs);
     album_controller = std::make_unique<AlbumController>(*project_manager, _dialogs);
     selection_controller = std::make_unique<SelectionController>(*project_manager, *photo_manager, *album_controller);
-    // The copy and analysis controllers follow here, in that order, as they are built.
+    // The copy controller follows here once it is built.
+    analysis_controller = std::make_unique<AnalysisController>(*project_manager, _dialogs, eye_check);
     shortcuts_manager = std::make_unique<ShortcutsManager>();
     _project_commands = std::make_unique<ProjectCommands>(*this, _dialogs, *app_config, *languages,
                                                           *project_manager, *photo_manager);

@@ -19,8 +19,10 @@ class wxSplitterWindow;
 namespace orvanta {
 
 class AlbumController;
+class AnalysisController;
 class AppConfigManager;
 class DialogService;
+class EyeCheck;
 class KeyActions;
 class Languages;
 class PhotoManager;
@@ -33,8 +35,9 @@ class ShortcutsManager;
 
 class MainWindow : public wxFrame {
 public:
-    // `dialogs` shows every dialog and message box; it outlives the window.
-    explicit MainWindow(DialogService& dialogs);
+    // `dialogs` shows every dialog and message box; `eye_check` is the start-up
+    // state of the eye check. Both outlive the window.
+    MainWindow(DialogService& dialogs, const EyeCheck& eye_check);
     ~MainWindow() override;
 
     PhotoPanel* photo_panel = nullptr;
@@ -75,6 +78,7 @@ private:
     std::unique_ptr<PhotoManager> photo_manager;
     std::unique_ptr<AlbumController> album_controller;
     std::unique_ptr<SelectionController> selection_controller;
+    std::unique_ptr<AnalysisController> analysis_controller;
     std::unique_ptr<ShortcutsManager> shortcuts_manager;
     std::unique_ptr<ProjectCommands> _project_commands;
     std::unique_ptr<KeyActions> _key_actions;

@@ -13,6 +13,7 @@
 #include "main_window.h"
 #include "model/project_manager.h"
 #include "temp_home.h"
+#include "test_eye_check.h"
 #include "widgets/photo_panel.h"
 #include "widgets/right_panel.h"
 
@@ -26,7 +27,7 @@ class KeyboardTest : public ::testing::Test {
 protected:
     void SetUp() override {
         EventBus::instance().clear();
-        window = new MainWindow(dialogs);
+        window = new MainWindow(dialogs, test_eye_check());
         window->Show();
         ASSERT_TRUE(pump_until([&] { return window->IsShownOnScreen() && window->IsActive(); }));
         photos().on_photos_found({"/s/a.jpg", "/s/b.jpg", "/s/c.jpg"});

@@ -13,6 +13,7 @@
 #include "model/state/ui_state.h"
 #include "photo_test_support.h"
 #include "temp_home.h"
+#include "test_eye_check.h"
 
 using namespace orvanta;
 using namespace orvanta::testing;
@@ -25,7 +26,7 @@ class MainWindowPhotosTest : public ::testing::Test {
 protected:
     void SetUp() override {
         EventBus::instance().clear();
-        window = new MainWindow(dialogs);
+        window = new MainWindow(dialogs, test_eye_check());
         window->Show();
         pump_for(200ms);
         recorder = std::make_unique<TopicRecorder>();
