@@ -5,6 +5,9 @@
 // through bench/run_photo_list.sh.
 
 #include <benchmark/benchmark.h>
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/init.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,10 +17,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <wx/app.h>
-#include <wx/evtloop.h>
-#include <wx/init.h>
 
 #include "controllers/photo_manager.h"
 #include "model/project_manager.h"
@@ -134,7 +133,8 @@ void BM_NextPhoto_Prefetched(benchmark::State& state) {
         if (setup.manager.current_index >= last && !setup.go_to(0)) state.SkipWithError("no photo shown");
         if (!setup.settle()) state.SkipWithError("neighbours were not decoded");
         state.ResumeTiming();
-        if (!setup.time_request(state, [] { AppEvents::photo_next(); })) state.SkipWithError("no photo.loaded");
+        if (!setup.time_request(state, [] { AppEvents::photo_next(); }))
+            state.SkipWithError("no photo.loaded");
     }
 }
 
