@@ -13,9 +13,9 @@ DecodedPhotos::DecodedPhotos(PhotoDecoder decoder, std::size_t capacity, Ready o
       _pool(std::make_unique<ThreadPool>(WORKERS)) {}
 
 DecodedPhotos::~DecodedPhotos() {
-    // Posted results see the token gone; a running decode finishes on its own.
+    // Posted results see the token gone.
     _life.reset();
-    _pool->shutdown(false);
+    _pool->shutdown(true);
 }
 
 const wxBitmap* DecodedPhotos::find(const std::string& path) const {

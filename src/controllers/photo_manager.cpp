@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <system_error>
-#include <thread>
 #include <unordered_set>
 
 #include <wx/defs.h>
@@ -63,12 +62,13 @@ void PhotoManager::load_photos(const std::optional<std::string>& source_dir) {
         return;
     }
     AppEvents::show_progress({"Loading Photos", "Finding photos in source directory..."});
-    std::thread([owner = _life.watch(), this, request, folder = *source_dir] {
-        auto found = std::make_shared<PhotoList>(find_photos(folder));
+    _background.start([owner = _life.watch(), this, request, folder = *source_dir](const std::atomic<bool>& stop) {
+        auto found = std::make_shared<PhotoList>(find_photos(folder, &stop));
+        if (stop) return;
         post_to_ui(owner, [this, request, found] {
             if (request == _scan_request_id) on_photos_found(std::move(*found));
         });
-    }).detach();
+    });
 }
 
 void PhotoManager::on_photos_found(PhotoList found) {
@@ -87,12 +87,14 @@ void PhotoManager::update_viewable_photos(std::optional<PhotoViewOptions> filter
     const int request = ++_recompute_request_id;
     // The project document has no lock: the worker gets copies taken here.
     FilterInput input = filter_input(_project_manager, _ui_state.photo_view_type(), all_photos);
-    std::thread([owner = _life.watch(), this, request, input = std::move(input)]() mutable {
-        auto shown = std::make_shared<PhotoList>(filter_photos(std::move(input)));
+    // A copy, not the document: the worker may run while the document changes.
+    auto shared_input = std::make_shared<FilterInput>(std::move(input));
+    _background.start([owner = _life.watch(), this, request, shared_input](const std::atomic<bool>&) {
+        auto shown = std::make_shared<PhotoList>(filter_photos(std::move(*shared_input)));
         post_to_ui(owner, [this, request, shown] {
             if (request == _recompute_request_id) on_viewable_photos_updated(std::move(*shown));
         });
-    }).detach();
+    });
 }
 
 void PhotoManager::on_viewable_photos_updated(PhotoList shown) {
