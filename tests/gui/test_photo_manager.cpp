@@ -226,31 +226,36 @@ TEST_F(PhotoManagerTest, StepsToAKeptNeighbourPublishAtOnceAndKeepAtMostThree) {
     EXPECT_EQ(manager->current_photo_size(), SAMPLES[0].size);
 }
 
-// Two quick steps start two loads; the first one's photo arrives last and is not shown.
-TEST_F(PhotoManagerTest, AStaleLoadArrivingLastIsIgnored) {
+// Two quick steps start two loads; whichever order their photos arrive in, only
+// the second is shown, and the first is kept as its neighbour.
+TEST_F(PhotoManagerTest, AnEarlierLoadIsNeverShownAfterALaterOne) {
     const PhotoList photos = make_samples();
-    gate->hold(photos[1]);
-    gate->hold(photos[2]);
-    scan((scratch.path() / "src").string());
-    ASSERT_TRUE(pump_until([&] { return gate->calls(photos[1]) == 1; }));  // the held prefetch
-    const int loaded = recorder->count("loaded");
+    for (const bool first_finishes_last : {true, false}) {
+        SCOPED_TRACE(first_finishes_last ? "first finishes last" : "first finishes first");
+        manager = std::make_unique<PhotoManager>(project, ui_state, dialogs, DecodeGate::decoder(gate));
+        gate->hold(photos[1]);
+        gate->hold(photos[2]);
+        const int calls_of_first = gate->calls(photos[1]) + 1;
+        scan((scratch.path() / "src").string());
+        ASSERT_TRUE(pump_until([&] { return gate->calls(photos[1]) == calls_of_first; }));  // the held prefetch
+        const int loaded = recorder->count("loaded");
 
-    AppEvents::photo_next();
-    AppEvents::photo_next();
-    EXPECT_EQ(manager->current_index, 2);
-    gate->release(photos[2]);
-    ASSERT_TRUE(pump_until([&] { return recorder->count("loaded") == loaded + 1; }));
-    EXPECT_EQ(manager->photo_bitmap.GetSize(), SAMPLES[2].size);
+        AppEvents::photo_next();
+        AppEvents::photo_next();
+        EXPECT_EQ(manager->current_index, 2);
+        gate->release(photos[first_finishes_last ? 2 : 1]);
+        pump_for(200ms);
+        gate->release(photos[first_finishes_last ? 1 : 2]);
+        ASSERT_TRUE(neighbours_decoded());
+        pump_for(100ms);
+        EXPECT_EQ(recorder->count("loaded"), loaded + 1);
+        EXPECT_EQ(manager->photo_bitmap.GetSize(), SAMPLES[2].size);
 
-    gate->release(photos[1]);
-    ASSERT_TRUE(neighbours_decoded());
-    pump_for(100ms);
-    EXPECT_EQ(recorder->count("loaded"), loaded + 1);
-    EXPECT_EQ(manager->photo_bitmap.GetSize(), SAMPLES[2].size);
-    // The late decode was not wasted: it is the previous photo now.
-    AppEvents::photo_prev();
-    EXPECT_EQ(manager->photo_bitmap.GetSize(), SAMPLES[1].size);
-    EXPECT_EQ(gate->calls(photos[1]), 1);
+        // The earlier decode was not wasted: it is the previous photo now.
+        AppEvents::photo_prev();
+        EXPECT_EQ(manager->photo_bitmap.GetSize(), SAMPLES[1].size);
+        EXPECT_EQ(gate->calls(photos[1]), calls_of_first);
+    }
 }
 
 TEST_F(PhotoManagerTest, AResultForAnOlderRequestNumberIsDropped) {
