@@ -1,8 +1,8 @@
 #include "controllers/decoded_photos.h"
 
-#include <algorithm>
-
 #include <wx/image.h>
+
+#include <algorithm>
 
 namespace orvanta {
 
@@ -19,7 +19,8 @@ DecodedPhotos::~DecodedPhotos() {
 }
 
 const wxBitmap* DecodedPhotos::find(const std::string& path) const {
-    const auto kept = std::find_if(_kept.begin(), _kept.end(), [&path](const auto& entry) { return entry.first == path; });
+    const auto kept =
+        std::find_if(_kept.begin(), _kept.end(), [&path](const auto& entry) { return entry.first == path; });
     return kept == _kept.end() ? nullptr : &kept->second;
 }
 

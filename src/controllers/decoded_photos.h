@@ -14,6 +14,8 @@
 // photo that is no longer wanted is dropped before it starts, and at most as many
 // decodes run at once as the pool has workers.
 
+#include <wx/bitmap.h>
+
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -22,8 +24,6 @@
 #include <unordered_set>
 #include <utility>
 #include <vector>
-
-#include <wx/bitmap.h>
 
 #include "utils/image_loader.h"
 #include "utils/thread_pool.h"

@@ -1,10 +1,10 @@
 #include "controllers/photo_manager.h"
 
+#include <wx/defs.h>
+
 #include <filesystem>
 #include <system_error>
 #include <unordered_set>
-
-#include <wx/defs.h>
 
 #include "controllers/photo_filter.h"
 #include "model/project_manager.h"
@@ -36,9 +36,10 @@ void PhotoManager::subscribe() {
     _subscriptions += AppEventSubscriptions::load_photo([this](const NoPayload&) { load_photo(); });
     _subscriptions += AppEventSubscriptions::view_grid_toggle(
         [this](const GridPayload& payload) { on_grid_toggle(payload.is_grid); });
-    _subscriptions += AppEventSubscriptions::edit_clean_missing([this](const NoPayload&) { clean_missing_photos(); });
-    _subscriptions += AppEventSubscriptions::photo_status_changed(
-        [this](const NoPayload&) { on_photo_status_changed(); });
+    _subscriptions +=
+        AppEventSubscriptions::edit_clean_missing([this](const NoPayload&) { clean_missing_photos(); });
+    _subscriptions +=
+        AppEventSubscriptions::photo_status_changed([this](const NoPayload&) { on_photo_status_changed(); });
     _subscriptions += AppEventSubscriptions::photo_skip_folder([this](const NoPayload&) { skip_folder(); });
 }
 
@@ -62,13 +63,14 @@ void PhotoManager::load_photos(const std::optional<std::string>& source_dir) {
         return;
     }
     AppEvents::show_progress({"Loading Photos", "Finding photos in source directory..."});
-    _background.start([owner = _life.watch(), this, request, folder = *source_dir](const std::atomic<bool>& stop) {
-        auto found = std::make_shared<PhotoList>(find_photos(folder, &stop));
-        if (stop) return;
-        post_to_ui(owner, [this, request, found] {
-            if (request == _scan_request_id) on_photos_found(std::move(*found));
+    _background.start(
+        [owner = _life.watch(), this, request, folder = *source_dir](const std::atomic<bool>& stop) {
+            auto found = std::make_shared<PhotoList>(find_photos(folder, &stop));
+            if (stop) return;
+            post_to_ui(owner, [this, request, found] {
+                if (request == _scan_request_id) on_photos_found(std::move(*found));
+            });
         });
-    });
 }
 
 void PhotoManager::on_photos_found(PhotoList found) {
@@ -166,7 +168,8 @@ void PhotoManager::on_photo_loaded(const wxBitmap& bitmap, const std::string& /*
 PhotoList PhotoManager::_neighbourhood() const {
     PhotoList paths;
     for (const int index : {current_index, current_index + 1, current_index - 1}) {
-        if (index >= 0 && index < n_viewable_photos) paths.push_back(viewable_photos[static_cast<std::size_t>(index)]);
+        if (index >= 0 && index < n_viewable_photos)
+            paths.push_back(viewable_photos[static_cast<std::size_t>(index)]);
     }
     return paths;
 }
@@ -231,10 +234,12 @@ void PhotoManager::clean_missing_photos() {
     }
     const std::size_t missing_count = _project_manager.clean_missing_photos(all_photos);
     if (missing_count == 0) {
-        _dialogs.message_box(nullptr, "No missing photos found.", "Clean Complete", wxOK | wxICON_INFORMATION);
+        _dialogs.message_box(nullptr, "No missing photos found.", "Clean Complete",
+                             wxOK | wxICON_INFORMATION);
         return;
     }
-    _dialogs.message_box(nullptr, "Removed " + std::to_string(missing_count) + " missing photos from the project.",
+    _dialogs.message_box(nullptr,
+                         "Removed " + std::to_string(missing_count) + " missing photos from the project.",
                          "Clean Complete", wxOK | wxICON_INFORMATION);
     load_photos(source);
 }

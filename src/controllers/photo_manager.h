@@ -25,14 +25,14 @@
 // MAX_DECODED_PHOTOS decoded photos are kept, so that stepping to a neighbour
 // publishes "photo.loaded" at once, without a new decode.
 
+#include <wx/bitmap.h>
+#include <wx/gdicmn.h>
+
 #include <cstddef>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-
-#include <wx/bitmap.h>
-#include <wx/gdicmn.h>
 
 #include "controllers/decoded_photos.h"
 #include "events.h"

@@ -3,13 +3,12 @@
 // Skip Folder and Clean Missing, with real photos on disk.
 
 #include <gtest/gtest.h>
+#include <wx/defs.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <wx/defs.h>
 
 #include "../unit/test_support.h"
 #include "controllers/photo_manager.h"
@@ -35,8 +34,8 @@ struct Sample {
     wxSize size;
 };
 const Sample SAMPLES[] = {
-    {"0.png", "astronaut.png", {512, 512}},      {"1.png", "coffee.png", {600, 400}},
-    {"2.png", "chelsea.png", {451, 300}},        {"3.jpg", "rocket.jpg", {640, 427}},
+    {"0.png", "astronaut.png", {512, 512}},       {"1.png", "coffee.png", {600, 400}},
+    {"2.png", "chelsea.png", {451, 300}},         {"3.jpg", "rocket.jpg", {640, 427}},
     {"4.png", "motorcycle_left.png", {741, 500}},
 };
 
@@ -112,7 +111,8 @@ TEST_F(PhotoManagerTest, ScanFindsPhotosByNameInCodePointOrder) {
 
     LogCapture log_lines;
     scan(src.string());
-    const PhotoList expected{(src / "A.jpeg").string(), (src / "b.JPG").string(), (src / "e.jpg/f.png").string()};
+    const PhotoList expected{(src / "A.jpeg").string(), (src / "b.JPG").string(),
+                             (src / "e.jpg/f.png").string()};
     EXPECT_EQ(manager->all_photos, expected);
     EXPECT_EQ(manager->n_photos, 3);
     EXPECT_EQ(manager->viewable_photos, expected);
@@ -122,8 +122,9 @@ TEST_F(PhotoManagerTest, ScanFindsPhotosByNameInCodePointOrder) {
     // The file is no photo: the view gets an empty bitmap and still hears of it.
     EXPECT_FALSE(manager->photo_bitmap.IsOk());
     EXPECT_EQ(manager->current_photo_size(), wxSize(0, 0));
-    EXPECT_EQ(recorder->topics, (Topics{"show:Loading Photos|Finding photos in source directory...",
-                                        "show:Filtering Photos|Updating photo list...", "list", "hide", "loaded"}));
+    EXPECT_EQ(recorder->topics,
+              (Topics{"show:Loading Photos|Finding photos in source directory...",
+                      "show:Filtering Photos|Updating photo list...", "list", "hide", "loaded"}));
     EXPECT_TRUE(log_lines.contains("info Found 3 photos in 2 folders.")) << log_lines.text();
     EXPECT_TRUE(log_lines.contains("info Updating viewable photos. Filter: ALL"));
     EXPECT_TRUE(log_lines.contains("info Viewable photos count: 3"));
@@ -237,7 +238,8 @@ TEST_F(PhotoManagerTest, AnEarlierLoadIsNeverShownAfterALaterOne) {
         gate->hold(photos[2]);
         const int calls_of_first = gate->calls(photos[1]) + 1;
         scan((scratch.path() / "src").string());
-        ASSERT_TRUE(pump_until([&] { return gate->calls(photos[1]) == calls_of_first; }));  // the held prefetch
+        ASSERT_TRUE(
+            pump_until([&] { return gate->calls(photos[1]) == calls_of_first; }));  // the held prefetch
         const int loaded = recorder->count("loaded");
 
         AppEvents::photo_next();
@@ -356,8 +358,8 @@ TEST_F(PhotoManagerTest, TheGridFlagIsStoredAndTheListAnnounced) {
 
 TEST_F(PhotoManagerTest, SkipFolderMovesToTheNextFolderAndStopsInTheLast) {
     project.set_source_directory("/s");
-    manager->on_photos_found({"/s/a/1.jpg", "/s/a/2.jpg", "/s/a/b/3.jpg", "/s/a/c.jpg", "/s/d/4.jpg", "/s/top.jpg",
-                              "/s/z/5.jpg", "/s/z/6.jpg"});
+    manager->on_photos_found({"/s/a/1.jpg", "/s/a/2.jpg", "/s/a/b/3.jpg", "/s/a/c.jpg", "/s/d/4.jpg",
+                              "/s/top.jpg", "/s/z/5.jpg", "/s/z/6.jpg"});
     ASSERT_TRUE(recomputed());
     ASSERT_EQ(manager->current_index, 0);
     // Folders that interleave in code-point order count as separate folders.

@@ -39,6 +39,7 @@ TEST(BackgroundThreads, AFailingTaskStillCountsAsEnded) {
     BackgroundThreads threads;
     threads.start([](const std::atomic<bool>&) { throw std::runtime_error("broken"); });
     const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (threads.running() > 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    while (threads.running() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
     EXPECT_EQ(threads.running(), 0u);
 }
