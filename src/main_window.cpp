@@ -7,8 +7,11 @@
 #include <wx/splitter.h>
 
 #include "config/languages.h"
+#include "controllers/copy_manager.h"
+#include "copy_feedback.h"
 #include "model/app_config_manager.h"
 #include "model/project_manager.h"
+#include "progress_feedback.h"
 #include "project_commands.h"
 #include "ui/dialog_service.h"
 #include "utils/paths.h"
@@ -28,10 +31,13 @@ MainWindow::MainWindow(DialogService& dialogs)
     languages = std::make_unique<Languages>(*app_config);
     project_manager = std::make_unique<ProjectManager>();
     project_manager->set_project_path(app_config->last_project_path());
-    // The photo list, album, selection, copy and analysis controllers and the
-    // shortcut table follow here, in that order, as they are built.
+    // The photo list, album and selection controllers come here, before the copy
+    // controller; the analysis controller and the shortcut table follow it.
+    copy_manager = std::make_unique<CopyManager>(*project_manager);
     _project_commands =
         std::make_unique<ProjectCommands>(*this, _dialogs, *app_config, *languages, *project_manager);
+    _copy_feedback = std::make_unique<CopyFeedback>(*this, _dialogs, *languages, *copy_manager);
+    _progress_feedback = std::make_unique<ProgressFeedback>(*this);
 
     build_layout();
     bind_events();
@@ -86,8 +92,8 @@ void MainWindow::bind_events() {
     _subscriptions += AppEventSubscriptions::file_save_as([&commands](const NoPayload&) { commands.on_save_as(); });
     _subscriptions += AppEventSubscriptions::edit_reset([&commands](const NoPayload&) { commands.on_reset(); });
     _subscriptions += AppEventSubscriptions::help_show_about([this](const NoPayload&) { on_show_about(); });
-    // "grid.open.photo" and "copy.event" are subscribed here once the photo list
-    // and copy controllers exist.
+    // "grid.open.photo" is subscribed here once the photo list controller exists.
+    subscribe_copy_feedback();
     _subscriptions += AppEventSubscriptions::theme_changed(
         [this](const ThemePayload& payload) { apply_theme(payload.theme); });
     _subscriptions += AppEventSubscriptions::language_changed([this](const LangPayload&) { apply_language(); });
@@ -95,8 +101,23 @@ void MainWindow::bind_events() {
         [&commands](const SourceDirPayload& payload) { commands.on_set_source(payload); });
     _subscriptions += AppEventSubscriptions::project_set_destination(
         [&commands](const DestDirPayload& payload) { commands.on_set_destination(payload); });
-    // "show.progress", "update.progress" and "hide.progress" follow here with the
-    // progress dialogs.
+    subscribe_progress_feedback();
+}
+
+void MainWindow::subscribe_copy_feedback() {
+    CopyFeedback& feedback = *_copy_feedback;
+    _subscriptions += AppEventSubscriptions::copy_event(
+        [&feedback](const EventDataPayload& payload) { feedback.on_copy_event(payload); });
+}
+
+void MainWindow::subscribe_progress_feedback() {
+    ProgressFeedback& feedback = *_progress_feedback;
+    _subscriptions += AppEventSubscriptions::show_progress(
+        [&feedback](const ShowProgressPayload& payload) { feedback.on_show_progress(payload); });
+    _subscriptions += AppEventSubscriptions::update_progress(
+        [&feedback](const UpdateProgressPayload& payload) { feedback.on_update_progress(payload); });
+    _subscriptions +=
+        AppEventSubscriptions::hide_progress([&feedback](const NoPayload&) { feedback.on_hide_progress(); });
 }
 
 void MainWindow::apply_language() { SetTitle(wxString::FromUTF8(languages->get_text("window_title"))); }
@@ -114,8 +135,11 @@ void MainWindow::on_show_about() {
 
 void MainWindow::on_key_down(wxKeyEvent& event) { event.Skip(); }
 
-void MainWindow::on_close(wxCloseEvent& /*event*/) {
-    // A running copy is confirmed and cancelled here once the copy controller exists.
+void MainWindow::on_close(wxCloseEvent& event) {
+    if (!_copy_feedback->confirm_close(event.CanVeto())) {
+        event.Veto();
+        return;
+    }
     _project_commands->on_save();
     app_config->save_config();
     Destroy();

@@ -19,9 +19,12 @@ class wxSplitterWindow;
 namespace orvanta {
 
 class AppConfigManager;
+class CopyFeedback;
+class CopyManager;
 class DialogService;
 class Languages;
 class PhotoPanel;
+class ProgressFeedback;
 class ProjectCommands;
 class ProjectManager;
 class RightPanel;
@@ -39,6 +42,9 @@ public:
     AppConfigManager& settings() { return *app_config; }
     ProjectManager& project() { return *project_manager; }
     Languages& translations() { return *languages; }
+    CopyManager& copier() { return *copy_manager; }
+    CopyFeedback& copy_feedback() { return *_copy_feedback; }
+    ProgressFeedback& progress_feedback() { return *_progress_feedback; }
 
     // The title in the current language.
     void apply_language();
@@ -57,6 +63,8 @@ private:
     void on_key_down(wxKeyEvent& event);
     void on_close(wxCloseEvent& event);
     void on_show_about();
+    void subscribe_copy_feedback();
+    void subscribe_progress_feedback();
     void _load_last_project();
 
     DialogService& _dialogs;
@@ -64,7 +72,10 @@ private:
     std::unique_ptr<AppConfigManager> app_config;
     std::unique_ptr<Languages> languages;
     std::unique_ptr<ProjectManager> project_manager;
+    std::unique_ptr<CopyManager> copy_manager;
     std::unique_ptr<ProjectCommands> _project_commands;
+    std::unique_ptr<CopyFeedback> _copy_feedback;
+    std::unique_ptr<ProgressFeedback> _progress_feedback;
     wxSplitterWindow* _splitter = nullptr;
     EventSubscriptions _subscriptions;
 };
