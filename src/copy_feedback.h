@@ -11,9 +11,10 @@
 
 #include <string>
 
-#include <wx/weakref.h>
-
 #include "events.h"
+
+// After the standard headers: it needs <type_traits> without including it.
+#include <wx/weakref.h>
 
 class wxWindow;
 
@@ -27,7 +28,8 @@ class ProgressDialog;
 class CopyFeedback {
 public:
     // `frame` is the parent of the dialogs.
-    CopyFeedback(wxWindow& frame, DialogService& dialogs, const Languages& languages, CopyManager& copy_manager);
+    CopyFeedback(wxWindow& frame, DialogService& dialogs, const Languages& languages,
+                 CopyManager& copy_manager);
     ~CopyFeedback();
     CopyFeedback(const CopyFeedback&) = delete;
     CopyFeedback& operator=(const CopyFeedback&) = delete;

@@ -18,9 +18,9 @@ ProgressFeedback::~ProgressFeedback() { on_hide_progress(); }
 
 void ProgressFeedback::on_show_progress(const ShowProgressPayload& payload) {
     on_hide_progress();
-    auto* dialog =
-        new wxProgressDialog(text_or(payload.title, DEFAULT_TITLE), text_or(payload.message, DEFAULT_MESSAGE),
-                             MAXIMUM, &_frame, wxPD_APP_MODAL | wxPD_ELAPSED_TIME | wxPD_CAN_ABORT | wxPD_AUTO_HIDE);
+    auto* dialog = new wxProgressDialog(text_or(payload.title, DEFAULT_TITLE),
+                                        text_or(payload.message, DEFAULT_MESSAGE), MAXIMUM, &_frame,
+                                        wxPD_APP_MODAL | wxPD_ELAPSED_TIME | wxPD_CAN_ABORT | wxPD_AUTO_HIDE);
     // On X11, wxGTK holds a new window's showing back until the window manager
     // has told the size of its frame, and completes it even when the window was
     // hidden meanwhile: a dialog that reached 100 that early would come back.
@@ -34,8 +34,9 @@ void ProgressFeedback::on_show_progress(const ShowProgressPayload& payload) {
 void ProgressFeedback::on_update_progress(const UpdateProgressPayload& payload) {
     if (!_general_progress_dialog) return;
     const int value = std::clamp(payload.value, 0, MAXIMUM);
-    const bool go_on = payload.message ? _general_progress_dialog->Update(value, wxString::FromUTF8(*payload.message))
-                                       : _general_progress_dialog->Update(value);
+    const bool go_on = payload.message
+                           ? _general_progress_dialog->Update(value, wxString::FromUTF8(*payload.message))
+                           : _general_progress_dialog->Update(value);
     if (go_on) return;
     on_hide_progress();
     AppEvents::cancel_task();

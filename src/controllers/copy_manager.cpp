@@ -3,9 +3,8 @@
 #include <atomic>
 #include <exception>
 #include <future>
-#include <thread>
-
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "model/project_manager.h"
 #include "utils/copy_job.h"
@@ -64,7 +63,8 @@ struct CopyManager::CopyRun {
 };
 
 CopyManager::CopyManager(ProjectManager& project_manager) : project_manager(project_manager) {
-    _subscriptions += AppEventSubscriptions::edit_copy([this](const NoPayload&) { start_copy_from_selection(); });
+    _subscriptions +=
+        AppEventSubscriptions::edit_copy([this](const NoPayload&) { start_copy_from_selection(); });
 }
 
 CopyManager::~CopyManager() {
@@ -152,7 +152,8 @@ void CopyManager::_monitor(const std::shared_ptr<CopyRun>& run, const std::weak_
     }
     run->running = false;
     run->pool->shutdown(false);
-    post(owner, run->context->cancelled ? "copy_cancelled" : "copy_finished", counts(success, failed, run->total));
+    post(owner, run->context->cancelled ? "copy_cancelled" : "copy_finished",
+         counts(success, failed, run->total));
     run->monitor_done.set_value();
 }
 

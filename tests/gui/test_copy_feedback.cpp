@@ -3,14 +3,13 @@
 // button, closing the window while a copy runs, and the general progress dialog.
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
-
 #include <wx/button.h>
 #include <wx/progdlg.h>
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
+
+#include <filesystem>
 
 #include "../unit/fifo_gate.h"
 #include "controllers/copy_manager.h"
@@ -19,8 +18,8 @@
 #include "fake_dialogs.h"
 #include "gui_test_support.h"
 #include "main_window.h"
-#include "progress_feedback.h"
 #include "model/project_manager.h"
+#include "progress_feedback.h"
 #include "temp_home.h"
 #include "widgets/progress_dialog.h"
 
@@ -31,8 +30,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const char* const PHOTOS[] = {"astronaut.png", "coffee.png", "chelsea.png", "camera.png", "coins.png",
-                              "horse.png",     "moon.png",   "page.png",    "text.png",   "hubble_deep_field.jpg"};
+const char* const PHOTOS[] = {
+    "astronaut.png", "coffee.png", "chelsea.png", "camera.png", "coins.png",
+    "horse.png",     "moon.png",   "page.png",    "text.png",   "hubble_deep_field.jpg"};
 
 class FeedbackTest : public ::testing::Test {
 protected:
@@ -111,7 +111,8 @@ TEST_F(FeedbackTest, TheCopyDialogCountsFromOneToTheTotalThenCopyCompleteIsShown
     EXPECT_EQ(dialogs.messages[0].message, "Finished copying photos.");
     EXPECT_EQ(dialogs.messages[0].caption, "Copy Complete");
     EXPECT_EQ(dialogs.messages[0].style, wxOK | wxICON_INFORMATION);
-    EXPECT_EQ(fs::file_size(destination / "Default/2023/coffee.png"), fs::file_size(source / "2023/coffee.png"));
+    EXPECT_EQ(fs::file_size(destination / "Default/2023/coffee.png"),
+              fs::file_size(source / "2023/coffee.png"));
 }
 
 TEST_F(FeedbackTest, ARefusedOrEmptyCopyShowsOnlyItsMessage) {
@@ -130,7 +131,8 @@ TEST_F(FeedbackTest, ARefusedOrEmptyCopyShowsOnlyItsMessage) {
         SCOPED_TRACE(c.message);
         window->project().set_destination_directory(c.destination);
         if (c.with_photo) select_photos(1);
-        if (!c.with_photo) window->project().remove_photo_from_all_albums((source / "2023" / PHOTOS[0]).string());
+        if (!c.with_photo)
+            window->project().remove_photo_from_all_albums((source / "2023" / PHOTOS[0]).string());
         dialogs.messages.clear();
         seen.clear();
         AppEvents::edit_copy();
@@ -151,7 +153,8 @@ TEST_F(FeedbackTest, CopyEventsWithMissingOrOtherDataAreShownSoundly) {
         std::string message;  // empty: no message box
     };
     const Case cases[] = {
-        {{"copy_error", nlohmann::json{{"reason", "disk on fire"}}}, "An error occurred while copying photos: disk on fire"},
+        {{"copy_error", nlohmann::json{{"reason", "disk on fire"}}},
+         "An error occurred while copying photos: disk on fire"},
         {{"copy_error", std::nullopt}, "An error occurred while copying photos: unknown"},
         {{"copy_error", nlohmann::json{{"reason", 7}}}, "An error occurred while copying photos: unknown"},
         {{"copy_progress", std::nullopt}, ""},
@@ -195,7 +198,8 @@ TEST_F(FeedbackTest, TheDialogsCancelButtonCancelsTheCopyAndItsEndClosesTheDialo
     save_screenshot(dialog, "copy_dialog");
 
     wxUIActionSimulator sim;
-    sim.MouseMove(dialog->cancel_button->GetScreenRect().GetPosition() + dialog->cancel_button->GetSize() / 2);
+    sim.MouseMove(dialog->cancel_button->GetScreenRect().GetPosition() +
+                  dialog->cancel_button->GetSize() / 2);
     pump_for(100ms);
     sim.MouseClick();
     ASSERT_TRUE(pump_until([&] { return !dialog->cancel_button->IsEnabled(); }));

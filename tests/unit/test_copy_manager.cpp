@@ -5,18 +5,17 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <wx/app.h>
+#include <wx/init.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <algorithm>
 #include <functional>
 #include <memory>
 #include <set>
 #include <system_error>
 #include <thread>
-
-#include <wx/app.h>
-#include <wx/init.h>
 
 #include "controllers/copy_manager.h"
 #include "fifo_gate.h"
@@ -179,8 +178,16 @@ TEST_F(CopyManagerTest, ThePhotosFoldersBelowTheSourceAreKeptAndOtherPhotosGoByF
 
 TEST_F(CopyManagerTest, HostileAlbumNamesWriteNothingOutsideTheDestination) {
     const std::vector<std::string> hostile = {
-        "", ".", "..", "/", "../escape", "../../escape", dir.file("absolute"), "a/../../b",
-        std::string("nul\0../x", 8), "_",
+        "",
+        ".",
+        "..",
+        "/",
+        "../escape",
+        "../../escape",
+        dir.file("absolute"),
+        "a/../../b",
+        std::string("nul\0../x", 8),
+        "_",
     };
     int n = 0;
     for (const std::string& name : hostile) select(name, {photo("2023/p" + std::to_string(++n) + ".jpg")});
@@ -189,7 +196,8 @@ TEST_F(CopyManagerTest, HostileAlbumNamesWriteNothingOutsideTheDestination) {
     const int total = static_cast<int>(hostile.size());
     EXPECT_EQ(end.data, counts(total, 0, total));
     std::set<std::string> album_folders;
-    for (const std::string& file : files_below(destination)) album_folders.insert(fs::path(file).begin()->string());
+    for (const std::string& file : files_below(destination))
+        album_folders.insert(fs::path(file).begin()->string());
     EXPECT_EQ(album_folders.size(), hostile.size()) << "albums share a folder";
     // The source's files, and the copies, every one inside the destination.
     EXPECT_EQ(files_below(dir.path()).size(), 2 * hostile.size());
@@ -214,14 +222,16 @@ TEST_F(CopyManagerTest, AMissingPhotoFailsWithTheSystemsTextAndTheOthersAreCopie
         ++failures;
         EXPECT_EQ(last["src"], gone);
         EXPECT_EQ(last["dest"], destination + "/Default/gone.jpg");
-        EXPECT_NE(last["reason"].get<std::string>().find(os_text(ENOENT)), std::string::npos) << last["reason"];
+        EXPECT_NE(last["reason"].get<std::string>().find(os_text(ENOENT)), std::string::npos)
+            << last["reason"];
     }
     EXPECT_EQ(failures, 1);
 }
 
 TEST_F(CopyManagerTest, AReadOnlyDestinationFailsEveryJobWithTheSystemsText) {
     const ReadOnlyFolder read_only(destination);
-    ASSERT_TRUE(read_only.effective()) << "cannot make a folder read-only for root (needs CAP_LINUX_IMMUTABLE)";
+    ASSERT_TRUE(read_only.effective())
+        << "cannot make a folder read-only for root (needs CAP_LINUX_IMMUTABLE)";
     select("Default", {photo("a.jpg"), photo("2023/b.jpg")});
 
     const CopyEvent& end = copy_all();
