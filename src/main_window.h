@@ -18,16 +18,19 @@ class wxSplitterWindow;
 
 namespace orvanta {
 
+class AlbumController;
 class AppConfigManager;
 class CopyFeedback;
 class CopyManager;
 class DialogService;
 class Languages;
+class PhotoManager;
 class PhotoPanel;
 class ProgressFeedback;
 class ProjectCommands;
 class ProjectManager;
 class RightPanel;
+class SelectionController;
 
 class MainWindow : public wxFrame {
 public:
@@ -42,6 +45,7 @@ public:
     AppConfigManager& settings() { return *app_config; }
     ProjectManager& project() { return *project_manager; }
     Languages& translations() { return *languages; }
+    PhotoManager& photo_list() { return *photo_manager; }
     CopyManager& copier() { return *copy_manager; }
     CopyFeedback& copy_feedback() { return *_copy_feedback; }
     ProgressFeedback& progress_feedback() { return *_progress_feedback; }
@@ -63,6 +67,7 @@ private:
     void on_key_down(wxKeyEvent& event);
     void on_close(wxCloseEvent& event);
     void on_show_about();
+    void on_grid_open_photo(const IndexPayload& payload);
     void subscribe_copy_feedback();
     void subscribe_progress_feedback();
     void _load_last_project();
@@ -72,6 +77,9 @@ private:
     std::unique_ptr<AppConfigManager> app_config;
     std::unique_ptr<Languages> languages;
     std::unique_ptr<ProjectManager> project_manager;
+    std::unique_ptr<PhotoManager> photo_manager;
+    std::unique_ptr<AlbumController> album_controller;
+    std::unique_ptr<SelectionController> selection_controller;
     std::unique_ptr<CopyManager> copy_manager;
     std::unique_ptr<ProjectCommands> _project_commands;
     std::unique_ptr<CopyFeedback> _copy_feedback;
