@@ -20,6 +20,7 @@
 #include "controllers/copy_manager.h"
 #include "fifo_gate.h"
 #include "file_tree.h"
+#include "hostile_names.h"
 #include "model/project_manager.h"
 #include "read_only_folder.h"
 
@@ -177,18 +178,7 @@ TEST_F(CopyManagerTest, ThePhotosFoldersBelowTheSourceAreKeptAndOtherPhotosGoByF
 }
 
 TEST_F(CopyManagerTest, HostileAlbumNamesWriteNothingOutsideTheDestination) {
-    const std::vector<std::string> hostile = {
-        "",
-        ".",
-        "..",
-        "/",
-        "../escape",
-        "../../escape",
-        dir.file("absolute"),
-        "a/../../b",
-        std::string("nul\0../x", 8),
-        "_",
-    };
+    const std::vector<std::string> hostile = hostile_album_names(dir.file("absolute"));
     int n = 0;
     for (const std::string& name : hostile) select(name, {photo("2023/p" + std::to_string(++n) + ".jpg")});
 
