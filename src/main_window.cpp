@@ -7,6 +7,9 @@
 #include <wx/splitter.h>
 
 #include "config/languages.h"
+#include "controllers/album_controller.h"
+#include "controllers/photo_manager.h"
+#include "controllers/selection_controller.h"
 #include "model/app_config_manager.h"
 #include "model/project_manager.h"
 #include "project_commands.h"
@@ -28,10 +31,13 @@ MainWindow::MainWindow(DialogService& dialogs)
     languages = std::make_unique<Languages>(*app_config);
     project_manager = std::make_unique<ProjectManager>();
     project_manager->set_project_path(app_config->last_project_path());
-    // The photo list, album, selection, copy and analysis controllers and the
-    // shortcut table follow here, in that order, as they are built.
-    _project_commands =
-        std::make_unique<ProjectCommands>(*this, _dialogs, *app_config, *languages, *project_manager);
+    photo_manager = std::make_unique<PhotoManager>(*project_manager, *ui_state, _dialogs);
+    album_controller = std::make_unique<AlbumController>(*project_manager, _dialogs);
+    selection_controller = std::make_unique<SelectionController>(*project_manager, *photo_manager, *album_controller);
+    // The copy and analysis controllers and the shortcut table follow here, in
+    // that order, as they are built.
+    _project_commands = std::make_unique<ProjectCommands>(*this, _dialogs, *app_config, *languages,
+                                                          *project_manager, *photo_manager);
 
     build_layout();
     bind_events();
@@ -86,8 +92,9 @@ void MainWindow::bind_events() {
     _subscriptions += AppEventSubscriptions::file_save_as([&commands](const NoPayload&) { commands.on_save_as(); });
     _subscriptions += AppEventSubscriptions::edit_reset([&commands](const NoPayload&) { commands.on_reset(); });
     _subscriptions += AppEventSubscriptions::help_show_about([this](const NoPayload&) { on_show_about(); });
-    // "grid.open.photo" and "copy.event" are subscribed here once the photo list
-    // and copy controllers exist.
+    _subscriptions += AppEventSubscriptions::grid_open_photo(
+        [this](const IndexPayload& payload) { on_grid_open_photo(payload); });
+    // "copy.event" is subscribed here once the copy controller exists.
     _subscriptions += AppEventSubscriptions::theme_changed(
         [this](const ThemePayload& payload) { apply_theme(payload.theme); });
     _subscriptions += AppEventSubscriptions::language_changed([this](const LangPayload&) { apply_language(); });
@@ -110,6 +117,15 @@ void MainWindow::on_show_about() {
     _dialogs.about_box(this, AboutInfo{languages->get_text("app_name"), "1.0.0",
                                        languages->get_text("app_description"),
                                        "Copyright (C) 2026 The Orvanta developers"});
+}
+
+void MainWindow::on_grid_open_photo(const IndexPayload& payload) {
+    // The grid only sends indices of its cells; one outside the list would leave
+    // the single view on no photo with navigation stuck, so it is ignored.
+    if (!payload.index || *payload.index < 0 || *payload.index >= photo_manager->n_viewable_photos) return;
+    photo_manager->current_index = *payload.index;
+    photo_manager->load_photo();
+    AppEvents::view_grid_toggle({false});
 }
 
 void MainWindow::on_key_down(wxKeyEvent& event) { event.Skip(); }

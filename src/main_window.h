@@ -18,13 +18,16 @@ class wxSplitterWindow;
 
 namespace orvanta {
 
+class AlbumController;
 class AppConfigManager;
 class DialogService;
 class Languages;
+class PhotoManager;
 class PhotoPanel;
 class ProjectCommands;
 class ProjectManager;
 class RightPanel;
+class SelectionController;
 
 class MainWindow : public wxFrame {
 public:
@@ -39,6 +42,7 @@ public:
     AppConfigManager& settings() { return *app_config; }
     ProjectManager& project() { return *project_manager; }
     Languages& translations() { return *languages; }
+    PhotoManager& photo_list() { return *photo_manager; }
 
     // The title in the current language.
     void apply_language();
@@ -57,6 +61,7 @@ private:
     void on_key_down(wxKeyEvent& event);
     void on_close(wxCloseEvent& event);
     void on_show_about();
+    void on_grid_open_photo(const IndexPayload& payload);
     void _load_last_project();
 
     DialogService& _dialogs;
@@ -64,6 +69,9 @@ private:
     std::unique_ptr<AppConfigManager> app_config;
     std::unique_ptr<Languages> languages;
     std::unique_ptr<ProjectManager> project_manager;
+    std::unique_ptr<PhotoManager> photo_manager;
+    std::unique_ptr<AlbumController> album_controller;
+    std::unique_ptr<SelectionController> selection_controller;
     std::unique_ptr<ProjectCommands> _project_commands;
     wxSplitterWindow* _splitter = nullptr;
     EventSubscriptions _subscriptions;

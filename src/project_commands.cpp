@@ -6,6 +6,7 @@
 #include <wx/defs.h>
 
 #include "config/languages.h"
+#include "controllers/photo_manager.h"
 #include "model/app_config_manager.h"
 #include "model/project_manager.h"
 #include "ui/dialog_service.h"
@@ -15,12 +16,14 @@ namespace fs = std::filesystem;
 namespace orvanta {
 
 ProjectCommands::ProjectCommands(wxWindow& frame, DialogService& dialogs, AppConfigManager& app_config,
-                                 const Languages& languages, ProjectManager& project_manager)
+                                 const Languages& languages, ProjectManager& project_manager,
+                                 PhotoManager& photo_manager)
     : _frame(frame),
       _dialogs(dialogs),
       _app_config(app_config),
       _languages(languages),
-      _project_manager(project_manager) {}
+      _project_manager(project_manager),
+      _photo_manager(photo_manager) {}
 
 bool ProjectCommands::load_project_data(const std::string& path) {
     if (!_project_manager.load_project(path)) return false;
@@ -62,8 +65,7 @@ void ProjectCommands::on_save() {
         on_save_as();
         return;
     }
-    // The photo list controller's current index is stored here under
-    // "last_index" (a quiet set) once that controller exists.
+    _project_manager.set("last_index", _photo_manager.current_index, true);
     _project_manager.save_project();
 }
 
@@ -77,8 +79,7 @@ void ProjectCommands::on_save_as() {
 
 void ProjectCommands::on_reset() {
     _project_manager.reset_data();
-    // The photo list controller is told here to load photos with no source
-    // folder (emptying the list) once that controller exists.
+    _photo_manager.load_photos();
 }
 
 void ProjectCommands::on_set_source(const SourceDirPayload& payload) {

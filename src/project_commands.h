@@ -21,13 +21,14 @@ namespace orvanta {
 class AppConfigManager;
 class DialogService;
 class Languages;
+class PhotoManager;
 class ProjectManager;
 
 class ProjectCommands {
 public:
     // `frame` is the parent of the dialogs.
     ProjectCommands(wxWindow& frame, DialogService& dialogs, AppConfigManager& app_config,
-                    const Languages& languages, ProjectManager& project_manager);
+                    const Languages& languages, ProjectManager& project_manager, PhotoManager& photo_manager);
 
     // The common load steps. False when the file did not load; nothing changed then.
     bool load_project_data(const std::string& path);
@@ -57,6 +58,7 @@ private:
     AppConfigManager& _app_config;
     const Languages& _languages;
     ProjectManager& _project_manager;
+    PhotoManager& _photo_manager;
 };
 
 }  // namespace orvanta

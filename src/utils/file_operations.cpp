@@ -106,6 +106,32 @@ PhotoScan scan_photos(const std::string& source_dir) {
     return scan;
 }
 
+std::string photo_folder(const std::string& photo_path, const std::string& source_dir) {
+    std::string_view relative(photo_path);
+    std::string_view source(source_dir);
+    while (source.size() > 1 && source.back() == '/') source.remove_suffix(1);
+    const bool below = !source.empty() && relative.size() > source.size() && relative.starts_with(source) &&
+                       (source.back() == '/' || relative[source.size()] == '/');
+    if (below) {
+        relative.remove_prefix(source.size());
+        while (!relative.empty() && relative.front() == '/') relative.remove_prefix(1);
+    }
+    const std::size_t slash = relative.rfind('/');
+    if (slash == std::string_view::npos) return {};
+    // A photo in the root folder, outside the source, still has a folder of its own.
+    if (slash == 0) return "/";
+    return std::string(relative.substr(0, slash));
+}
+
+std::vector<std::string> photos_in_folder(const std::vector<std::string>& photos, const std::string& folder,
+                                          const std::string& source_dir) {
+    std::vector<std::string> in_folder;
+    for (const auto& photo : photos) {
+        if (photo_folder(photo, source_dir) == folder) in_folder.push_back(photo);
+    }
+    return in_folder;
+}
+
 std::vector<std::string> find_photos(const std::string& source_dir) { return scan_photos(source_dir).photos; }
 
 }  // namespace orvanta

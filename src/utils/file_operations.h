@@ -29,6 +29,17 @@ PhotoScan scan_photos(const std::string& source_dir);
 // The sorted photo paths of scan_photos.
 std::vector<std::string> find_photos(const std::string& source_dir);
 
+// The folder of a photo relative to the source folder: the directory part of the
+// photo's path below `source_dir`, empty for a photo directly in it. A photo that
+// does not lie below `source_dir` (a list may hold photos of an earlier source)
+// gives its whole directory part, so that it never shares a folder with a photo
+// below the source.
+std::string photo_folder(const std::string& photo_path, const std::string& source_dir);
+
+// The photos of `photos` whose photo_folder is `folder`, in their order.
+std::vector<std::string> photos_in_folder(const std::vector<std::string>& photos, const std::string& folder,
+                                          const std::string& source_dir);
+
 // Whether a file name counts as a photo by its ending.
 bool has_photo_extension(std::string_view name);
 

@@ -1,11 +1,12 @@
 #include "gui_test_support.h"
 
+#include <cstdlib>
 #include <filesystem>
+
+#include <gtest/gtest.h>
 #include <thread>
 
 #include <wx/app.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/evtloop.h>
 #include <wx/window.h>
 
@@ -36,17 +37,17 @@ void pump_for(std::chrono::milliseconds duration) {
 std::string save_screenshot(wxWindow* window, const std::string& name) {
     pump_for(std::chrono::milliseconds(300));
     window->Update();
+    pump_for(std::chrono::milliseconds(50));
     const wxRect rect = window->GetScreenRect();
-    wxScreenDC screen;
-    wxBitmap shot(rect.width, rect.height);
-    {
-        wxMemoryDC memory(shot);
-        memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-    }
     const std::filesystem::path dir = std::filesystem::path(ORVANTA_SOURCE_ROOT) / "build" / "screenshots";
     std::filesystem::create_directories(dir);
     const std::string path = (dir / (name + ".png")).string();
-    shot.SaveFile(path, wxBITMAP_TYPE_PNG);
+    // Read the pixels from the X server itself: a wxScreenDC can hand back what
+    // it saw at its first use.
+    const std::string command = "import -silent -window root -crop " + std::to_string(rect.width) + "x" +
+                                std::to_string(rect.height) + "+" + std::to_string(rect.x) + "+" +
+                                std::to_string(rect.y) + " +repage '" + path + "'";
+    if (std::system(command.c_str()) != 0) ADD_FAILURE() << "could not save the screenshot " << path;
     return path;
 }
 

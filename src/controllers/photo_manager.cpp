@@ -1,0 +1,240 @@
+#include "controllers/photo_manager.h"
+
+#include <filesystem>
+#include <system_error>
+#include <thread>
+#include <unordered_set>
+
+#include <wx/defs.h>
+
+#include "controllers/photo_filter.h"
+#include "model/project_manager.h"
+#include "ui/dialog_service.h"
+#include "utils/file_operations.h"
+#include "utils/logger.h"
+
+namespace orvanta {
+
+PhotoManager::PhotoManager(ProjectManager& project_manager, UIState& ui_state, DialogService& dialogs,
+                           PhotoDecoder decoder)
+    : _project_manager(project_manager),
+      _ui_state(ui_state),
+      _dialogs(dialogs),
+      _decoded(std::move(decoder), MAX_DECODED_PHOTOS,
+               [this](const std::string& path, const wxBitmap& bitmap) { _on_decoded(path, bitmap); }) {
+    subscribe();
+}
+
+PhotoManager::~PhotoManager() = default;
+
+void PhotoManager::subscribe() {
+    _subscriptions += AppEventSubscriptions::photo_next([this](const NoPayload&) { next_photo(); });
+    _subscriptions += AppEventSubscriptions::photo_prev([this](const NoPayload&) { prev_photo(); });
+    _subscriptions += AppEventSubscriptions::project_set_source(
+        [this](const SourceDirPayload& payload) { load_photos(payload.source_dir); });
+    _subscriptions += AppEventSubscriptions::photo_filter_changed(
+        [this](const FilterPayload& payload) { update_viewable_photos(payload.filter_type); });
+    _subscriptions += AppEventSubscriptions::load_photo([this](const NoPayload&) { load_photo(); });
+    _subscriptions += AppEventSubscriptions::view_grid_toggle(
+        [this](const GridPayload& payload) { on_grid_toggle(payload.is_grid); });
+    _subscriptions += AppEventSubscriptions::edit_clean_missing([this](const NoPayload&) { clean_missing_photos(); });
+    _subscriptions += AppEventSubscriptions::photo_status_changed(
+        [this](const NoPayload&) { on_photo_status_changed(); });
+    _subscriptions += AppEventSubscriptions::photo_skip_folder([this](const NoPayload&) { skip_folder(); });
+}
+
+std::string PhotoManager::get_current_photo() const {
+    if (current_index < 0 || current_index >= n_viewable_photos) return {};
+    return viewable_photos[static_cast<std::size_t>(current_index)];
+}
+
+wxSize PhotoManager::current_photo_size() const {
+    return photo_bitmap.IsOk() ? photo_bitmap.GetSize() : wxSize(0, 0);
+}
+
+// ---- the scan -----------------------------------------------------------------------
+
+void PhotoManager::load_photos(const std::optional<std::string>& source_dir) {
+    const int request = ++_scan_request_id;
+    if (!source_dir || source_dir->empty()) {
+        all_photos.clear();
+        n_photos = 0;
+        update_viewable_photos();
+        return;
+    }
+    AppEvents::show_progress({"Loading Photos", "Finding photos in source directory..."});
+    std::thread([owner = _life.watch(), this, request, folder = *source_dir] {
+        auto found = std::make_shared<PhotoList>(find_photos(folder));
+        post_to_ui(owner, [this, request, found] {
+            if (request == _scan_request_id) on_photos_found(std::move(*found));
+        });
+    }).detach();
+}
+
+void PhotoManager::on_photos_found(PhotoList found) {
+    all_photos = std::move(found);
+    n_photos = static_cast<int>(all_photos.size());
+    // A new scan may have found changed files behind the same paths.
+    _decoded.clear();
+    update_viewable_photos();
+}
+
+// ---- the shown list ---------------------------------------------------------------
+
+void PhotoManager::update_viewable_photos(std::optional<PhotoViewOptions> filter_type) {
+    if (filter_type) _ui_state.set_photo_view_type(*filter_type);
+    AppEvents::show_progress({"Filtering Photos", "Updating photo list..."});
+    const int request = ++_recompute_request_id;
+    // The project document has no lock: the worker gets copies taken here.
+    FilterInput input = filter_input(_project_manager, _ui_state.photo_view_type(), all_photos);
+    std::thread([owner = _life.watch(), this, request, input = std::move(input)]() mutable {
+        auto shown = std::make_shared<PhotoList>(filter_photos(std::move(input)));
+        post_to_ui(owner, [this, request, shown] {
+            if (request == _recompute_request_id) on_viewable_photos_updated(std::move(*shown));
+        });
+    }).detach();
+}
+
+void PhotoManager::on_viewable_photos_updated(PhotoList shown) {
+    viewable_photos = std::move(shown);
+    n_viewable_photos = static_cast<int>(viewable_photos.size());
+    log().info("Viewable photos count: " + std::to_string(n_viewable_photos));
+    // The position keeps its number, whichever photo now stands there.
+    if (n_viewable_photos == 0) {
+        current_index = -1;
+    } else if (current_index >= n_viewable_photos || current_index < 0) {
+        current_index = 0;
+    }
+    AppEvents::photo_list_updated();
+    load_photo();
+    AppEvents::hide_progress();
+}
+
+void PhotoManager::on_photo_status_changed() {
+    if (_ui_state.photo_view_type() != PhotoViewOptions::ALL) update_viewable_photos();
+}
+
+void PhotoManager::on_grid_toggle(std::optional<bool> is_grid) {
+    _ui_state.set_is_grid_view(is_grid.value_or(false));
+    AppEvents::photo_list_updated();
+}
+
+// ---- the current photo --------------------------------------------------------------
+
+int PhotoManager::_next_load_request() {
+    std::lock_guard guard(_lock);
+    return ++_load_request_id;
+}
+
+void PhotoManager::load_photo() {
+    const int request = _next_load_request();
+    const std::string path = get_current_photo();
+    _awaited.reset();
+    _decoded.retain(_neighbourhood());
+    if (path.empty()) {
+        photo_bitmap = wxBitmap();
+        AppEvents::photo_loaded();
+        return;
+    }
+    if (const wxBitmap* kept = _decoded.find(path)) {
+        on_photo_loaded(*kept, path, request);
+        return;
+    }
+    _awaited.emplace(path, request);
+    _decoded.decode(path);
+}
+
+void PhotoManager::_on_decoded(const std::string& path, const wxBitmap& bitmap) {
+    if (!_awaited || _awaited->first != path) return;
+    const int request = _awaited->second;
+    _awaited.reset();
+    on_photo_loaded(bitmap, path, request);
+}
+
+void PhotoManager::on_photo_loaded(const wxBitmap& bitmap, const std::string& /*path*/, int request_id) {
+    {
+        std::lock_guard guard(_lock);
+        if (request_id != _load_request_id) return;
+    }
+    photo_bitmap = bitmap;
+    AppEvents::photo_loaded();
+    _prefetch_neighbours();
+}
+
+PhotoList PhotoManager::_neighbourhood() const {
+    PhotoList paths;
+    for (const int index : {current_index, current_index + 1, current_index - 1}) {
+        if (index >= 0 && index < n_viewable_photos) paths.push_back(viewable_photos[static_cast<std::size_t>(index)]);
+    }
+    return paths;
+}
+
+void PhotoManager::_prefetch_neighbours() {
+    const PhotoList wanted = _neighbourhood();
+    // The first entry is the current photo, which is shown already.
+    for (std::size_t i = 1; i < wanted.size(); ++i) _decoded.decode(wanted[i]);
+}
+
+// ---- navigation --------------------------------------------------------------------
+
+void PhotoManager::next_photo() {
+    if (current_index >= n_viewable_photos - 1) return;
+    ++current_index;
+    load_photo();
+}
+
+void PhotoManager::prev_photo() {
+    if (current_index <= 0) return;
+    --current_index;
+    load_photo();
+}
+
+void PhotoManager::skip_folder() {
+    const std::string current = get_current_photo();
+    if (current.empty()) return;
+    const std::string& source = _project_manager.source_directory();
+    const PhotoList same_folder = photos_in_folder(viewable_photos, photo_folder(current, source), source);
+    const std::unordered_set<std::string> here(same_folder.begin(), same_folder.end());
+    for (int index = current_index + 1; index < n_viewable_photos; ++index) {
+        if (!here.count(viewable_photos[static_cast<std::size_t>(index)])) {
+            current_index = index;
+            load_photo();
+            return;
+        }
+    }
+}
+
+// ---- clean missing ---------------------------------------------------------------
+
+namespace {
+
+// Whether the folder can be listed. A scan of a folder that cannot be (an unmounted
+// drive, a renamed folder) finds nothing, and cleaning against it would wipe every
+// decision of the project.
+bool can_list(const std::string& folder) {
+    std::error_code ec;
+    std::filesystem::directory_iterator listing(folder, ec);
+    return !folder.empty() && !ec;
+}
+
+}  // namespace
+
+void PhotoManager::clean_missing_photos() {
+    const std::string source = _project_manager.source_directory();
+    if (!can_list(source)) {
+        log().warn("Clean missing photos refused: the source folder '" + source + "' cannot be read.");
+        _dialogs.message_box(nullptr, "The source folder is not available, so no photos were removed.",
+                             "Clean Missing Photos", wxOK | wxICON_WARNING);
+        return;
+    }
+    const std::size_t missing_count = _project_manager.clean_missing_photos(all_photos);
+    if (missing_count == 0) {
+        _dialogs.message_box(nullptr, "No missing photos found.", "Clean Complete", wxOK | wxICON_INFORMATION);
+        return;
+    }
+    _dialogs.message_box(nullptr, "Removed " + std::to_string(missing_count) + " missing photos from the project.",
+                         "Clean Complete", wxOK | wxICON_INFORMATION);
+    load_photos(source);
+}
+
+}  // namespace orvanta

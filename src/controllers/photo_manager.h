@@ -1,0 +1,136 @@
+#pragma once
+// The photo list controller: which photos exist below the source folder, which of
+// them the view filter shows, which one is in front of the user, and that photo
+// decoded for the single view.
+//
+// Owned by the main window, built right after the project document and before any
+// view, so its handlers of a topic run before the views' handlers. It keeps
+// references to the project document, the view state and the dialog service, which
+// outlive it. Views read the public fields; they change them only through topics,
+// except that the main window sets `current_index` when a grid cell is opened and
+// then calls load_photo().
+//
+// Threads: every operation and every field belongs to the user-interface thread.
+// The folder scan and the recompute of the shown list each run on a short-lived
+// thread on copied data; photos are decoded on a small pool of this controller.
+// Results come back through post_to_ui and are applied only if no later request of
+// the same kind came in between (scans, recomputes and photo loads each have their
+// own request number). Nothing posted arrives after the controller is destroyed,
+// and destruction never waits for a background step.
+//
+// Beyond a plain load of the current photo, the next and the previous viewable
+// photo are decoded in the background once the current one is shown, and at most
+// MAX_DECODED_PHOTOS decoded photos are kept, so that stepping to a neighbour
+// publishes "photo.loaded" at once, without a new decode.
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include <wx/bitmap.h>
+#include <wx/gdicmn.h>
+
+#include "controllers/decoded_photos.h"
+#include "events.h"
+#include "model/state/ui_state.h"
+#include "utils/ui_thread.h"
+
+namespace orvanta {
+
+class DialogService;
+class ProjectManager;
+
+class PhotoManager {
+public:
+    // Subscribes its handlers at once. `decoder` turns a photo into the single
+    // view's image on a worker thread; it must be safe to call from several threads.
+    PhotoManager(ProjectManager& project_manager, UIState& ui_state, DialogService& dialogs,
+                 PhotoDecoder decoder = load_and_scale_image);
+    ~PhotoManager();
+    PhotoManager(const PhotoManager&) = delete;
+    PhotoManager& operator=(const PhotoManager&) = delete;
+
+    // Every photo of the last scan, in code-point order of the whole path.
+    PhotoList all_photos;
+    int n_photos = 0;
+    // The photos the view filter shows, in the order of their source list.
+    PhotoList viewable_photos;
+    int n_viewable_photos = 0;
+    // Position of the current photo in viewable_photos; -1 when there is none.
+    int current_index = -1;
+    // The current photo scaled to fit SINGLE_VIEW_SIZE; empty (not IsOk()) when
+    // there is no current photo or it could not be decoded.
+    wxBitmap photo_bitmap;
+
+    // The photo path at current_index, or an empty string when there is none.
+    std::string get_current_photo() const;
+    // The size of photo_bitmap (the scaled photo), or (0, 0) when it is empty.
+    wxSize current_photo_size() const;
+
+    // With a folder: scans it in the background under the progress indication.
+    // Without one (empty or absent): empties the photo list and recomputes the view.
+    void load_photos(const std::optional<std::string>& source_dir = std::nullopt);
+    // Takes a scan's list and recomputes the view.
+    void on_photos_found(PhotoList found);
+    // Stores `filter_type` as the view filter when given, then recomputes the shown
+    // list in the background under the filter in force.
+    void update_viewable_photos(std::optional<PhotoViewOptions> filter_type = std::nullopt);
+    // Takes a recompute's list, fixes current_index, publishes "photo.list_updated",
+    // loads the current photo and publishes "hide.progress".
+    void on_viewable_photos_updated(PhotoList shown);
+    // Recomputes the shown list unless the filter is ALL.
+    void on_photo_status_changed();
+    // Stores the grid flag (false when absent) and publishes "photo.list_updated".
+    void on_grid_toggle(std::optional<bool> is_grid);
+
+    // Loads the current photo: from the decoded photos at once when it is there,
+    // otherwise in the background. Without a current photo, clears photo_bitmap and
+    // publishes "photo.loaded" at once. Every call supersedes earlier loads.
+    void load_photo();
+    // Applies a load's result unless a later load was requested since `request_id`.
+    void on_photo_loaded(const wxBitmap& bitmap, const std::string& path, int request_id);
+
+    // One step forward or back in viewable_photos (no wrap-around), then load_photo().
+    void next_photo();
+    void prev_photo();
+    // Moves to the first viewable photo after the current one that lies in another
+    // folder (relative to the source folder) and loads it; nothing in the last folder.
+    void skip_folder();
+
+    // Removes from the project the photos the last scan did not find, tells the
+    // user what happened, and scans again when anything was removed.
+    void clean_missing_photos();
+
+    // How many decoded photos are kept right now (never above MAX_DECODED_PHOTOS).
+    std::size_t decoded_photo_count() const { return _decoded.size(); }
+    static constexpr std::size_t MAX_DECODED_PHOTOS = 3;
+
+private:
+    void subscribe();
+    // The current photo and its neighbours: the photos worth keeping decoded.
+    PhotoList _neighbourhood() const;
+    void _prefetch_neighbours();
+    void _on_decoded(const std::string& path, const wxBitmap& bitmap);
+    int _next_load_request();
+
+    ProjectManager& _project_manager;
+    UIState& _ui_state;
+    DialogService& _dialogs;
+
+    int _load_request_id = 0;
+    mutable std::mutex _lock;  // guards _load_request_id
+    // The latest scan and recompute requests; a result of an older one is dropped.
+    int _scan_request_id = 0;
+    int _recompute_request_id = 0;
+    // The load that waits for a background decode, if any.
+    std::optional<std::pair<std::string, int>> _awaited;
+
+    DecodedPhotos _decoded;
+    EventSubscriptions _subscriptions;
+    // Declared last: withdrawn first, so no posted result reaches a half-destroyed object.
+    LifeToken _life;
+};
+
+}  // namespace orvanta

@@ -1,0 +1,56 @@
+#include "controllers/selection_controller.h"
+
+#include "controllers/photo_manager.h"
+#include "model/project_manager.h"
+
+namespace orvanta {
+
+SelectionController::SelectionController(ProjectManager& project_manager, PhotoManager& photo_manager,
+                                         AlbumController& album_controller)
+    : _project_manager(project_manager), _photo_manager(photo_manager), _album_controller(album_controller) {
+    _subscriptions += AppEventSubscriptions::select_photo(
+        [this](const PhotoPathPayload& p) { select_photo(p.photo_path); });
+    _subscriptions += AppEventSubscriptions::reject_photo(
+        [this](const PhotoPathPayload& p) { reject_photo(p.photo_path); });
+    _subscriptions += AppEventSubscriptions::edit_select_checked(
+        [this](const PhotosPayload& p) { select_photos(p.photos); });
+    _subscriptions += AppEventSubscriptions::edit_reject_checked(
+        [this](const PhotosPayload& p) { reject_photos(p.photos); });
+}
+
+std::string SelectionController::_target(const std::optional<std::string>& photo_path) const {
+    if (photo_path && !photo_path->empty()) return *photo_path;
+    return _photo_manager.get_current_photo();
+}
+
+void SelectionController::select_photo(const std::optional<std::string>& photo_path) {
+    const std::string target = _target(photo_path);
+    if (target.empty()) return;
+    _project_manager.add_active_album_photo(target);
+    AppEvents::photo_status_changed();
+    AppEvents::photo_next();
+}
+
+void SelectionController::reject_photo(const std::optional<std::string>& photo_path) {
+    const std::string target = _target(photo_path);
+    if (target.empty()) return;
+    _project_manager.add_rejected_photo(target);
+    AppEvents::photo_status_changed();
+    AppEvents::photo_next();
+}
+
+void SelectionController::select_photos(const std::optional<PhotoList>& photos) {
+    if (!photos || photos->empty()) return;
+    _project_manager.add_selected_photos_2_active_album(*photos);
+    AppEvents::photo_status_changed();
+}
+
+void SelectionController::reject_photos(const std::optional<PhotoList>& photos) {
+    if (!photos || photos->empty()) return;
+    // One pass for the batch: each photo leaves every album and "review_required"
+    // and joins "rejected" in the batch's order.
+    _project_manager.add_rejected_photos(*photos);
+    AppEvents::photo_status_changed();
+}
+
+}  // namespace orvanta

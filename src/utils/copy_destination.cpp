@@ -1,0 +1,105 @@
+#include "utils/copy_destination.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace orvanta {
+namespace {
+
+// A normalised folder without the trailing separator that normalisation keeps,
+// so that its components compare with those of the paths below it.
+fs::path normal_folder(const std::string& folder) {
+    fs::path normal = fs::path(folder).lexically_normal();
+    if (normal.filename().empty() && normal != normal.root_path()) normal = normal.parent_path();
+    return normal;
+}
+
+std::string safe_folder_name(const std::string& name) {
+    std::string safe = name;
+    std::replace(safe.begin(), safe.end(), '/', '_');
+    std::replace(safe.begin(), safe.end(), '\0', '_');
+    if (safe.empty()) return "_";
+    if (safe == "." || safe == "..") return std::string(safe.size(), '_');
+    return safe;
+}
+
+}  // namespace
+
+bool usable_as_folder_name(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+std::vector<std::string> album_folder_names(const std::vector<std::string>& album_names) {
+    // Usable names are taken first: a replacement must not land in the folder of
+    // an album that comes later in the list.
+    std::set<std::string> taken;
+    for (const std::string& name : album_names) {
+        if (usable_as_folder_name(name)) taken.insert(name);
+    }
+    std::vector<std::string> folders;
+    folders.reserve(album_names.size());
+    for (const std::string& name : album_names) {
+        if (usable_as_folder_name(name)) {
+            folders.push_back(name);
+            continue;
+        }
+        const std::string base = safe_folder_name(name);
+        std::string folder = base;
+        for (int n = 2; taken.count(folder) != 0; ++n) folder = base + " (" + std::to_string(n) + ")";
+        taken.insert(folder);
+        folders.push_back(folder);
+    }
+    return folders;
+}
+
+std::optional<std::string> path_below(const std::string& path, const std::string& folder) {
+    if (folder.empty() || path.empty()) return std::nullopt;
+    const fs::path base = normal_folder(folder);
+    const fs::path normal = fs::path(path).lexically_normal();
+    fs::path relative;
+    if (base == ".") {
+        // Every relative path that does not climb out lies below the current folder.
+        if (normal.is_absolute() || *normal.begin() == "..") return std::nullopt;
+        relative = normal;
+    } else {
+        auto [base_end, rest] = std::mismatch(base.begin(), base.end(), normal.begin(), normal.end());
+        if (base_end != base.end()) return std::nullopt;
+        for (; rest != normal.end(); ++rest) relative /= *rest;
+    }
+    // The folder itself, or a path ending in a separator, names no file below it.
+    if (relative.empty() || relative == "." || relative.filename().empty()) return std::nullopt;
+    return relative.string();
+}
+
+std::string destination_path(const std::string& destination, const std::string& album_folder,
+                             const std::string& photo_path, const std::string& source_folder) {
+    const std::optional<std::string> below = path_below(photo_path, source_folder);
+    const fs::path tail = below ? fs::path(*below) : fs::path(photo_path).lexically_normal().filename();
+    return (fs::path(destination) / album_folder / tail).string();
+}
+
+std::vector<CopyJob> build_copy_jobs(const std::string& destination, const std::string& source_folder,
+                                     const std::vector<AlbumPhotos>& albums) {
+    std::vector<std::string> names;
+    names.reserve(albums.size());
+    for (const AlbumPhotos& album : albums) names.push_back(album.name);
+    const std::vector<std::string> folders = album_folder_names(names);
+
+    std::vector<CopyJob> jobs;
+    for (std::size_t i = 0; i < albums.size(); ++i) {
+        for (const std::string& photo : albums[i].photos) {
+            jobs.push_back({photo, destination_path(destination, folders[i], photo, source_folder)});
+        }
+    }
+    return jobs;
+}
+
+bool lies_inside_destination(const std::string& dest, const std::string& destination) {
+    return path_below(dest, destination).has_value();
+}
+
+}  // namespace orvanta

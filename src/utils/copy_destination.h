@@ -1,0 +1,61 @@
+#pragma once
+// Where the copy puts each selected photo: destination / album folder / the
+// photo's path below the source folder (or its file name alone when no source
+// folder is set or the photo lies outside it).
+//
+// Pure functions on path strings; nothing here touches the disk. Paths are
+// compared lexically after normalisation, by whole components and with letter
+// case, as the photo paths of the scan are; links are not followed.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvanta {
+
+// One file to copy: the photo's path as stored in its album, and the full path
+// of its copy.
+struct CopyJob {
+    std::string src;
+    std::string dest;
+    bool operator==(const CopyJob&) const = default;
+};
+
+// An album's name and its photos in their stored order.
+struct AlbumPhotos {
+    std::string name;
+    std::vector<std::string> photos;
+};
+
+// Whether `name` can be used as it is as the name of one folder: not empty, not
+// "." or "..", and holding neither "/" nor a NUL.
+bool usable_as_folder_name(const std::string& name);
+
+// The folder name of each album, in the order given. A usable name is kept as it
+// is; any other is replaced with a safe name ("/" and NUL become "_", an empty
+// or all-dots name becomes underscores), numbered " (2)", " (3)", ... where it
+// would meet another album's folder, so that no two albums of one copy share a
+// folder. The albums keep their names in the project.
+std::vector<std::string> album_folder_names(const std::vector<std::string>& album_names);
+
+// The path of `path` relative to `folder` when it lies strictly below it (both
+// normalised first); nothing otherwise, also when `folder` is empty. A path that
+// merely begins with the folder's letters ("/photos-old" for "/photos") is not below it.
+std::optional<std::string> path_below(const std::string& path, const std::string& folder);
+
+// destination / album_folder / R, where R is the photo's path below
+// `source_folder`, or its file name when `source_folder` is empty or the photo
+// lies outside it. `album_folder` should come from album_folder_names.
+std::string destination_path(const std::string& destination, const std::string& album_folder,
+                             const std::string& photo_path, const std::string& source_folder);
+
+// The job list: album by album in the order given, each album's photos in their
+// order, one job each. Photos are not checked for existence.
+std::vector<CopyJob> build_copy_jobs(const std::string& destination, const std::string& source_folder,
+                                     const std::vector<AlbumPhotos>& albums);
+
+// Whether `dest`, once normalised, names a file strictly inside `destination`.
+// A job whose path does not is refused before anything is written.
+bool lies_inside_destination(const std::string& dest, const std::string& destination);
+
+}  // namespace orvanta

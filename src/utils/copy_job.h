@@ -1,0 +1,37 @@
+#pragma once
+// Carrying out one copy job on a worker thread: refuse a destination outside the
+// destination folder, wait for the destination's lock, copy the file whole.
+//
+// Any thread may call run_copy_job; the lock table is shared by the jobs of one
+// copy and must outlive them. Writes nothing to the log.
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "utils/copy_destination.h"
+
+namespace orvanta {
+
+class DestinationLocks;
+
+struct CopyJobResult {
+    std::string src;
+    std::string dest;
+    bool ok = false;
+    // Why the job failed (the operating system's error text, or the refusal of
+    // an unsafe destination); empty when it succeeded.
+    std::string reason;
+
+    // The result record of the "copy.event" payload: "src", "dest", "ok", and
+    // "reason" only when the job failed.
+    nlohmann::json to_record() const;
+};
+
+// Reason given to a job whose destination does not lie inside the destination folder.
+inline constexpr const char* OUTSIDE_DESTINATION_REASON =
+    "the destination path lies outside the destination folder";
+
+CopyJobResult run_copy_job(const CopyJob& job, const std::string& destination, DestinationLocks& locks);
+
+}  // namespace orvanta

@@ -1,0 +1,90 @@
+#pragma once
+// Helpers for tests of the photo list controller: a decoder whose calls can be
+// held back per photo (so that results arrive in an order the test chooses) and a
+// recorder of the topics the controller publishes.
+
+#include <algorithm>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "controllers/decoded_photos.h"
+#include "events.h"
+#include "utils/image_loader.h"
+
+namespace orvanta::testing {
+
+// Runs the real decoder, but a call for a held photo waits until it is released.
+class DecodeGate {
+public:
+    void hold(const std::string& path) {
+        std::lock_guard lock(_mutex);
+        _held.insert(path);
+    }
+    void release(const std::string& path) {
+        std::lock_guard lock(_mutex);
+        _held.erase(path);
+        _wake.notify_all();
+    }
+    void release_all() {
+        std::lock_guard lock(_mutex);
+        _held.clear();
+        _wake.notify_all();
+    }
+    // How often decoding of `path` was asked for (held calls included).
+    int calls(const std::string& path) const {
+        std::lock_guard lock(_mutex);
+        return static_cast<int>(std::count(_calls.begin(), _calls.end(), path));
+    }
+    int total_calls() const {
+        std::lock_guard lock(_mutex);
+        return static_cast<int>(_calls.size());
+    }
+
+    // The decoder keeps the gate alive: workers may outlive the test's own reference.
+    static PhotoDecoder decoder(const std::shared_ptr<DecodeGate>& gate) {
+        return [gate](const std::string& path, int size) {
+            {
+                std::unique_lock lock(gate->_mutex);
+                gate->_calls.push_back(path);
+                gate->_wake.wait(lock, [&] { return !gate->_held.count(path); });
+            }
+            return load_and_scale_image(path, size);
+        };
+    }
+
+private:
+    mutable std::mutex _mutex;
+    std::condition_variable _wake;
+    std::set<std::string> _held;
+    std::vector<std::string> _calls;
+};
+
+// The photo list's topics, in the order published: "show:<title>|<message>",
+// "hide", "list", "loaded", "grid:<0|1>".
+class TopicRecorder {
+public:
+    TopicRecorder() {
+        _subs += AppEventSubscriptions::show_progress([this](const ShowProgressPayload& p) {
+            topics.push_back("show:" + p.title.value_or("") + "|" + p.message.value_or(""));
+        });
+        _subs += AppEventSubscriptions::hide_progress([this](const NoPayload&) { topics.push_back("hide"); });
+        _subs += AppEventSubscriptions::photo_list_updated([this](const NoPayload&) { topics.push_back("list"); });
+        _subs += AppEventSubscriptions::photo_loaded([this](const NoPayload&) { topics.push_back("loaded"); });
+        _subs += AppEventSubscriptions::view_grid_toggle([this](const GridPayload& p) {
+            topics.push_back(std::string("grid:") + (p.is_grid.value_or(false) ? "1" : "0"));
+        });
+    }
+    int count(const std::string& topic) const {
+        return static_cast<int>(std::count(topics.begin(), topics.end(), topic));
+    }
+    std::vector<std::string> topics;
+
+private:
+    EventSubscriptions _subs;
+};
+
+}  // namespace orvanta::testing

@@ -1,0 +1,425 @@
+// The photo list controller on a running event loop: the scan, the filters, the
+// position rules, stale results dropped, the kept decodes of the neighbours,
+// Skip Folder and Clean Missing, with real photos on disk.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/defs.h>
+
+#include "../unit/test_support.h"
+#include "controllers/photo_manager.h"
+#include "fake_dialogs.h"
+#include "gui_test_support.h"
+#include "model/project_manager.h"
+#include "photo_test_support.h"
+
+namespace fs = std::filesystem;
+using namespace orvanta;
+using namespace orvanta::testing;
+using namespace std::chrono_literals;
+using Topics = std::vector<std::string>;
+
+namespace {
+
+const std::string DATA = ORVANTA_TEST_DATA;
+
+// Five real photos of five different sizes, in this scan order.
+struct Sample {
+    const char* name;
+    const char* source;
+    wxSize size;
+};
+const Sample SAMPLES[] = {
+    {"0.png", "astronaut.png", {512, 512}},      {"1.png", "coffee.png", {600, 400}},
+    {"2.png", "chelsea.png", {451, 300}},        {"3.jpg", "rocket.jpg", {640, 427}},
+    {"4.png", "motorcycle_left.png", {741, 500}},
+};
+
+class PhotoManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EventBus::instance().clear();
+        ASSERT_TRUE(fs::exists(DATA + "/coffee.png")) << "tests/data is missing: run scripts/setup";
+        manager = std::make_unique<PhotoManager>(project, ui_state, dialogs, DecodeGate::decoder(gate));
+        recorder = std::make_unique<TopicRecorder>();
+    }
+    void TearDown() override {
+        gate->release_all();
+        manager.reset();
+        recorder.reset();
+        pump_for(50ms);
+        EventBus::instance().clear();
+    }
+
+    // The five samples copied into `folder` below the scratch folder; returns their paths.
+    PhotoList make_samples(const std::string& folder = "src") {
+        PhotoList paths;
+        fs::create_directories(scratch.path() / folder);
+        for (const auto& sample : SAMPLES) {
+            const fs::path target = scratch.path() / folder / sample.name;
+            fs::copy_file(DATA + "/" + sample.source, target, fs::copy_options::overwrite_existing);
+            paths.push_back(target.string());
+        }
+        return paths;
+    }
+
+    // Scans `folder` through the bus and waits until the first photo is shown.
+    void scan(const std::string& folder) {
+        const int loaded = recorder->count("loaded");
+        AppEvents::project_set_source({folder});
+        ASSERT_TRUE(pump_until([&] { return recorder->count("loaded") > loaded; }));
+    }
+
+    // Waits until the neighbours of the current photo are decoded.
+    bool neighbours_decoded() {
+        const std::size_t expected =
+            1u + (manager->current_index > 0) + (manager->current_index + 1 < manager->n_viewable_photos);
+        return pump_until([&] { return manager->decoded_photo_count() == expected; });
+    }
+
+    // Waits until the next "hide.progress".
+    bool recomputed() {
+        const int hides = recorder->count("hide");
+        return pump_until([&] { return recorder->count("hide") > hides; });
+    }
+
+    TempDir scratch{"photo_manager"};
+    ProjectManager project;
+    UIState ui_state;
+    FakeDialogs dialogs;
+    std::shared_ptr<DecodeGate> gate = std::make_shared<DecodeGate>();
+    std::unique_ptr<PhotoManager> manager;
+    std::unique_ptr<TopicRecorder> recorder;
+};
+
+}  // namespace
+
+TEST_F(PhotoManagerTest, ScanFindsPhotosByNameInCodePointOrder) {
+    const fs::path src = scratch.path() / "scan";
+    const fs::path outside = scratch.path() / "outside";
+    fs::create_directories(src / "e.jpg");
+    fs::create_directories(outside);
+    for (const char* name : {"b.JPG", "A.jpeg", "c.png.txt", "d.gif", "e.jpg/f.png"}) {
+        write_bytes(src / name, "not a photo");
+    }
+    write_bytes(outside / "g.png", "not a photo");
+    fs::create_directory_symlink(outside, src / "linked");
+
+    LogCapture log_lines;
+    scan(src.string());
+    const PhotoList expected{(src / "A.jpeg").string(), (src / "b.JPG").string(), (src / "e.jpg/f.png").string()};
+    EXPECT_EQ(manager->all_photos, expected);
+    EXPECT_EQ(manager->n_photos, 3);
+    EXPECT_EQ(manager->viewable_photos, expected);
+    EXPECT_EQ(manager->n_viewable_photos, 3);
+    EXPECT_EQ(manager->current_index, 0);
+    EXPECT_EQ(manager->get_current_photo(), expected[0]);
+    // The file is no photo: the view gets an empty bitmap and still hears of it.
+    EXPECT_FALSE(manager->photo_bitmap.IsOk());
+    EXPECT_EQ(manager->current_photo_size(), wxSize(0, 0));
+    EXPECT_EQ(recorder->topics, (Topics{"show:Loading Photos|Finding photos in source directory...",
+                                        "show:Filtering Photos|Updating photo list...", "list", "hide", "loaded"}));
+    EXPECT_TRUE(log_lines.contains("info Found 3 photos in 2 folders.")) << log_lines.text();
+    EXPECT_TRUE(log_lines.contains("info Updating viewable photos. Filter: ALL"));
+    EXPECT_TRUE(log_lines.contains("info Viewable photos count: 3"));
+}
+
+TEST_F(PhotoManagerTest, PositionRulesAfterARecompute) {
+    struct Case {
+        int index_before;
+        int list_size;
+        int index_after;
+    };
+    const Case cases[] = {{5, 3, 0}, {5, 10, 5}, {5, 6, 5}, {6, 6, 0}, {-1, 4, 0}, {3, 0, -1}, {0, 1, 0}};
+    for (const auto& c : cases) {
+        PhotoList shown;
+        for (int i = 0; i < c.list_size; ++i) shown.push_back("/nowhere/" + std::to_string(i) + ".jpg");
+        manager->current_index = c.index_before;
+        recorder->topics.clear();
+        LogCapture log_lines;
+        manager->on_viewable_photos_updated(shown);
+        EXPECT_EQ(manager->current_index, c.index_after) << c.index_before << " in " << c.list_size;
+        EXPECT_EQ(manager->n_viewable_photos, c.list_size);
+        EXPECT_TRUE(log_lines.contains("info Viewable photos count: " + std::to_string(c.list_size)));
+        if (c.list_size == 0) {
+            // No photo: the bitmap is cleared and the views hear of it at once.
+            EXPECT_EQ(recorder->topics, (Topics{"list", "loaded", "hide"}));
+            EXPECT_FALSE(manager->photo_bitmap.IsOk());
+        } else {
+            EXPECT_EQ(recorder->topics, (Topics{"list", "hide"}));
+        }
+        ASSERT_TRUE(pump_until([&] { return c.list_size == 0 || recorder->count("loaded") == 1; }));
+    }
+}
+
+TEST_F(PhotoManagerTest, AFilterWithFewerPhotosPutsThePositionAtTheFirst) {
+    PhotoList ten;
+    for (int i = 0; i < 10; ++i) ten.push_back("/s/" + std::to_string(i) + ".jpg");
+    manager->on_photos_found(ten);
+    ASSERT_TRUE(recomputed());
+    manager->current_index = 5;
+    for (const char* photo : {"/s/7.jpg", "/gone/x.jpg", "/s/2.jpg"}) project.add_rejected_photo(photo);
+
+    AppEvents::photo_filter_changed({PhotoViewOptions::REJECTED});
+    EXPECT_EQ(ui_state.photo_view_type(), PhotoViewOptions::REJECTED);
+    ASSERT_TRUE(recomputed());
+    EXPECT_EQ(manager->viewable_photos, (PhotoList{"/s/7.jpg", "/gone/x.jpg", "/s/2.jpg"}));
+    EXPECT_EQ(manager->current_index, 0);
+
+    // A request without a filter keeps the one in force.
+    manager->current_index = 2;
+    AppEvents::photo_filter_changed();
+    ASSERT_TRUE(recomputed());
+    EXPECT_EQ(ui_state.photo_view_type(), PhotoViewOptions::REJECTED);
+    EXPECT_EQ(manager->current_index, 2);
+}
+
+TEST_F(PhotoManagerTest, NavigationStopsAtBothEndsWithoutALoad) {
+    const PhotoList photos = make_samples();
+    scan((scratch.path() / "src").string());
+    ASSERT_EQ(manager->photo_bitmap.GetSize(), SAMPLES[0].size);
+    ASSERT_TRUE(neighbours_decoded());
+    const int calls = gate->total_calls();
+    recorder->topics.clear();
+
+    AppEvents::photo_prev();
+    EXPECT_EQ(manager->current_index, 0);
+    for (int i = 1; i < 5; ++i) {
+        AppEvents::photo_next();
+        ASSERT_TRUE(pump_until([&] { return recorder->count("loaded") == i; }));
+        EXPECT_EQ(manager->photo_bitmap.GetSize(), SAMPLES[i].size);
+    }
+    AppEvents::photo_next();
+    pump_for(100ms);
+    EXPECT_EQ(manager->current_index, 4);
+    EXPECT_EQ(recorder->count("loaded"), 4);
+    // Each step found its photo decoded already; the one further on was decoded instead.
+    EXPECT_EQ(gate->total_calls(), calls + 3);
+}
+
+TEST_F(PhotoManagerTest, StepsToAKeptNeighbourPublishAtOnceAndKeepAtMostThree) {
+    const PhotoList photos = make_samples();
+    scan((scratch.path() / "src").string());
+    ASSERT_TRUE(neighbours_decoded());
+    EXPECT_EQ(manager->decoded_photo_count(), 2u);
+
+    auto step = [&](void (*publish)(const NoPayload&), int expected_index) {
+        const int loaded = recorder->count("loaded");
+        const int calls = gate->calls(photos[expected_index]);
+        publish({});
+        // Published from the kept decode, before the event loop turns.
+        EXPECT_EQ(recorder->count("loaded"), loaded + 1);
+        EXPECT_EQ(manager->current_index, expected_index);
+        EXPECT_EQ(manager->photo_bitmap.GetSize(), SAMPLES[expected_index].size);
+        EXPECT_EQ(gate->calls(photos[expected_index]), calls);
+        EXPECT_LE(manager->decoded_photo_count(), PhotoManager::MAX_DECODED_PHOTOS);
+        ASSERT_TRUE(neighbours_decoded());
+        EXPECT_LE(manager->decoded_photo_count(), PhotoManager::MAX_DECODED_PHOTOS);
+    };
+    for (int i = 1; i < 5; ++i) step(AppEvents::photo_next, i);
+    for (int i = 3; i >= 0; --i) step(AppEvents::photo_prev, i);
+    EXPECT_EQ(manager->current_photo_size(), SAMPLES[0].size);
+}
+
+// Two quick steps start two loads; the first one's photo arrives last and is not shown.
+TEST_F(PhotoManagerTest, AStaleLoadArrivingLastIsIgnored) {
+    const PhotoList photos = make_samples();
+    gate->hold(photos[1]);
+    gate->hold(photos[2]);
+    scan((scratch.path() / "src").string());
+    ASSERT_TRUE(pump_until([&] { return gate->calls(photos[1]) == 1; }));  // the held prefetch
+    const int loaded = recorder->count("loaded");
+
+    AppEvents::photo_next();
+    AppEvents::photo_next();
+    EXPECT_EQ(manager->current_index, 2);
+    gate->release(photos[2]);
+    ASSERT_TRUE(pump_until([&] { return recorder->count("loaded") == loaded + 1; }));
+    EXPECT_EQ(manager->photo_bitmap.GetSize(), SAMPLES[2].size);
+
+    gate->release(photos[1]);
+    ASSERT_TRUE(neighbours_decoded());
+    pump_for(100ms);
+    EXPECT_EQ(recorder->count("loaded"), loaded + 1);
+    EXPECT_EQ(manager->photo_bitmap.GetSize(), SAMPLES[2].size);
+    // The late decode was not wasted: it is the previous photo now.
+    AppEvents::photo_prev();
+    EXPECT_EQ(manager->photo_bitmap.GetSize(), SAMPLES[1].size);
+    EXPECT_EQ(gate->calls(photos[1]), 1);
+}
+
+TEST_F(PhotoManagerTest, AResultForAnOlderRequestNumberIsDropped) {
+    const PhotoList photos = make_samples();
+    scan((scratch.path() / "src").string());
+    const wxSize shown = manager->photo_bitmap.GetSize();
+    const int loaded = recorder->count("loaded");
+    manager->load_photo();  // a later request
+    wxBitmap other(10, 10);
+    manager->on_photo_loaded(other, photos[0], 1);
+    EXPECT_EQ(manager->photo_bitmap.GetSize(), shown);
+    EXPECT_EQ(recorder->count("loaded"), loaded + 1);  // only the later request's, from the kept decode
+}
+
+TEST_F(PhotoManagerTest, ALoadInProgressWhenTheListEmptiesIsIgnored) {
+    const PhotoList photos = make_samples();
+    gate->hold(photos[0]);
+    AppEvents::project_set_source({(scratch.path() / "src").string()});
+    ASSERT_TRUE(pump_until([&] { return gate->calls(photos[0]) == 1; }));
+
+    manager->load_photos();  // as Reset does
+    ASSERT_TRUE(recomputed());
+    EXPECT_EQ(manager->current_index, -1);
+    EXPECT_EQ(recorder->count("loaded"), 1);
+    gate->release(photos[0]);
+    pump_for(200ms);
+    EXPECT_EQ(recorder->count("loaded"), 1);
+    EXPECT_FALSE(manager->photo_bitmap.IsOk());
+    EXPECT_EQ(manager->get_current_photo(), "");
+}
+
+TEST_F(PhotoManagerTest, OnlyTheLatestRecomputeIsApplied) {
+    manager->on_photos_found({"/s/a.jpg", "/s/b.jpg", "/s/c.jpg"});
+    ASSERT_TRUE(recomputed());
+    project.add_rejected_photo("/s/b.jpg");
+    project.add_selected_photos_2_active_album({"/s/c.jpg", "/s/a.jpg"});
+    recorder->topics.clear();
+    LogCapture log_lines;
+
+    manager->update_viewable_photos(PhotoViewOptions::PENDING);
+    manager->update_viewable_photos(PhotoViewOptions::SELECTED);
+    // The recompute works on a copy taken when it was asked for.
+    project.add_selected_photo_2_album("Default", "/s/b.jpg");
+    ASSERT_TRUE(recomputed());
+    pump_for(100ms);
+    EXPECT_EQ(manager->viewable_photos, (PhotoList{"/s/c.jpg", "/s/a.jpg"}));
+    EXPECT_EQ(recorder->count("show:Filtering Photos|Updating photo list..."), 2);
+    EXPECT_EQ(recorder->count("list"), 1);
+    EXPECT_EQ(recorder->count("hide"), 1);
+    const std::string text = log_lines.text();
+    EXPECT_EQ(text.find("Viewable photos count"), text.rfind("Viewable photos count")) << text;
+}
+
+TEST_F(PhotoManagerTest, OnlyTheLatestScanIsApplied) {
+    make_samples("first");
+    const PhotoList second = make_samples("second");
+    manager->load_photos((scratch.path() / "first").string());
+    manager->load_photos((scratch.path() / "second").string());
+    ASSERT_TRUE(recomputed());
+    pump_for(200ms);
+    EXPECT_EQ(manager->all_photos, second);
+    EXPECT_EQ(recorder->count("list"), 1);
+
+    // A load without a folder also supersedes a scan still running.
+    manager->load_photos((scratch.path() / "first").string());
+    manager->load_photos(std::nullopt);
+    ASSERT_TRUE(recomputed());
+    pump_for(200ms);
+    EXPECT_TRUE(manager->all_photos.empty());
+    EXPECT_EQ(manager->n_photos, 0);
+    EXPECT_EQ(manager->current_index, -1);
+    EXPECT_EQ(recorder->count("list"), 2);
+}
+
+TEST_F(PhotoManagerTest, AStatusChangeRecomputesOnlyUnderAFilter) {
+    manager->on_photos_found({"/s/a.jpg", "/s/b.jpg"});
+    ASSERT_TRUE(pump_until([&] { return recorder->count("hide") == 1 && recorder->count("loaded") == 1; }));
+    recorder->topics.clear();
+    AppEvents::photo_status_changed();
+    pump_for(100ms);
+    EXPECT_TRUE(recorder->topics.empty());
+
+    ui_state.set_photo_view_type(PhotoViewOptions::PENDING);
+    project.add_rejected_photo("/s/a.jpg");
+    AppEvents::photo_status_changed();
+    ASSERT_TRUE(recomputed());
+    EXPECT_EQ(recorder->topics.front(), "show:Filtering Photos|Updating photo list...");
+    EXPECT_EQ(manager->viewable_photos, PhotoList{"/s/b.jpg"});
+}
+
+TEST_F(PhotoManagerTest, TheGridFlagIsStoredAndTheListAnnounced) {
+    AppEvents::view_grid_toggle({true});
+    EXPECT_TRUE(ui_state.is_grid_view());
+    AppEvents::view_grid_toggle();
+    EXPECT_FALSE(ui_state.is_grid_view());
+    EXPECT_EQ(recorder->topics, (Topics{"list", "grid:1", "list", "grid:0"}));
+}
+
+TEST_F(PhotoManagerTest, SkipFolderMovesToTheNextFolderAndStopsInTheLast) {
+    project.set_source_directory("/s");
+    manager->on_photos_found({"/s/a/1.jpg", "/s/a/2.jpg", "/s/a/b/3.jpg", "/s/a/c.jpg", "/s/d/4.jpg", "/s/top.jpg",
+                              "/s/z/5.jpg", "/s/z/6.jpg"});
+    ASSERT_TRUE(recomputed());
+    ASSERT_EQ(manager->current_index, 0);
+    // Folders that interleave in code-point order count as separate folders.
+    for (const int expected : {2, 3, 4, 5, 6}) {
+        const int loaded = recorder->count("loaded");
+        AppEvents::photo_skip_folder();
+        EXPECT_EQ(manager->current_index, expected);
+        ASSERT_TRUE(pump_until([&] { return recorder->count("loaded") == loaded + 1; }));
+    }
+    const int loaded = recorder->count("loaded");
+    AppEvents::photo_skip_folder();
+    pump_for(100ms);
+    EXPECT_EQ(manager->current_index, 6);
+    EXPECT_EQ(recorder->count("loaded"), loaded);
+
+    manager->load_photos();
+    ASSERT_TRUE(recomputed());
+    AppEvents::photo_skip_folder();
+    EXPECT_EQ(manager->current_index, -1);
+}
+
+TEST_F(PhotoManagerTest, CleanMissingReportsWhatItRemovedAndScansAgain) {
+    const PhotoList photos = make_samples();
+    const std::string src = (scratch.path() / "src").string();
+    project.set_source_directory(src);
+    scan(src);
+    project.add_rejected_photo(photos[1]);
+    project.add_selected_photo_2_album("Default", photos[2]);
+
+    AppEvents::edit_clean_missing();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].message, "No missing photos found.");
+    EXPECT_EQ(dialogs.messages[0].caption, "Clean Complete");
+    EXPECT_EQ(dialogs.messages[0].style, wxOK | wxICON_INFORMATION);
+    pump_for(100ms);
+    EXPECT_EQ(recorder->count("show:Loading Photos|Finding photos in source directory..."), 1);
+
+    fs::remove(photos[1]);
+    fs::remove(photos[2]);
+    project.add_rejected_photo("/gone/elsewhere.jpg");
+    scan(src);
+    AppEvents::edit_clean_missing();
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[1].message, "Removed 3 missing photos from the project.");
+    EXPECT_EQ(dialogs.messages[1].caption, "Clean Complete");
+    EXPECT_EQ(dialogs.messages[1].style, wxOK | wxICON_INFORMATION);
+    EXPECT_TRUE(project.rejected_photos().empty());
+    EXPECT_TRUE(project.get_album_photos("Default").empty());
+    EXPECT_EQ(recorder->count("show:Loading Photos|Finding photos in source directory..."), 3);
+    ASSERT_TRUE(recomputed());
+}
+
+// A source folder that cannot be read scans as empty; cleaning against that would
+// wipe every decision, so nothing is removed.
+TEST_F(PhotoManagerTest, CleanMissingRemovesNothingWhenTheSourceFolderIsGone) {
+    const PhotoList photos = make_samples();
+    const std::string src = (scratch.path() / "src").string();
+    project.set_source_directory(src);
+    scan(src);
+    project.add_rejected_photo(photos[1]);
+    fs::rename(src, scratch.path() / "unplugged");
+    scan(src);
+    ASSERT_TRUE(manager->all_photos.empty());
+
+    AppEvents::edit_clean_missing();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].message, "The source folder is not available, so no photos were removed.");
+    EXPECT_EQ(dialogs.messages[0].style, wxOK | wxICON_WARNING);
+    EXPECT_EQ(project.rejected_photos(), PhotoList{photos[1]});
+}
