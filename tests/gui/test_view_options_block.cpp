@@ -20,7 +20,7 @@ TEST_F(SidePanelTest, FilterChoicesPublishTheirFilterOnce) {
     const char* texts[] = {"All", "Selected", "Rejected", "Pending", "Review Required"};
     for (unsigned i = 0; i < 5; ++i) EXPECT_EQ(utf8(radio->GetString(i)), texts[i]);
     EXPECT_EQ(radio->GetColumnCount(), 3u);
-    EXPECT_EQ(radio->GetRowCount(), 2u);
+    EXPECT_TRUE(radio->HasFlag(wxRA_SPECIFY_COLS));
     EXPECT_EQ(radio->GetSelection(), 0);
 
     for (int index = 0; index < 5; ++index) {
