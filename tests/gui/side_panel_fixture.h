@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <wx/frame.h>
+#include <wx/sizer.h>
 
 #include "config/languages.h"
 #include "controllers/album_controller.h"
@@ -129,9 +130,12 @@ protected:
         project = std::make_unique<ProjectManager>();
         photo_manager = std::make_unique<PhotoManager>(*project, ui_state, dialogs);
         album_controller = std::make_unique<AlbumController>(*project, dialogs);
-        frame = new wxFrame(nullptr, wxID_ANY, "side panel", wxDefaultPosition, wxSize(360, 1100));
+        frame = new wxFrame(nullptr, wxID_ANY, "side panel", wxDefaultPosition, wxSize(360, 1000));
         panel = new RightPanel(frame, *app_config, *project, *photo_manager, *album_controller, *languages, ui_state,
                                dialogs);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(panel, 1, wxEXPAND);
+        frame->SetSizer(sizer);
         _subs += AppEventSubscriptions::photo_loaded([this](const NoPayload&) { ++loads; });
         recorder = std::make_unique<RequestRecorder>();
         frame->Show();
