@@ -1,6 +1,5 @@
 #include "widgets/right_panel_components/action_block.h"
 
-#include <algorithm>
 #include <array>
 
 #include <wx/sizer.h>
@@ -104,10 +103,8 @@ void ActionBlock::update_button_state() {
         next_btn->Enable(index < photo_manager.n_viewable_photos - 1);
         prev_btn->Enable(index > 0);
         const std::string photo = photo_manager.get_current_photo();
-        const PhotoList& rejected = project_manager.rejected_photos();
-        const bool is_rejected = std::find(rejected.begin(), rejected.end(), photo) != rejected.end();
         select_btn->Enable(photo.empty() || !project_manager.is_selected(photo));
-        reject_btn->Enable(photo.empty() || !is_rejected);
+        reject_btn->Enable(photo.empty() || !is_rejected(project_manager, photo));
     }
     copy_btn->Enable(true);
     skip_folder_btn->Enable(true);

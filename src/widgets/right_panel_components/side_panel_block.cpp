@@ -1,12 +1,20 @@
 #include "widgets/right_panel_components/side_panel_block.h"
 
+#include <algorithm>
+
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 
 #include "config/languages.h"
 #include "model/app_config_manager.h"
+#include "model/project_manager.h"
 
 namespace orvanta {
+
+bool is_rejected(const ProjectManager& project_manager, const std::string& photo) {
+    const PhotoList& rejected = project_manager.rejected_photos();
+    return std::find(rejected.begin(), rejected.end(), photo) != rejected.end();
+}
 
 SidePanelBlock::SidePanelBlock(wxWindow* parent, AppConfigManager& app_config, Languages& languages)
     : wxPanel(parent, wxID_ANY), app_config(app_config), languages(languages) {}

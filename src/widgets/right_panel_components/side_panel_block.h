@@ -22,6 +22,10 @@ namespace orvanta {
 
 class AppConfigManager;
 class Languages;
+class ProjectManager;
+
+// Whether the photo is in the project's rejected list.
+bool is_rejected(const ProjectManager& project_manager, const std::string& photo);
 
 class SidePanelBlock : public wxPanel {
 public:

@@ -1,6 +1,5 @@
 #include "widgets/right_panel_components/status_block.h"
 
-#include <algorithm>
 #include <charconv>
 #include <filesystem>
 
@@ -104,8 +103,7 @@ void StatusBlock::update_photo_status() {
     } else if (project_manager.is_selected(photo)) {
         label = text("photo_status_label") + text("photo_status_selected");
         colour = "green";
-    } else if (const PhotoList& rejected = project_manager.rejected_photos();
-               std::find(rejected.begin(), rejected.end(), photo) != rejected.end()) {
+    } else if (is_rejected(project_manager, photo)) {
         label = text("photo_status_label") + text("photo_status_rejected");
         colour = "red";
     } else {
