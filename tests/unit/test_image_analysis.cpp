@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "face_model_files.h"
-#include "log_capture.h"
+#include "test_support.h"
 #include "utils/image_analysis.h"
 #include "vision/tflite_model.h"
 
