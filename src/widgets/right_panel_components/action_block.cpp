@@ -13,14 +13,14 @@
 namespace orvanta {
 namespace {
 
-struct ButtonSpec {
+struct ButtonEntry {
     ColourButton* ActionBlock::*field;
     const char* label_key;
     const char* colour;
 };
 
 // In grid order, row by row.
-constexpr std::array<ButtonSpec, 6> BUTTONS = {{
+constexpr std::array<ButtonEntry, 6> BUTTONS = {{
     {&ActionBlock::select_btn, "select", UI_THEME_COLORS::GREEN_BG},
     {&ActionBlock::reject_btn, "reject", UI_THEME_COLORS::RED_BG},
     {&ActionBlock::prev_btn, "prev", UI_THEME_COLORS::DARK_BLUE_BG},
@@ -48,9 +48,9 @@ ActionBlock::ActionBlock(wxWindow* parent, AppConfigManager& app_config, Project
 void ActionBlock::initialize_ui() {
     wxStaticBoxSizer* frame_sizer = create_frame("actions_title");
     auto* grid = new wxGridSizer(3, 2, GAP, GAP);
-    for (const ButtonSpec& spec : BUTTONS) {
-        ColourButton* button = new ColourButton(this, wxID_ANY, text(spec.label_key), wxDefaultSize, true);
-        this->*spec.field = button;
+    for (const ButtonEntry& entry : BUTTONS) {
+        ColourButton* button = new ColourButton(this, wxID_ANY, text(entry.label_key), wxDefaultSize, true);
+        this->*entry.field = button;
         grid->Add(button, 1, wxEXPAND);
     }
     frame_sizer->Add(grid, 1, wxEXPAND | wxALL, GAP);
@@ -78,9 +78,9 @@ void ActionBlock::apply_theme(const std::optional<std::string>& theme) {
 }
 
 void ActionBlock::update_button_colors() {
-    for (const ButtonSpec& spec : BUTTONS) {
-        ColourButton* button = this->*spec.field;
-        button->SetBackgroundColour(wxColour(spec.colour));
+    for (const ButtonEntry& entry : BUTTONS) {
+        ColourButton* button = this->*entry.field;
+        button->SetBackgroundColour(wxColour(entry.colour));
         button->SetForegroundColour(*wxWHITE);
         button->Refresh();
     }
@@ -88,7 +88,7 @@ void ActionBlock::update_button_colors() {
 
 void ActionBlock::apply_language() {
     retitle_frame();
-    for (const ButtonSpec& spec : BUTTONS) (this->*spec.field)->SetLabel(text(spec.label_key));
+    for (const ButtonEntry& entry : BUTTONS) (this->*entry.field)->SetLabel(text(entry.label_key));
     Layout();
 }
 
