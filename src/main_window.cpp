@@ -78,7 +78,8 @@ void MainWindow::build_layout() {
     _splitter = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                      wxSP_LIVE_UPDATE | wxSP_3D);
     photo_panel = new PhotoPanel(_splitter);
-    right_panel = new RightPanel(_splitter);
+    right_panel = new RightPanel(_splitter, *app_config, *project_manager, *photo_manager, *album_controller,
+                                 *languages, *ui_state, _dialogs);
     // A negative sash position counts from the right edge and includes the sash
     // itself; the side panel proper is to be SIDE_PANEL_WIDTH wide.
     _splitter->SplitVertically(photo_panel, right_panel, -(SIDE_PANEL_WIDTH + _splitter->GetSashSize()));
