@@ -90,11 +90,10 @@ void decode_all(benchmark::State& state, RgbImage (*load)(const std::string&, in
     state.SetItemsProcessed(state.iterations() * static_cast<long>(photos.size()));
 }
 
-// One vipsthumbnail process for the whole corpus, so that its start-up is spread
-// over the photos as our own library start is. ".v" output costs no encoding.
-void vipsthumbnail_all(benchmark::State& state, int size) {
-    const auto photos = corpus_photos();
-    if (!have_photos(state, photos)) return;
+// One vipsthumbnail process for the whole corpus; ".v" output costs no encoding.
+// Its start-up (libvips and its modules) is measured apart on a tiny photo, so
+// that the runner can take it out: our library starts once per program.
+void run_vipsthumbnail(benchmark::State& state, const std::vector<std::string>& photos, int size) {
     const fs::path out = corpus() / "vipsthumbnail_out";
     fs::create_directories(out);
     std::vector<std::string> args = {"vipsthumbnail", "--size", std::to_string(size), "-o", (out / "%s.v").string()};
@@ -105,8 +104,18 @@ void vipsthumbnail_all(benchmark::State& state, int size) {
     state.SetItemsProcessed(state.iterations() * static_cast<long>(photos.size()));
 }
 
+void vipsthumbnail_all(benchmark::State& state, int size) {
+    const auto photos = corpus_photos();
+    if (have_photos(state, photos)) run_vipsthumbnail(state, photos, size);
+}
+
 void BM_Thumbnail_Orvanta(benchmark::State& state) { decode_all(state, load_thumbnail, 160); }
 void BM_Thumbnail_Vipsthumbnail(benchmark::State& state) { vipsthumbnail_all(state, 160); }
+void BM_Thumbnail_VipsthumbnailStartup(benchmark::State& state) {
+    const fs::path tiny = corpus() / "startup" / "tiny.jpg";
+    if (!fs::exists(tiny)) return state.SkipWithError("no $ORVANTA_BENCH_CORPUS/startup/tiny.jpg");
+    run_vipsthumbnail(state, {tiny.string()}, 160);
+}
 
 // The decode floor: libjpeg-turbo's own 1/8 scaled decode, one process per photo.
 void BM_Thumbnail_Djpeg(benchmark::State& state) {
@@ -121,7 +130,8 @@ void BM_Thumbnail_Djpeg(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<long>(photos.size()));
 }
 
-// The grid's pool with 1 or 2 workers, thumbnailing the corpus twice over.
+// The grid's pool with 1 or 2 workers, thumbnailing the corpus four times over
+// (photos differ in cost; a longer stream keeps the last one from idling a worker).
 void BM_Thumbnail_Pool(benchmark::State& state) {
     const auto photos = corpus_photos();
     if (!have_photos(state, photos)) return;
@@ -129,14 +139,14 @@ void BM_Thumbnail_Pool(benchmark::State& state) {
     ThreadPool pool(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         std::vector<std::future<int>> results;
-        for (int round = 0; round < 2; ++round) {
+        for (int round = 0; round < 4; ++round) {
             for (const auto& p : photos) {
                 results.push_back(pool.submit_for_result([p] { return load_thumbnail(p, 160).width(); }).result);
             }
         }
         for (auto& r : results) benchmark::DoNotOptimize(r.get());
     }
-    state.SetItemsProcessed(state.iterations() * 2 * static_cast<long>(photos.size()));
+    state.SetItemsProcessed(state.iterations() * 4 * static_cast<long>(photos.size()));
 }
 
 void BM_SingleView_Orvanta(benchmark::State& state) { decode_all(state, load_and_scale_image, SINGLE_VIEW_SIZE); }
@@ -168,6 +178,7 @@ void BM_Scan_Find(benchmark::State& state) {
 
 BENCHMARK(BM_Thumbnail_Orvanta)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Thumbnail_Vipsthumbnail)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Thumbnail_VipsthumbnailStartup)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Thumbnail_Djpeg)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Thumbnail_Pool)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SingleView_Orvanta)->UseRealTime()->Unit(benchmark::kMillisecond);

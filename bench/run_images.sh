@@ -22,7 +22,7 @@ make_photo() {  # make_photo SOURCE OUT [portrait]
     if [ "${3:-}" = portrait ]; then w=4000; h=6000; fi
     vips resize "$src" "$work/big.v" "$(awk "BEGIN{print $w/$sw}")" --vscale "$(awk "BEGIN{print $h/$sh}")"
     # Sensor-like grain, so that the JPEG carries the detail a camera's does.
-    vips gaussnoise "$work/noise.v" "$w" "$h" --sigma 6
+    vips gaussnoise "$work/noise.v" "$w" "$h" --mean 0 --sigma 6
     vips add "$work/big.v" "$work/noise.v" "$work/grainy.v"
     vips cast "$work/grainy.v" "$work/u8.v" uchar
     if [ "${3:-}" = portrait ]; then
@@ -42,6 +42,9 @@ make_photo rocket.jpg p4_rocket.jpg portrait
 make_photo motorcycle_left.png p5_motorcycle.jpg
 make_photo hubble_deep_field.jpg p6_hubble.jpg
 n_photos=$(ls "$photos"/*.jpg | wc -l)
+# A tiny photo, to time vipsthumbnail's own start-up.
+mkdir -p "$corpus/startup"
+[ -s "$corpus/startup/tiny.jpg" ] || vips black "$corpus/startup/tiny.jpg" 16 16 --bands 3
 
 # --- a tree of 100,000 files: 1,000 folders of 100, 70 of them photos ---------------------
 tree=$corpus/scan_tree
@@ -65,23 +68,23 @@ fi
     --benchmark_enable_random_interleaving=true --benchmark_min_time=0.5 \
     --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null |
     awk -F, -v n="$n_photos" '
-        $1 ~ /_median"?$/ { name = $1; gsub(/"/, "", name); sub(/_median$/, "", name); t[name] = $3 }
+        $1 ~ /_median"?$/ { name = $1; gsub(/"/, "", name); sub(/_median$/, "", name); sub(/\/real_time$/, "", name); t[name] = $3 }
+        function ratio(a, b) { return b > 0 ? a / b : 0 }
         END {
-            per = n > 0 ? n : 1
-            printf "corpus: %d JPEGs of 24 MP; medians of 7 interleaved runs (ms)\n", n
-            printf "grid thumbnail (160), per photo:  orvanta %7.1f | vipsthumbnail %7.1f  -> %.2fx (goal <= 1.15x)\n",
-                t["BM_Thumbnail_Orvanta/real_time"] / per, t["BM_Thumbnail_Vipsthumbnail/real_time"] / per,
-                t["BM_Thumbnail_Orvanta/real_time"] / t["BM_Thumbnail_Vipsthumbnail/real_time"]
-            printf "                                  orvanta %7.1f | djpeg -scale 1/8 %5.1f  -> %.2fx (decode floor)\n",
-                t["BM_Thumbnail_Orvanta/real_time"] / per, t["BM_Thumbnail_Djpeg/real_time"] / per,
-                t["BM_Thumbnail_Orvanta/real_time"] / t["BM_Thumbnail_Djpeg/real_time"]
-            printf "grid pool, %d thumbnails:         1 worker %6.1f | 2 workers %7.1f  -> %.2fx throughput (goal >= 1.8x)\n",
-                2 * n, t["BM_Thumbnail_Pool/1/real_time"], t["BM_Thumbnail_Pool/2/real_time"],
-                t["BM_Thumbnail_Pool/1/real_time"] / t["BM_Thumbnail_Pool/2/real_time"]
-            printf "single view (2000), per photo:    orvanta %7.1f | vipsthumbnail %7.1f  -> %.2fx\n",
-                t["BM_SingleView_Orvanta/real_time"] / per, t["BM_SingleView_Vipsthumbnail/real_time"] / per,
-                t["BM_SingleView_Orvanta/real_time"] / t["BM_SingleView_Vipsthumbnail/real_time"]
-            printf "scan of 100,000 files:            orvanta %7.1f | find %16.1f  -> %.2fx (goal <= 1.5x)\n",
-                t["BM_Scan_Orvanta/real_time"], t["BM_Scan_Find/real_time"],
-                t["BM_Scan_Orvanta/real_time"] / t["BM_Scan_Find/real_time"]
+            if (n == 0) { print "run_images: no photos measured"; exit 1 }
+            start = t["BM_Thumbnail_VipsthumbnailStartup"]
+            ours = t["BM_Thumbnail_Orvanta"] / n
+            vt = (t["BM_Thumbnail_Vipsthumbnail"] - start) / n
+            dj = t["BM_Thumbnail_Djpeg"] / n
+            printf "corpus: %d JPEGs of 24 MP; medians of 7 interleaved runs, in ms\n", n
+            printf "vipsthumbnail start-up (libvips and modules), taken out below: %.1f\n", start
+            printf "grid thumbnail (160) per photo: orvanta %6.1f | vipsthumbnail %6.1f    -> %.2fx (goal <= 1.15x)\n", ours, vt, ratio(ours, vt)
+            printf "                                orvanta %6.1f | djpeg -scale 1/8 %6.1f -> %.2fx (decode floor)\n", ours, dj, ratio(ours, dj)
+            one = t["BM_Thumbnail_Pool/1"]; two = t["BM_Thumbnail_Pool/2"]
+            printf "grid pool, %d thumbnails:       1 worker %6.1f | 2 workers %6.1f      -> %.2fx throughput (goal >= 1.8x)\n", 4 * n, one, two, ratio(one, two)
+            ours = t["BM_SingleView_Orvanta"] / n
+            vt = (t["BM_SingleView_Vipsthumbnail"] - start) / n
+            printf "single view (2000) per photo:   orvanta %6.1f | vipsthumbnail %6.1f    -> %.2fx\n", ours, vt, ratio(ours, vt)
+            ours = t["BM_Scan_Orvanta"]; fd = t["BM_Scan_Find"]
+            printf "scan of 100,000 files:          orvanta %6.1f | find %6.1f             -> %.2fx (goal <= 1.5x)\n", ours, fd, ratio(ours, fd)
         }'

@@ -1,10 +1,13 @@
 // The entry point and the application object.
 
+#include <memory>
+
 #include <wx/app.h>
 #include <wx/image.h>
 
 #include "main_window.h"
 #include "ui/dialog_service.h"
+#include "utils/image_analysis.h"
 #include "utils/logger.h"
 
 namespace orvanta {
@@ -13,8 +16,11 @@ class OrvantaApp : public wxApp {
 public:
     bool OnInit() override {
         setup_logger();
+        // Once, before the window: a missing or unusable model is logged here and
+        // turns the eye check off for the whole run.
+        _eye_check = std::make_unique<const EyeCheck>();
         wxInitAllImageHandlers();
-        frame = new MainWindow(_dialogs);
+        frame = new MainWindow(_dialogs, *_eye_check);
         frame->Show();
         return true;
     }
@@ -23,6 +29,7 @@ public:
 
 private:
     WxDialogService _dialogs;
+    std::unique_ptr<const EyeCheck> _eye_check;
 };
 
 }  // namespace orvanta

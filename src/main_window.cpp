@@ -8,20 +8,28 @@
 
 #include "config/languages.h"
 #include "controllers/album_controller.h"
+#include "controllers/analysis_controller.h"
+#include "controllers/copy_manager.h"
 #include "controllers/photo_manager.h"
 #include "controllers/selection_controller.h"
+#include "controllers/shortcuts_manager.h"
+#include "copy_feedback.h"
+#include "key_actions.h"
 #include "model/app_config_manager.h"
 #include "model/project_manager.h"
+#include "progress_feedback.h"
 #include "project_commands.h"
 #include "ui/dialog_service.h"
+#include "ui/menubar.h"
 #include "utils/paths.h"
 #include "utils/theme.h"
+#include "widgets/grid_panel.h"
 #include "widgets/photo_panel.h"
 #include "widgets/right_panel.h"
 
 namespace orvanta {
 
-MainWindow::MainWindow(DialogService& dialogs)
+MainWindow::MainWindow(DialogService& dialogs, const EyeCheck& eye_check)
     : wxFrame(nullptr, wxID_ANY, wxEmptyString), _dialogs(dialogs) {
     Maximize(true);
     set_icon();
@@ -34,10 +42,15 @@ MainWindow::MainWindow(DialogService& dialogs)
     photo_manager = std::make_unique<PhotoManager>(*project_manager, *ui_state, _dialogs);
     album_controller = std::make_unique<AlbumController>(*project_manager, _dialogs);
     selection_controller = std::make_unique<SelectionController>(*project_manager, *photo_manager, *album_controller);
-    // The copy and analysis controllers and the shortcut table follow here, in
-    // that order, as they are built.
+    copy_manager = std::make_unique<CopyManager>(*project_manager);
+    analysis_controller = std::make_unique<AnalysisController>(*project_manager, _dialogs, eye_check);
+    shortcuts_manager = std::make_unique<ShortcutsManager>();
     _project_commands = std::make_unique<ProjectCommands>(*this, _dialogs, *app_config, *languages,
                                                           *project_manager, *photo_manager);
+    _key_actions = std::make_unique<KeyActions>(*shortcuts_manager, *photo_manager, *ui_state,
+                                                *_project_commands, [this] { Close(); });
+    _copy_feedback = std::make_unique<CopyFeedback>(*this, _dialogs, *languages, *copy_manager);
+    _progress_feedback = std::make_unique<ProgressFeedback>(*this);
 
     build_layout();
     bind_events();
@@ -60,12 +73,22 @@ void MainWindow::set_icon() {
 }
 
 void MainWindow::build_layout() {
-    // The menu bar is created first here once it exists.
+    // The menus are built before the photo area; they reach the grid's checks
+    // through it once it exists.
+    auto checked = [this] {
+        return photo_panel ? photo_panel->grid_panel->selection_manager.get_checked() : PhotoList{};
+    };
+    auto clear_checks = [this] {
+        if (photo_panel) photo_panel->grid_panel->on_clear_all();
+    };
+    SetMenuBar(new MenuBar(*this, *app_config, *languages,
+                           MenuPhotoSources{[this] { return photo_manager->viewable_photos; }, checked, clear_checks}));
     _splitter = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                      wxSP_LIVE_UPDATE | wxSP_3D);
     photo_panel = new PhotoPanel(_splitter, *app_config, *project_manager, *photo_manager, *selection_controller,
                                  *album_controller, *languages, *ui_state);
-    right_panel = new RightPanel(_splitter);
+    right_panel = new RightPanel(_splitter, *app_config, *project_manager, *photo_manager, *album_controller,
+                                 *languages, *ui_state, _dialogs);
     // A negative sash position counts from the right edge and includes the sash
     // itself; the side panel proper is to be SIDE_PANEL_WIDTH wide.
     _splitter->SplitVertically(photo_panel, right_panel, -(SIDE_PANEL_WIDTH + _splitter->GetSashSize()));
@@ -95,7 +118,7 @@ void MainWindow::bind_events() {
     _subscriptions += AppEventSubscriptions::help_show_about([this](const NoPayload&) { on_show_about(); });
     _subscriptions += AppEventSubscriptions::grid_open_photo(
         [this](const IndexPayload& payload) { on_grid_open_photo(payload); });
-    // "copy.event" is subscribed here once the copy controller exists.
+    subscribe_copy_feedback();
     _subscriptions += AppEventSubscriptions::theme_changed(
         [this](const ThemePayload& payload) { apply_theme(payload.theme); });
     _subscriptions += AppEventSubscriptions::language_changed([this](const LangPayload&) { apply_language(); });
@@ -103,8 +126,23 @@ void MainWindow::bind_events() {
         [&commands](const SourceDirPayload& payload) { commands.on_set_source(payload); });
     _subscriptions += AppEventSubscriptions::project_set_destination(
         [&commands](const DestDirPayload& payload) { commands.on_set_destination(payload); });
-    // "show.progress", "update.progress" and "hide.progress" follow here with the
-    // progress dialogs.
+    subscribe_progress_feedback();
+}
+
+void MainWindow::subscribe_copy_feedback() {
+    CopyFeedback& feedback = *_copy_feedback;
+    _subscriptions += AppEventSubscriptions::copy_event(
+        [&feedback](const EventDataPayload& payload) { feedback.on_copy_event(payload); });
+}
+
+void MainWindow::subscribe_progress_feedback() {
+    ProgressFeedback& feedback = *_progress_feedback;
+    _subscriptions += AppEventSubscriptions::show_progress(
+        [&feedback](const ShowProgressPayload& payload) { feedback.on_show_progress(payload); });
+    _subscriptions += AppEventSubscriptions::update_progress(
+        [&feedback](const UpdateProgressPayload& payload) { feedback.on_update_progress(payload); });
+    _subscriptions +=
+        AppEventSubscriptions::hide_progress([&feedback](const NoPayload&) { feedback.on_hide_progress(); });
 }
 
 void MainWindow::apply_language() { SetTitle(wxString::FromUTF8(languages->get_text("window_title"))); }
@@ -129,10 +167,15 @@ void MainWindow::on_grid_open_photo(const IndexPayload& payload) {
     AppEvents::view_grid_toggle({false});
 }
 
-void MainWindow::on_key_down(wxKeyEvent& event) { event.Skip(); }
+void MainWindow::on_key_down(wxKeyEvent& event) {
+    if (!_key_actions->handle(event, wxWindow::FindFocus())) event.Skip();
+}
 
-void MainWindow::on_close(wxCloseEvent& /*event*/) {
-    // A running copy is confirmed and cancelled here once the copy controller exists.
+void MainWindow::on_close(wxCloseEvent& event) {
+    if (!_copy_feedback->confirm_close(event.CanVeto())) {
+        event.Veto();
+        return;
+    }
     _project_commands->on_save();
     app_config->save_config();
     Destroy();

@@ -19,20 +19,28 @@ class wxSplitterWindow;
 namespace orvanta {
 
 class AlbumController;
+class AnalysisController;
 class AppConfigManager;
+class CopyFeedback;
+class CopyManager;
 class DialogService;
+class EyeCheck;
+class KeyActions;
 class Languages;
 class PhotoManager;
 class PhotoPanel;
+class ProgressFeedback;
 class ProjectCommands;
 class ProjectManager;
 class RightPanel;
 class SelectionController;
+class ShortcutsManager;
 
 class MainWindow : public wxFrame {
 public:
-    // `dialogs` shows every dialog and message box; it outlives the window.
-    explicit MainWindow(DialogService& dialogs);
+    // `dialogs` shows every dialog and message box; `eye_check` is the start-up
+    // state of the eye check. Both outlive the window.
+    MainWindow(DialogService& dialogs, const EyeCheck& eye_check);
     ~MainWindow() override;
 
     PhotoPanel* photo_panel = nullptr;
@@ -43,6 +51,10 @@ public:
     ProjectManager& project() { return *project_manager; }
     Languages& translations() { return *languages; }
     PhotoManager& photo_list() { return *photo_manager; }
+    UIState& view_state() { return *ui_state; }
+    CopyManager& copier() { return *copy_manager; }
+    CopyFeedback& copy_feedback() { return *_copy_feedback; }
+    ProgressFeedback& progress_feedback() { return *_progress_feedback; }
 
     // The title in the current language.
     void apply_language();
@@ -62,6 +74,8 @@ private:
     void on_close(wxCloseEvent& event);
     void on_show_about();
     void on_grid_open_photo(const IndexPayload& payload);
+    void subscribe_copy_feedback();
+    void subscribe_progress_feedback();
     void _load_last_project();
 
     DialogService& _dialogs;
@@ -72,7 +86,13 @@ private:
     std::unique_ptr<PhotoManager> photo_manager;
     std::unique_ptr<AlbumController> album_controller;
     std::unique_ptr<SelectionController> selection_controller;
+    std::unique_ptr<CopyManager> copy_manager;
+    std::unique_ptr<AnalysisController> analysis_controller;
+    std::unique_ptr<ShortcutsManager> shortcuts_manager;
     std::unique_ptr<ProjectCommands> _project_commands;
+    std::unique_ptr<KeyActions> _key_actions;
+    std::unique_ptr<CopyFeedback> _copy_feedback;
+    std::unique_ptr<ProgressFeedback> _progress_feedback;
     wxSplitterWindow* _splitter = nullptr;
     EventSubscriptions _subscriptions;
 };

@@ -129,6 +129,7 @@ const std::vector<TranslationRow>& translation_rows() {
         {"triage", "Triage", "ವಿಂಗಡಣೆ"},
         {"view_shortcuts", "View", "ವೀಕ್ಷಣೆ"},
         {"mouse", "Mouse", "ಮೌಸ್"},
+        {"project", "Project", "ಪ್ರಾಜೆಕ್ಟ್"},
         {"action_next_photo", "Next Photo", "ಮುಂದಿನ ಫೋಟೋ"},
         {"action_prev_photo", "Previous Photo", "ಹಿಂದಿನ ಫೋಟೋ"},
         {"action_select_photo", "Select Photo", "ಫೋಟೋ ಆಯ್ಕೆಮಾಡಿ"},

@@ -13,11 +13,14 @@ bool given(const std::optional<std::string>& value) { return value && !value->em
 
 AlbumController::AlbumController(ProjectManager& project_manager, DialogService& dialogs)
     : _project_manager(project_manager), _dialogs(dialogs) {
-    _subscriptions += AppEventSubscriptions::album_add([this](const NamePayload& p) { on_add_album(p.name); });
+    _subscriptions +=
+        AppEventSubscriptions::album_add([this](const NamePayload& p) { on_add_album(p.name); });
     _subscriptions += AppEventSubscriptions::album_edit(
         [this](const AlbumEditPayload& p) { on_edit_album(p.name, p.new_name); });
-    _subscriptions += AppEventSubscriptions::album_delete([this](const NamePayload& p) { on_delete_album(p.name); });
-    _subscriptions += AppEventSubscriptions::album_set_active([this](const NamePayload& p) { set_active_album(p.name); });
+    _subscriptions +=
+        AppEventSubscriptions::album_delete([this](const NamePayload& p) { on_delete_album(p.name); });
+    _subscriptions +=
+        AppEventSubscriptions::album_set_active([this](const NamePayload& p) { set_active_album(p.name); });
     _subscriptions += AppEventSubscriptions::album_remove_photo(
         [this](const AlbumPhotoPayload& p) { remove_photo_from_album(p.album_name, p.photo_path); });
     _subscriptions += AppEventSubscriptions::grid_remove_checked_from_album(
@@ -31,7 +34,8 @@ void AlbumController::on_add_album(const std::optional<std::string>& name) {
     AppEvents::album_list_updated();
 }
 
-void AlbumController::on_edit_album(const std::optional<std::string>& name, const std::optional<std::string>& new_name) {
+void AlbumController::on_edit_album(const std::optional<std::string>& name,
+                                    const std::optional<std::string>& new_name) {
     if (!given(name) || !given(new_name)) return;
     const auto [renamed, message] = _project_manager.edit_album_name(*name, *new_name);
     if (!renamed) {

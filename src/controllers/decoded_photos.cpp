@@ -1,8 +1,8 @@
 #include "controllers/decoded_photos.h"
 
-#include <algorithm>
-
 #include <wx/image.h>
+
+#include <algorithm>
 
 namespace orvanta {
 
@@ -13,13 +13,14 @@ DecodedPhotos::DecodedPhotos(PhotoDecoder decoder, std::size_t capacity, Ready o
       _pool(std::make_unique<ThreadPool>(WORKERS)) {}
 
 DecodedPhotos::~DecodedPhotos() {
-    // Posted results see the token gone; a running decode finishes on its own.
+    // Posted results see the token gone.
     _life.reset();
-    _pool->shutdown(false);
+    _pool->shutdown(true);
 }
 
 const wxBitmap* DecodedPhotos::find(const std::string& path) const {
-    const auto kept = std::find_if(_kept.begin(), _kept.end(), [&path](const auto& entry) { return entry.first == path; });
+    const auto kept =
+        std::find_if(_kept.begin(), _kept.end(), [&path](const auto& entry) { return entry.first == path; });
     return kept == _kept.end() ? nullptr : &kept->second;
 }
 

@@ -7,11 +7,14 @@
 // post_to_ui: the bitmap is made on the user-interface thread, kept when its photo
 // is still wanted, and handed to `on_ready` (also when decoding failed: the bitmap
 // is then empty, and it is not kept). `on_ready` is never called after this object
-// is destroyed; destruction does not wait for a running decode.
+// is destroyed. Destruction drops the queued decodes and waits for the running
+// ones (one photo per worker at most), so that no worker outlives the program.
 //
 // Memory stays bounded: at most `capacity` bitmaps are kept, a queued decode of a
 // photo that is no longer wanted is dropped before it starts, and at most as many
 // decodes run at once as the pool has workers.
+
+#include <wx/bitmap.h>
 
 #include <cstddef>
 #include <functional>
@@ -21,8 +24,6 @@
 #include <unordered_set>
 #include <utility>
 #include <vector>
-
-#include <wx/bitmap.h>
 
 #include "utils/image_loader.h"
 #include "utils/thread_pool.h"

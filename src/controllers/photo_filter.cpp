@@ -5,14 +5,23 @@
 
 namespace orvanta {
 
-FilterInput filter_input(const ProjectManager& project, PhotoViewOptions filter, const PhotoList& all_photos) {
+FilterInput filter_input(const ProjectManager& project, PhotoViewOptions filter,
+                         const PhotoList& all_photos) {
     FilterInput input;
     input.filter = filter;
     switch (filter) {
-        case PhotoViewOptions::ALL: input.photos = all_photos; break;
-        case PhotoViewOptions::SELECTED: input.photos = project.active_album_photos(); break;
-        case PhotoViewOptions::REJECTED: input.photos = project.rejected_photos(); break;
-        case PhotoViewOptions::REVIEW_REQUIRED: input.photos = project.review_required_photos(); break;
+        case PhotoViewOptions::ALL:
+            input.photos = all_photos;
+            break;
+        case PhotoViewOptions::SELECTED:
+            input.photos = project.active_album_photos();
+            break;
+        case PhotoViewOptions::REJECTED:
+            input.photos = project.rejected_photos();
+            break;
+        case PhotoViewOptions::REVIEW_REQUIRED:
+            input.photos = project.review_required_photos();
+            break;
         case PhotoViewOptions::PENDING: {
             input.photos = all_photos;
             input.not_pending = project.all_selected_photos();

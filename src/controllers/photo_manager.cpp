@@ -1,11 +1,10 @@
 #include "controllers/photo_manager.h"
 
+#include <wx/defs.h>
+
 #include <filesystem>
 #include <system_error>
-#include <thread>
 #include <unordered_set>
-
-#include <wx/defs.h>
 
 #include "controllers/photo_filter.h"
 #include "model/project_manager.h"
@@ -37,9 +36,10 @@ void PhotoManager::subscribe() {
     _subscriptions += AppEventSubscriptions::load_photo([this](const NoPayload&) { load_photo(); });
     _subscriptions += AppEventSubscriptions::view_grid_toggle(
         [this](const GridPayload& payload) { on_grid_toggle(payload.is_grid); });
-    _subscriptions += AppEventSubscriptions::edit_clean_missing([this](const NoPayload&) { clean_missing_photos(); });
-    _subscriptions += AppEventSubscriptions::photo_status_changed(
-        [this](const NoPayload&) { on_photo_status_changed(); });
+    _subscriptions +=
+        AppEventSubscriptions::edit_clean_missing([this](const NoPayload&) { clean_missing_photos(); });
+    _subscriptions +=
+        AppEventSubscriptions::photo_status_changed([this](const NoPayload&) { on_photo_status_changed(); });
     _subscriptions += AppEventSubscriptions::photo_skip_folder([this](const NoPayload&) { skip_folder(); });
 }
 
@@ -63,12 +63,14 @@ void PhotoManager::load_photos(const std::optional<std::string>& source_dir) {
         return;
     }
     AppEvents::show_progress({"Loading Photos", "Finding photos in source directory..."});
-    std::thread([owner = _life.watch(), this, request, folder = *source_dir] {
-        auto found = std::make_shared<PhotoList>(find_photos(folder));
-        post_to_ui(owner, [this, request, found] {
-            if (request == _scan_request_id) on_photos_found(std::move(*found));
+    _background.start(
+        [owner = _life.watch(), this, request, folder = *source_dir](const std::atomic<bool>& stop) {
+            auto found = std::make_shared<PhotoList>(find_photos(folder, &stop));
+            if (stop) return;
+            post_to_ui(owner, [this, request, found] {
+                if (request == _scan_request_id) on_photos_found(std::move(*found));
+            });
         });
-    }).detach();
 }
 
 void PhotoManager::on_photos_found(PhotoList found) {
@@ -87,12 +89,14 @@ void PhotoManager::update_viewable_photos(std::optional<PhotoViewOptions> filter
     const int request = ++_recompute_request_id;
     // The project document has no lock: the worker gets copies taken here.
     FilterInput input = filter_input(_project_manager, _ui_state.photo_view_type(), all_photos);
-    std::thread([owner = _life.watch(), this, request, input = std::move(input)]() mutable {
-        auto shown = std::make_shared<PhotoList>(filter_photos(std::move(input)));
+    // A copy, not the document: the worker may run while the document changes.
+    auto shared_input = std::make_shared<FilterInput>(std::move(input));
+    _background.start([owner = _life.watch(), this, request, shared_input](const std::atomic<bool>&) {
+        auto shown = std::make_shared<PhotoList>(filter_photos(std::move(*shared_input)));
         post_to_ui(owner, [this, request, shown] {
             if (request == _recompute_request_id) on_viewable_photos_updated(std::move(*shown));
         });
-    }).detach();
+    });
 }
 
 void PhotoManager::on_viewable_photos_updated(PhotoList shown) {
@@ -164,7 +168,8 @@ void PhotoManager::on_photo_loaded(const wxBitmap& bitmap, const std::string& /*
 PhotoList PhotoManager::_neighbourhood() const {
     PhotoList paths;
     for (const int index : {current_index, current_index + 1, current_index - 1}) {
-        if (index >= 0 && index < n_viewable_photos) paths.push_back(viewable_photos[static_cast<std::size_t>(index)]);
+        if (index >= 0 && index < n_viewable_photos)
+            paths.push_back(viewable_photos[static_cast<std::size_t>(index)]);
     }
     return paths;
 }
@@ -229,10 +234,12 @@ void PhotoManager::clean_missing_photos() {
     }
     const std::size_t missing_count = _project_manager.clean_missing_photos(all_photos);
     if (missing_count == 0) {
-        _dialogs.message_box(nullptr, "No missing photos found.", "Clean Complete", wxOK | wxICON_INFORMATION);
+        _dialogs.message_box(nullptr, "No missing photos found.", "Clean Complete",
+                             wxOK | wxICON_INFORMATION);
         return;
     }
-    _dialogs.message_box(nullptr, "Removed " + std::to_string(missing_count) + " missing photos from the project.",
+    _dialogs.message_box(nullptr,
+                         "Removed " + std::to_string(missing_count) + " missing photos from the project.",
                          "Clean Complete", wxOK | wxICON_INFORMATION);
     load_photos(source);
 }

@@ -15,13 +15,18 @@
 // thread on copied data; photos are decoded on a small pool of this controller.
 // Results come back through post_to_ui and are applied only if no later request of
 // the same kind came in between (scans, recomputes and photo loads each have their
-// own request number). Nothing posted arrives after the controller is destroyed,
-// and destruction never waits for a background step.
+// own request number). Nothing posted arrives after the controller is destroyed.
+// Destruction stops a running scan early and waits for the background steps still
+// running (a recompute, one decode per worker), so that none of them outlives the
+// program's objects; the waits are short and bounded.
 //
 // Beyond a plain load of the current photo, the next and the previous viewable
 // photo are decoded in the background once the current one is shown, and at most
 // MAX_DECODED_PHOTOS decoded photos are kept, so that stepping to a neighbour
 // publishes "photo.loaded" at once, without a new decode.
+
+#include <wx/bitmap.h>
+#include <wx/gdicmn.h>
 
 #include <cstddef>
 #include <memory>
@@ -29,12 +34,10 @@
 #include <optional>
 #include <string>
 
-#include <wx/bitmap.h>
-#include <wx/gdicmn.h>
-
 #include "controllers/decoded_photos.h"
 #include "events.h"
 #include "model/state/ui_state.h"
+#include "utils/background_threads.h"
 #include "utils/ui_thread.h"
 
 namespace orvanta {
@@ -128,6 +131,7 @@ private:
     std::optional<std::pair<std::string, int>> _awaited;
 
     DecodedPhotos _decoded;
+    BackgroundThreads _background;
     EventSubscriptions _subscriptions;
     // Declared last: withdrawn first, so no posted result reaches a half-destroyed object.
     LifeToken _life;

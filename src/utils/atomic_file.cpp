@@ -41,8 +41,11 @@ void sync_folder(const fs::path& folder) {
 
 bool write_file_atomically(const std::string& path, const std::string& content, std::string& error) {
     const fs::path target(path);
-    std::string temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    if (target.parent_path().empty()) temp = "." + target.filename().string() + ".XXXXXX";
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    fs::path temp_name = ".";
+    temp_name += target.filename();
+    temp_name += ".XXXXXX";
+    std::string temp = (folder / temp_name).string();
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
         error = system_error_text("cannot create a temporary file beside " + path);

@@ -88,13 +88,14 @@ bool has_photo_extension(std::string_view name) {
            ends_with_ignoring_case(name, ".jpeg");
 }
 
-PhotoScan scan_photos(const std::string& source_dir) {
+PhotoScan scan_photos(const std::string& source_dir, const std::atomic<bool>* stop) {
     PhotoScan scan;
     struct stat info {};
     if (source_dir.empty() || stat(source_dir.c_str(), &info) != 0) return scan;
     log().info("Searching for photos in " + source_dir);
     std::vector<std::string> pending{source_dir};
     while (!pending.empty()) {
+        if (stop && stop->load()) return {};
         const std::string folder = std::move(pending.back());
         pending.pop_back();
         scan_folder(folder, scan, pending);
@@ -132,6 +133,8 @@ std::vector<std::string> photos_in_folder(const std::vector<std::string>& photos
     return in_folder;
 }
 
-std::vector<std::string> find_photos(const std::string& source_dir) { return scan_photos(source_dir).photos; }
+std::vector<std::string> find_photos(const std::string& source_dir, const std::atomic<bool>* stop) {
+    return scan_photos(source_dir, stop).photos;
+}
 
 }  // namespace orvanta

@@ -5,6 +5,7 @@
 // touches nothing but the file system and the log, and may run on several
 // threads at once.
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -23,11 +24,12 @@ struct PhotoScan {
 // looked at). Photo paths are the folder path joined to the name with "/", built
 // from `source_dir` as given. Logs "Searching for photos in ..." and "Found N
 // photos in M folders."; a path that is empty or names nothing gives an empty
-// scan without a log line.
-PhotoScan scan_photos(const std::string& source_dir);
+// scan without a log line. When `stop` is given and becomes true, the walk ends
+// early with an empty scan and without the second line.
+PhotoScan scan_photos(const std::string& source_dir, const std::atomic<bool>* stop = nullptr);
 
 // The sorted photo paths of scan_photos.
-std::vector<std::string> find_photos(const std::string& source_dir);
+std::vector<std::string> find_photos(const std::string& source_dir, const std::atomic<bool>* stop = nullptr);
 
 // The folder of a photo relative to the source folder: the directory part of the
 // photo's path below `source_dir`, empty for a photo directly in it. A photo that

@@ -49,9 +49,11 @@ std::unique_ptr<spdlog::formatter> make_formatter() {
     return formatter;
 }
 
+// Never destroyed: short-lived background threads (a scan, a recompute) are not
+// joined and may still write a line while the process exits.
 std::shared_ptr<spdlog::logger>& root_logger() {
-    static std::shared_ptr<spdlog::logger> logger;
-    return logger;
+    static auto* logger = new std::shared_ptr<spdlog::logger>();
+    return *logger;
 }
 
 }  // namespace

@@ -72,8 +72,10 @@ public:
             topics.push_back("show:" + p.title.value_or("") + "|" + p.message.value_or(""));
         });
         _subs += AppEventSubscriptions::hide_progress([this](const NoPayload&) { topics.push_back("hide"); });
-        _subs += AppEventSubscriptions::photo_list_updated([this](const NoPayload&) { topics.push_back("list"); });
-        _subs += AppEventSubscriptions::photo_loaded([this](const NoPayload&) { topics.push_back("loaded"); });
+        _subs +=
+            AppEventSubscriptions::photo_list_updated([this](const NoPayload&) { topics.push_back("list"); });
+        _subs +=
+            AppEventSubscriptions::photo_loaded([this](const NoPayload&) { topics.push_back("loaded"); });
         _subs += AppEventSubscriptions::view_grid_toggle([this](const GridPayload& p) {
             topics.push_back(std::string("grid:") + (p.is_grid.value_or(false) ? "1" : "0"));
         });

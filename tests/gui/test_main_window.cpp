@@ -11,6 +11,7 @@
 #include "gui_test_support.h"
 #include "main_window.h"
 #include "temp_home.h"
+#include "test_eye_check.h"
 #include "utils/ui_thread.h"
 #include "widgets/photo_panel.h"
 #include "widgets/right_panel.h"
@@ -25,7 +26,7 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         EventBus::instance().clear();
-        window = new MainWindow(dialogs);
+        window = new MainWindow(dialogs, test_eye_check());
         window->Show();
         ASSERT_TRUE(pump_until([&] { return window->IsMaximized() && window->GetSize().x > 1500; })) << window->IsMaximized() << " " << window->GetSize().x << "x" << window->GetSize().y;
         pump_for(200ms);

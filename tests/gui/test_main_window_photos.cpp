@@ -13,6 +13,7 @@
 #include "model/state/ui_state.h"
 #include "photo_test_support.h"
 #include "temp_home.h"
+#include "test_eye_check.h"
 
 using namespace orvanta;
 using namespace orvanta::testing;
@@ -25,12 +26,13 @@ class MainWindowPhotosTest : public ::testing::Test {
 protected:
     void SetUp() override {
         EventBus::instance().clear();
-        window = new MainWindow(dialogs);
+        window = new MainWindow(dialogs, test_eye_check());
         window->Show();
         pump_for(200ms);
         recorder = std::make_unique<TopicRecorder>();
         photos().on_photos_found({"/s/a.jpg", "/s/b.jpg", "/s/c.jpg"});
-        ASSERT_TRUE(pump_until([&] { return recorder->count("hide") == 1 && recorder->count("loaded") == 1; }));
+        ASSERT_TRUE(
+            pump_until([&] { return recorder->count("hide") == 1 && recorder->count("loaded") == 1; }));
         recorder->topics.clear();
     }
     void TearDown() override {
@@ -75,7 +77,8 @@ TEST_F(MainWindowPhotosTest, ResetEmptiesThePhotoList) {
     EXPECT_EQ(photos().n_viewable_photos, 0);
     EXPECT_EQ(photos().current_index, -1);
     EXPECT_FALSE(photos().photo_bitmap.IsOk());
-    EXPECT_EQ(recorder->topics, (Topics{"show:Filtering Photos|Updating photo list...", "list", "loaded", "hide"}));
+    EXPECT_EQ(recorder->topics,
+              (Topics{"show:Filtering Photos|Updating photo list...", "list", "loaded", "hide"}));
 }
 
 TEST_F(MainWindowPhotosTest, SaveStoresTheCurrentPosition) {

@@ -3,13 +3,12 @@
 // Skip Folder and Clean Missing, with real photos on disk.
 
 #include <gtest/gtest.h>
+#include <wx/defs.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <wx/defs.h>
 
 #include "../unit/test_support.h"
 #include "controllers/photo_manager.h"
@@ -35,8 +34,8 @@ struct Sample {
     wxSize size;
 };
 const Sample SAMPLES[] = {
-    {"0.png", "astronaut.png", {512, 512}},      {"1.png", "coffee.png", {600, 400}},
-    {"2.png", "chelsea.png", {451, 300}},        {"3.jpg", "rocket.jpg", {640, 427}},
+    {"0.png", "astronaut.png", {512, 512}},       {"1.png", "coffee.png", {600, 400}},
+    {"2.png", "chelsea.png", {451, 300}},         {"3.jpg", "rocket.jpg", {640, 427}},
     {"4.png", "motorcycle_left.png", {741, 500}},
 };
 
@@ -112,7 +111,8 @@ TEST_F(PhotoManagerTest, ScanFindsPhotosByNameInCodePointOrder) {
 
     LogCapture log_lines;
     scan(src.string());
-    const PhotoList expected{(src / "A.jpeg").string(), (src / "b.JPG").string(), (src / "e.jpg/f.png").string()};
+    const PhotoList expected{(src / "A.jpeg").string(), (src / "b.JPG").string(),
+                             (src / "e.jpg/f.png").string()};
     EXPECT_EQ(manager->all_photos, expected);
     EXPECT_EQ(manager->n_photos, 3);
     EXPECT_EQ(manager->viewable_photos, expected);
@@ -122,8 +122,9 @@ TEST_F(PhotoManagerTest, ScanFindsPhotosByNameInCodePointOrder) {
     // The file is no photo: the view gets an empty bitmap and still hears of it.
     EXPECT_FALSE(manager->photo_bitmap.IsOk());
     EXPECT_EQ(manager->current_photo_size(), wxSize(0, 0));
-    EXPECT_EQ(recorder->topics, (Topics{"show:Loading Photos|Finding photos in source directory...",
-                                        "show:Filtering Photos|Updating photo list...", "list", "hide", "loaded"}));
+    EXPECT_EQ(recorder->topics,
+              (Topics{"show:Loading Photos|Finding photos in source directory...",
+                      "show:Filtering Photos|Updating photo list...", "list", "hide", "loaded"}));
     EXPECT_TRUE(log_lines.contains("info Found 3 photos in 2 folders.")) << log_lines.text();
     EXPECT_TRUE(log_lines.contains("info Updating viewable photos. Filter: ALL"));
     EXPECT_TRUE(log_lines.contains("info Viewable photos count: 3"));
@@ -226,31 +227,37 @@ TEST_F(PhotoManagerTest, StepsToAKeptNeighbourPublishAtOnceAndKeepAtMostThree) {
     EXPECT_EQ(manager->current_photo_size(), SAMPLES[0].size);
 }
 
-// Two quick steps start two loads; the first one's photo arrives last and is not shown.
-TEST_F(PhotoManagerTest, AStaleLoadArrivingLastIsIgnored) {
+// Two quick steps start two loads; whichever order their photos arrive in, only
+// the second is shown, and the first is kept as its neighbour.
+TEST_F(PhotoManagerTest, AnEarlierLoadIsNeverShownAfterALaterOne) {
     const PhotoList photos = make_samples();
-    gate->hold(photos[1]);
-    gate->hold(photos[2]);
-    scan((scratch.path() / "src").string());
-    ASSERT_TRUE(pump_until([&] { return gate->calls(photos[1]) == 1; }));  // the held prefetch
-    const int loaded = recorder->count("loaded");
+    for (const bool first_finishes_last : {true, false}) {
+        SCOPED_TRACE(first_finishes_last ? "first finishes last" : "first finishes first");
+        manager = std::make_unique<PhotoManager>(project, ui_state, dialogs, DecodeGate::decoder(gate));
+        gate->hold(photos[1]);
+        gate->hold(photos[2]);
+        const int calls_of_first = gate->calls(photos[1]) + 1;
+        scan((scratch.path() / "src").string());
+        ASSERT_TRUE(
+            pump_until([&] { return gate->calls(photos[1]) == calls_of_first; }));  // the held prefetch
+        const int loaded = recorder->count("loaded");
 
-    AppEvents::photo_next();
-    AppEvents::photo_next();
-    EXPECT_EQ(manager->current_index, 2);
-    gate->release(photos[2]);
-    ASSERT_TRUE(pump_until([&] { return recorder->count("loaded") == loaded + 1; }));
-    EXPECT_EQ(manager->photo_bitmap.GetSize(), SAMPLES[2].size);
+        AppEvents::photo_next();
+        AppEvents::photo_next();
+        EXPECT_EQ(manager->current_index, 2);
+        gate->release(photos[first_finishes_last ? 2 : 1]);
+        pump_for(200ms);
+        gate->release(photos[first_finishes_last ? 1 : 2]);
+        ASSERT_TRUE(neighbours_decoded());
+        pump_for(100ms);
+        EXPECT_EQ(recorder->count("loaded"), loaded + 1);
+        EXPECT_EQ(manager->photo_bitmap.GetSize(), SAMPLES[2].size);
 
-    gate->release(photos[1]);
-    ASSERT_TRUE(neighbours_decoded());
-    pump_for(100ms);
-    EXPECT_EQ(recorder->count("loaded"), loaded + 1);
-    EXPECT_EQ(manager->photo_bitmap.GetSize(), SAMPLES[2].size);
-    // The late decode was not wasted: it is the previous photo now.
-    AppEvents::photo_prev();
-    EXPECT_EQ(manager->photo_bitmap.GetSize(), SAMPLES[1].size);
-    EXPECT_EQ(gate->calls(photos[1]), 1);
+        // The earlier decode was not wasted: it is the previous photo now.
+        AppEvents::photo_prev();
+        EXPECT_EQ(manager->photo_bitmap.GetSize(), SAMPLES[1].size);
+        EXPECT_EQ(gate->calls(photos[1]), calls_of_first);
+    }
 }
 
 TEST_F(PhotoManagerTest, AResultForAnOlderRequestNumberIsDropped) {
@@ -327,7 +334,7 @@ TEST_F(PhotoManagerTest, OnlyTheLatestScanIsApplied) {
 
 TEST_F(PhotoManagerTest, AStatusChangeRecomputesOnlyUnderAFilter) {
     manager->on_photos_found({"/s/a.jpg", "/s/b.jpg"});
-    ASSERT_TRUE(recomputed());
+    ASSERT_TRUE(pump_until([&] { return recorder->count("hide") == 1 && recorder->count("loaded") == 1; }));
     recorder->topics.clear();
     AppEvents::photo_status_changed();
     pump_for(100ms);
@@ -351,8 +358,8 @@ TEST_F(PhotoManagerTest, TheGridFlagIsStoredAndTheListAnnounced) {
 
 TEST_F(PhotoManagerTest, SkipFolderMovesToTheNextFolderAndStopsInTheLast) {
     project.set_source_directory("/s");
-    manager->on_photos_found({"/s/a/1.jpg", "/s/a/2.jpg", "/s/a/b/3.jpg", "/s/a/c.jpg", "/s/d/4.jpg", "/s/top.jpg",
-                              "/s/z/5.jpg", "/s/z/6.jpg"});
+    manager->on_photos_found({"/s/a/1.jpg", "/s/a/2.jpg", "/s/a/b/3.jpg", "/s/a/c.jpg", "/s/d/4.jpg",
+                              "/s/top.jpg", "/s/z/5.jpg", "/s/z/6.jpg"});
     ASSERT_TRUE(recomputed());
     ASSERT_EQ(manager->current_index, 0);
     // Folders that interleave in code-point order count as separate folders.

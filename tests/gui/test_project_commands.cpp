@@ -17,6 +17,7 @@
 #include "model/app_config_manager.h"
 #include "model/project_manager.h"
 #include "temp_home.h"
+#include "test_eye_check.h"
 #include "utils/theme.h"
 
 namespace fs = std::filesystem;
@@ -60,7 +61,7 @@ protected:
         if (last_project) {
             write_bytes(home.settings_file(), OrderedJson{{"last_project_path", *last_project}}.dump());
         }
-        window = new MainWindow(dialogs);
+        window = new MainWindow(dialogs, test_eye_check());
         window->Show();
         // The posted reopening runs once the loop turns.
         pump_for(300ms);

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "file_tree.h"
+#include "hostile_names.h"
 #include "utils/copy_job.h"
 #include "utils/destination_locks.h"
 
@@ -20,20 +21,7 @@ TEST(CopyJob, HostileAlbumNamesWriteNothingOutsideTheDestination) {
     const std::string destination = dir.file("sandbox/dest");
     write_with_folders(source + "/2023/a.jpg", "a");
     write_with_folders(dir.file("outside/b.jpg"), "b");
-    const std::vector<std::string> hostile = {
-        "",
-        ".",
-        "..",
-        "/",
-        "../escape",
-        "../../escape",
-        dir.file("absolute"),
-        "a/../../b",
-        std::string("nul\0../x", 8),
-        "..\\x",
-        "_",
-        "Default",
-    };
+    const std::vector<std::string> hostile = hostile_album_names(dir.file("absolute"));
     std::vector<AlbumPhotos> albums;
     for (const std::string& name : hostile)
         albums.push_back({name, {source + "/2023/a.jpg", dir.file("outside/b.jpg")}});

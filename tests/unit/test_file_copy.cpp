@@ -1,7 +1,5 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +7,7 @@
 #include <system_error>
 
 #include "file_tree.h"
+#include "read_only_folder.h"
 #include "utils/file_copy.h"
 
 namespace fs = std::filesystem;
@@ -26,36 +25,6 @@ struct stat stat_of(const std::string& path) {
     EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
     return info;
 }
-
-// Makes a folder read-only for the duration of a test. Mode bits do not stop
-// root, so when the tests run as root the folder is also made immutable.
-class ReadOnlyFolder {
-public:
-    explicit ReadOnlyFolder(const std::string& path) : _path(path) {
-        fs::create_directories(path);
-        ::chmod(path.c_str(), 0555);
-        if (::geteuid() == 0) _immutable = set_immutable(true);
-    }
-    ~ReadOnlyFolder() {
-        if (_immutable) set_immutable(false);
-        ::chmod(_path.c_str(), 0755);
-    }
-    bool effective() const { return ::geteuid() != 0 || _immutable; }
-
-private:
-    bool set_immutable(bool on) {
-        const int fd = ::open(_path.c_str(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0) return false;
-        int flags = 0;
-        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        ::close(fd);
-        return ok;
-    }
-    std::string _path;
-    bool _immutable = false;
-};
 
 }  // namespace
 

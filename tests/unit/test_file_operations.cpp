@@ -6,65 +6,34 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <spdlog/sinks/ringbuffer_sink.h>
-
+#include "file_tree.h"
+#include "test_support.h"
 #include "utils/file_operations.h"
-#include "utils/logger.h"
 
 namespace fs = std::filesystem;
 using namespace orvanta;
 
 namespace {
 
-struct Tree {
-    fs::path root;
-    explicit Tree(const std::string& name)
-        : root(fs::temp_directory_path() / ("orvanta_scan_" + name + "_" + std::to_string(::getpid()))) {
-        remove();
-        fs::create_directories(root);
-    }
-    ~Tree() { remove(); }
-    void remove() {
-        std::error_code ignored;
-        if (fs::exists(root, ignored)) {
-            for (const auto& e : fs::recursive_directory_iterator(root, ignored))
-                fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-        }
-        fs::remove_all(root, ignored);
-    }
-    std::string file(const std::string& relative) const {
-        const fs::path p = root / relative;
-        fs::create_directories(p.parent_path());
-        std::ofstream(p) << "not really a photo";
-        return p.string();
-    }
-    std::string folder(const std::string& relative) const {
-        fs::create_directories(root / relative);
-        return (root / relative).string();
-    }
-};
+using orvanta::testing::LogCapture;
+using orvanta::testing::TempDir;
 
-// The messages the log received while it lived.
-class LogCapture {
-public:
-    LogCapture() : _sink(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(100)) { log().sinks().push_back(_sink); }
-    ~LogCapture() { std::erase(log().sinks(), _sink); }
-    std::vector<std::string> messages() const {
-        std::vector<std::string> out;
-        for (const auto& m : _sink->last_raw()) out.emplace_back(m.payload.begin(), m.payload.end());
-        return out;
-    }
+// Makes a file (and the folders above it) below `root`; returns its path.
+std::string touch(const fs::path& root, const std::string& relative) {
+    orvanta::testing::write_with_folders(root / relative, "not really a photo");
+    return (root / relative).string();
+}
 
-private:
-    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> _sink;
-};
+std::string log_text(const std::vector<std::string>& messages) {
+    std::string text;
+    for (const auto& m : messages) text += "info " + m + "\n";
+    return text;
+}
 
 // Runs `body` on a thread that has given up the capabilities which let root read
 // any folder, so that a folder without read permission cannot be listed even when
@@ -86,63 +55,64 @@ void run_as_ordinary_user(const std::function<void()>& body) {
 }  // namespace
 
 TEST(FindPhotos, MatchesByLowerCasedEndingAndSortsWholePaths) {
-    Tree tree("part_case");
-    const std::string a = tree.file("A.jpeg");
-    const std::string b = tree.file("b.JPG");
-    tree.file("c.png.txt");
-    tree.file("d.gif");
-    const std::string f = tree.file("e.jpg/f.png");
+    TempDir tree("scan_case");
+    const std::string a = touch(tree.path(), "A.jpeg");
+    const std::string b = touch(tree.path(), "b.JPG");
+    touch(tree.path(), "c.png.txt");
+    touch(tree.path(), "d.gif");
+    const std::string f = touch(tree.path(), "e.jpg/f.png");
     LogCapture captured;
-    const PhotoScan scan = scan_photos(tree.root.string());
+    const PhotoScan scan = scan_photos(tree.path().string());
     EXPECT_EQ(scan.photos, (std::vector<std::string>{a, b, f}));
     EXPECT_EQ(scan.folders_with_photos, 2u);
-    EXPECT_EQ(captured.messages(), (std::vector<std::string>{"Searching for photos in " + tree.root.string(),
-                                                             "Found 3 photos in 2 folders."}));
-    EXPECT_EQ(find_photos(tree.root.string()), scan.photos);
+    EXPECT_EQ(captured.text(),
+              log_text({"Searching for photos in " + tree.path().string(), "Found 3 photos in 2 folders."}));
+    EXPECT_EQ(find_photos(tree.path().string()), scan.photos);
 }
 
 TEST(FindPhotos, FollowsNoFolderLinksAndSkipsUnreadableFolders) {
-    Tree tree("links");
-    Tree outside("outside");
-    const std::string kept = tree.file("kept.png");
-    const std::string hidden = tree.file(".hidden.jpg");
-    const std::string deep = tree.file("x/y/z/deep.JPEG");
-    outside.file("elsewhere.jpg");
-    fs::create_directory_symlink(outside.root, tree.root / "link_to_folder");
+    TempDir tree("scan_links");
+    TempDir outside("scan_outside");
+    const fs::path& root = tree.path();
+    const std::string kept = touch(root, "kept.png");
+    const std::string hidden = touch(root, ".hidden.jpg");
+    const std::string deep = touch(root, "x/y/z/deep.JPEG");
+    touch(outside.path(), "elsewhere.jpg");
+    fs::create_directory_symlink(outside.path(), root / "link_to_folder");
     // A link to a folder is a folder even when its name ends like a photo's.
-    fs::create_directory_symlink(outside.root, tree.root / "folder_link.jpg");
+    fs::create_directory_symlink(outside.path(), root / "folder_link.jpg");
     // A link to a file, and a broken one, are files as far as the names go.
-    fs::create_symlink(outside.root / "elsewhere.jpg", tree.root / "file_link.jpg");
-    fs::create_symlink(tree.root / "gone.png", tree.root / "broken_link.png");
-    tree.file("locked/secret.png");
-    const std::string also = tree.file("locked_not/visible.png");
-    fs::permissions(tree.root / "locked", fs::perms::none);
+    fs::create_symlink(outside.path() / "elsewhere.jpg", root / "file_link.jpg");
+    fs::create_symlink(root / "gone.png", root / "broken_link.png");
+    touch(root, "locked/secret.png");
+    const std::string also = touch(root, "locked_not/visible.png");
+    fs::permissions(root / "locked", fs::perms::none);
 
     PhotoScan scan;
     bool locked_is_unreadable = false;
     run_as_ordinary_user([&] {
-        DIR* probe = opendir((tree.root / "locked").c_str());
+        DIR* probe = opendir((root / "locked").c_str());
         locked_is_unreadable = probe == nullptr;
         if (probe) closedir(probe);
-        scan = scan_photos(tree.root.string());
+        scan = scan_photos(root.string());
     });
+    fs::permissions(root / "locked", fs::perms::owner_all);  // so that the folder can be removed
     ASSERT_TRUE(locked_is_unreadable) << "the test could not make an unreadable folder";
-    const std::string root = tree.root.string();
-    EXPECT_EQ(scan.photos, (std::vector<std::string>{root + "/.hidden.jpg", root + "/broken_link.png",
-                                                     root + "/file_link.jpg", kept, also, deep}));
-    EXPECT_EQ(hidden, root + "/.hidden.jpg");
+    const std::string r = root.string();
+    EXPECT_EQ(scan.photos,
+              (std::vector<std::string>{hidden, r + "/broken_link.png", r + "/file_link.jpg", kept, also, deep}));
     EXPECT_EQ(scan.folders_with_photos, 3u);
 }
 
 TEST(FindPhotos, SortsByCodePointWithoutLocaleOrNumbers) {
-    Tree tree("order");
+    TempDir tree("scan_order");
     for (const char* name : {"IMG_9.jpg", "IMG_10.jpg", "img_1.jpg", "Zebra.png", "\xC3\xA9t\xC3\xA9.jpg", "a.jpg",
                              "a-b.jpg", "a/b.jpg", "a b.jpg"}) {
-        tree.file(name);
+        touch(tree.path(), name);
     }
-    const std::string r = tree.root.string() + "/";
+    const std::string r = tree.path().string() + "/";
     // ' ' < '-' < '.' < '/' < digits < upper case < lower case < anything beyond ASCII.
-    EXPECT_EQ(find_photos(tree.root.string()),
+    EXPECT_EQ(find_photos(tree.path().string()),
               (std::vector<std::string>{r + "IMG_10.jpg", r + "IMG_9.jpg", r + "Zebra.png", r + "a b.jpg",
                                         r + "a-b.jpg", r + "a.jpg", r + "a/b.jpg", r + "img_1.jpg",
                                         r + "\xC3\xA9t\xC3\xA9.jpg"}));
@@ -151,18 +121,17 @@ TEST(FindPhotos, SortsByCodePointWithoutLocaleOrNumbers) {
 }
 
 TEST(FindPhotos, SourcesThatAreNotFolders) {
-    Tree tree("not_folders");
-    const std::string file = tree.file("single.jpg");
+    TempDir tree("scan_not_folders");
+    const std::string file = touch(tree.path(), "single.jpg");
     {
         LogCapture captured;
         EXPECT_TRUE(find_photos(file).empty());
-        EXPECT_EQ(captured.messages(),
-                  (std::vector<std::string>{"Searching for photos in " + file, "Found 0 photos in 0 folders."}));
+        EXPECT_EQ(captured.text(), log_text({"Searching for photos in " + file, "Found 0 photos in 0 folders."}));
     }
-    for (const std::string& nothing : {std::string(), (tree.root / "missing").string()}) {
+    for (const std::string& nothing : {std::string(), (tree.path() / "missing").string()}) {
         LogCapture captured;
         EXPECT_TRUE(find_photos(nothing).empty());
-        EXPECT_TRUE(captured.messages().empty()) << nothing;
+        EXPECT_EQ(captured.text(), "") << nothing;
     }
 }
 

@@ -5,13 +5,13 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <wx/image.h>
 
+#include "test_support.h"
 #include "utils/image_loader.h"
 
 namespace fs = std::filesystem;
@@ -66,21 +66,15 @@ bool is_solid_red_square(const RgbImage& image, int size) {
     return true;
 }
 
-struct ScratchDir {
-    fs::path path = fs::temp_directory_path() / ("orvanta_images_" + std::to_string(::getpid()));
-    ScratchDir() { fs::create_directories(path); }
-    ~ScratchDir() { fs::remove_all(path); }
-};
-
 }  // namespace
 
 TEST(ImageLoader, BadInputGivesTheFailureResultOfEachView) {
-    ScratchDir scratch;
-    const fs::path empty_jpeg = scratch.path / "empty.jpg";
-    const fs::path text_png = scratch.path / "notes.png";
-    std::ofstream(empty_jpeg).close();
-    std::ofstream(text_png) << "This is a shopping list, not a picture.\n";
-    const fs::path pipe_jpeg = scratch.path / "pipe.jpg";  // opening it would wait for a writer
+    orvanta::testing::TempDir scratch("bad_photos");
+    const fs::path empty_jpeg = scratch.path() / "empty.jpg";
+    const fs::path text_png = scratch.path() / "notes.png";
+    orvanta::testing::write_bytes(empty_jpeg, "");
+    orvanta::testing::write_bytes(text_png, "This is a shopping list, not a picture.\n");
+    const fs::path pipe_jpeg = scratch.path() / "pipe.jpg";  // opening it would wait for a writer
     ASSERT_EQ(::mkfifo(pipe_jpeg.c_str(), 0600), 0);
     const std::string cases[] = {
         empty_jpeg.string(),
@@ -91,9 +85,9 @@ TEST(ImageLoader, BadInputGivesTheFailureResultOfEachView) {
         fixture(fs::path(ORVANTA_FIXTURES) / "huge_declared.png"),
         // The same, interlaced: the reader must hold the whole picture, 28 GB, and cannot.
         fixture(fs::path(ORVANTA_FIXTURES) / "huge_declared_interlaced.png"),
-        (scratch.path / "no_such_photo.jpg").string(),
+        (scratch.path() / "no_such_photo.jpg").string(),
         pipe_jpeg.string(),
-        scratch.path.string(),
+        scratch.path().string(),
     };
     for (const auto& path : cases) {
         EXPECT_TRUE(load_and_scale_image(path, SINGLE_VIEW_SIZE).empty()) << path;

@@ -22,9 +22,9 @@ std::string missing_settings_path() {
 
 }  // namespace
 
-TEST(Translations, BothLanguagesHoldThe123KeysInOneOrder) {
+TEST(Translations, BothLanguagesHoldThe124KeysInOneOrder) {
     const auto& rows = translation_rows();
-    EXPECT_EQ(rows.size(), 123u);
+    EXPECT_EQ(rows.size(), 124u);
     std::set<std::string> keys;
     for (const auto& row : rows) {
         EXPECT_TRUE(keys.insert(row.key).second) << "repeated key " << row.key;
@@ -142,4 +142,30 @@ TEST(Languages, FollowsTheSettingAndStoresChanges) {
     Languages unknown(config);
     EXPECT_EQ(unknown.current(), "kn");
     EXPECT_EQ(unknown.get_text("save"), "&Save");
+}
+
+TEST(Translations, KannadaTextsUseKannadaScript) {
+    // Decodes UTF-8 (the table is valid UTF-8) into code points.
+    auto code_points = [](const std::string& s) {
+        std::vector<char32_t> out;
+        for (std::size_t i = 0; i < s.size();) {
+            const unsigned char c = static_cast<unsigned char>(s[i]);
+            const int len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            char32_t cp = len == 1 ? c : c & (0xFF >> (len + 1));
+            for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+            out.push_back(cp);
+            i += len;
+        }
+        return out;
+    };
+    const std::set<char32_t> symbols = {U'📁', U'✓', U'✗', U'▶', U'◀', U'⛶', U'📋', U'⊗', U'\u200c'};
+    for (const auto& row : translation_rows()) {
+        bool has_kannada = false;
+        for (char32_t cp : code_points(row.ka)) {
+            const bool kannada = cp >= 0x0C80 && cp <= 0x0CFF;
+            has_kannada = has_kannada || kannada;
+            EXPECT_TRUE(cp < 0x80 || kannada || symbols.count(cp)) << row.key << " holds U+" << std::hex << static_cast<std::uint32_t>(cp);
+        }
+        if (row.key != "english") EXPECT_TRUE(has_kannada) << row.key;
+    }
 }

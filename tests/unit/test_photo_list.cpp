@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -83,4 +84,15 @@ TEST(PhotoFilter, WorksOnACopyAndLogsItsFilter) {
     LogCapture log_lines;
     EXPECT_EQ(filter_photos(std::move(input)), PhotoList{"/s/a.jpg"});
     EXPECT_TRUE(log_lines.contains("info Updating viewable photos. Filter: REJECTED")) << log_lines.text();
+}
+
+TEST(PhotoScanStop, AScanAskedToStopEndsEmptyWithoutItsResultLine) {
+    TempDir tree("scan_stop");
+    write_bytes(tree.path() / "a.jpg", "x");
+    LogCapture log_lines;
+    const std::atomic<bool> stop{true};
+    EXPECT_TRUE(find_photos(tree.path().string(), &stop).empty());
+    EXPECT_FALSE(log_lines.contains("Found")) << log_lines.text();
+    const std::atomic<bool> go_on{false};
+    EXPECT_EQ(find_photos(tree.path().string(), &go_on), PhotoList{(tree.path() / "a.jpg").string()});
 }

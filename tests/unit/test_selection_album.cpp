@@ -2,11 +2,10 @@
 // what each decision does to a photo's status, and the album commands.
 
 #include <gtest/gtest.h>
+#include <wx/defs.h>
 
 #include <string>
 #include <vector>
-
-#include <wx/defs.h>
 
 #include "../gui/fake_dialogs.h"
 #include "controllers/album_controller.h"
@@ -29,11 +28,14 @@ protected:
         photos = std::make_unique<PhotoManager>(project, ui_state, dialogs);
         albums = std::make_unique<AlbumController>(project, dialogs);
         selection = std::make_unique<SelectionController>(project, *photos, *albums);
-        subs += AppEventSubscriptions::photo_status_changed([this](const NoPayload&) { topics.push_back("status"); });
+        subs += AppEventSubscriptions::photo_status_changed(
+            [this](const NoPayload&) { topics.push_back("status"); });
         subs += AppEventSubscriptions::photo_next([this](const NoPayload&) { topics.push_back("next"); });
-        subs += AppEventSubscriptions::album_list_updated([this](const NoPayload&) { topics.push_back("albums"); });
+        subs += AppEventSubscriptions::album_list_updated(
+            [this](const NoPayload&) { topics.push_back("albums"); });
         subs += AppEventSubscriptions::photo_filter_changed([this](const FilterPayload& p) {
-            topics.push_back(p.filter_type ? "filter " + std::string(to_string(*p.filter_type)) : "filter none");
+            topics.push_back(p.filter_type ? "filter " + std::string(to_string(*p.filter_type))
+                                           : "filter none");
         });
         project.add_album("Trip");
     }
@@ -109,10 +111,17 @@ TEST_F(CullingTest, DecisionTable) {
         project.add_album("Trip");
         project.add_to_list("analyzed_photos", photo);
         switch (c.start) {
-            case Start::pending: break;
-            case Start::in_trip: project.add_selected_photo_2_album("Trip", photo); break;
-            case Start::rejected: project.add_rejected_photo(photo); break;
-            case Start::flagged: project.add_to_list("review_required", photo); break;
+            case Start::pending:
+                break;
+            case Start::in_trip:
+                project.add_selected_photo_2_album("Trip", photo);
+                break;
+            case Start::rejected:
+                project.add_rejected_photo(photo);
+                break;
+            case Start::flagged:
+                project.add_to_list("review_required", photo);
+                break;
             case Start::in_trip_and_flagged:
                 project.add_selected_photo_2_album("Trip", photo);
                 project.add_to_list("review_required", photo);
@@ -120,12 +129,24 @@ TEST_F(CullingTest, DecisionTable) {
         }
         topics.clear();
         switch (c.command) {
-            case Command::select: AppEvents::select_photo({photo}); break;
-            case Command::reject: AppEvents::reject_photo({photo}); break;
-            case Command::batch_select: AppEvents::edit_select_checked({PhotoList{photo}}); break;
-            case Command::batch_reject: AppEvents::edit_reject_checked({PhotoList{photo}}); break;
-            case Command::remove_from_trip: AppEvents::album_remove_photo({"Trip", photo}); break;
-            case Command::remove_checked: AppEvents::grid_remove_checked_from_album({PhotoList{photo}}); break;
+            case Command::select:
+                AppEvents::select_photo({photo});
+                break;
+            case Command::reject:
+                AppEvents::reject_photo({photo});
+                break;
+            case Command::batch_select:
+                AppEvents::edit_select_checked({PhotoList{photo}});
+                break;
+            case Command::batch_reject:
+                AppEvents::edit_reject_checked({PhotoList{photo}});
+                break;
+            case Command::remove_from_trip:
+                AppEvents::album_remove_photo({"Trip", photo});
+                break;
+            case Command::remove_checked:
+                AppEvents::grid_remove_checked_from_album({PhotoList{photo}});
+                break;
         }
         EXPECT_EQ(where(photo), c.places) << "row " << row;
         EXPECT_EQ(topics, c.published) << "row " << row;
@@ -261,8 +282,8 @@ TEST_F(CullingTest, DeletingTheActiveAlbumHandsOverToTheFirstRemaining) {
     AppEvents::select_photo({"/s/b.jpg"});
     EXPECT_EQ(project.get_album_photos("New"), PhotoList{"/s/b.jpg"});
 
-    EXPECT_EQ(topics, (Names{"albums", "albums", "status", "next", "albums", "status", "next", "albums", "status",
-                             "next"}));
+    EXPECT_EQ(topics, (Names{"albums", "albums", "status", "next", "albums", "status", "next", "albums",
+                             "status", "next"}));
     topics.clear();
     AppEvents::album_delete({""});
     EXPECT_TRUE(topics.empty());

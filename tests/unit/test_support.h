@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -67,6 +68,21 @@ public:
 
     std::string text() const { return _lines.str(); }
     bool contains(const std::string& piece) const { return text().find(piece) != std::string::npos; }
+
+    // The lines as "LEVEL message", LEVEL spelt as in the log file (INFO, WARNING, ERROR).
+    std::vector<std::string> lines() const {
+        std::vector<std::string> result;
+        std::istringstream in(_lines.str());
+        for (std::string line; std::getline(in, line);) {
+            const auto space = line.find(' ');
+            std::string level = line.substr(0, space);
+            if (level == "info") level = "INFO";
+            if (level == "warning") level = "WARNING";
+            if (level == "error") level = "ERROR";
+            result.push_back(level + line.substr(space));
+        }
+        return result;
+    }
 
 private:
     std::ostringstream _lines;

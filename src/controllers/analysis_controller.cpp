@@ -1,0 +1,262 @@
+#include "controllers/analysis_controller.h"
+
+#include <wx/defs.h>
+
+#include <atomic>
+#include <chrono>
+#include <exception>
+#include <future>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unordered_set>
+#include <utility>
+
+#include "model/project_manager.h"
+#include "ui/dialog_service.h"
+#include "utils/image_analysis.h"
+#include "utils/logger.h"
+#include "utils/thread_pool.h"
+
+namespace orvanta {
+
+namespace {
+
+constexpr const char* MODEL_WARNING_TEXT =
+    "MediaPipe model file not found. Eye blink detection disabled. Only blur detection will run.";
+constexpr const char* ALL_ANALYZED_TEXT = "All photos in the current view have already been analyzed.";
+
+// How long the coordinator waits for a result before it looks at the cancel flag
+// again: a cancel ends the run at once even when every check left is running.
+constexpr auto CANCEL_POLL = std::chrono::milliseconds(50);
+
+// One photo's result as the coordinator takes it. The photo travels with the
+// result so that a failed check can be named.
+struct CheckOutcome {
+    std::string photo;
+    bool marked = false;
+    std::optional<std::string> error;
+};
+
+// Held by the controller and by every coordinator until all its checks have
+// ended; the promise is kept when the last of them lets go.
+struct InUse {
+    std::promise<void> released;
+    ~InUse() { released.set_value(); }
+};
+
+std::string error_text(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
+// One photo's check on a pool worker; an unexpected failure is handed on, named.
+void check_photo(const EyeCheck& eye_check, CheckOutcome& outcome) {
+    try {
+        outcome.marked = needs_review(eye_check, outcome.photo);
+    } catch (...) {
+        outcome.error = error_text(std::current_exception());
+    }
+}
+
+}  // namespace
+
+struct AnalysisController::AnalysisRun {
+    explicit AnalysisRun(PhotoList to_check) : photos(std::move(to_check)) {}
+
+    const PhotoList photos;
+    std::atomic<bool> running{true};
+    std::atomic<bool> cancel{false};
+    // Made before the coordinator starts and never replaced; its shutdown may be
+    // called from any thread.
+    std::unique_ptr<ThreadPool> pool;
+    CompletionQueue<CheckOutcome> results;
+};
+
+AnalysisController::AnalysisController(ProjectManager& project_manager, DialogService& dialogs,
+                                       const EyeCheck& eye_check)
+    : project_manager(project_manager),
+      _dialogs(dialogs),
+      _eye_check(std::make_shared<const EyeCheck>(eye_check)) {
+    auto in_use = std::make_shared<InUse>();
+    _released = in_use->released.get_future().share();
+    _in_use = std::move(in_use);
+    _subscriptions += AppEventSubscriptions::tools_analyze(
+        [this](const PhotosPayload& payload) { on_analyze_photos(payload.photos); });
+    _subscriptions +=
+        AppEventSubscriptions::tools_reset_analysis([this](const NoPayload&) { on_reset_analysis(); });
+    _subscriptions += AppEventSubscriptions::cancel_task([this](const NoPayload&) { cancel_analysis(); });
+}
+
+AnalysisController::~AnalysisController() {
+    _life.reset();
+    cancel_analysis();
+    _in_use.reset();
+    _released.wait_for(ANALYSIS_WIND_DOWN);
+}
+
+bool AnalysisController::is_running() const { return _run && _run->running; }
+
+void AnalysisController::on_analyze_photos(const std::optional<PhotoList>& photos) {
+    if (is_running()) {
+        log().warn("Analysis is already running. Ignoring request.");
+        return;
+    }
+    if (!_eye_check->MEDIAPIPE_AVAILABLE && !_model_warning_shown) {
+        // Set first: the box runs a nested event loop.
+        _model_warning_shown = true;
+        log().warn("MediaPipe model file not found. Eye blink detection disabled.");
+        _dialogs.message_box(nullptr, MODEL_WARNING_TEXT, "Warning", wxOK | wxICON_WARNING);
+    }
+    if (!photos || photos->empty()) {
+        log().info("No photos provided for analysis.");
+        return;
+    }
+    const PhotoList& analyzed = project_manager.analyzed_photos();
+    // Analysed photos are skipped, and a photo named twice is checked once.
+    std::unordered_set<std::string> skipped(analyzed.begin(), analyzed.end());
+    PhotoList remaining;
+    for (const std::string& photo : *photos) {
+        if (skipped.insert(photo).second) remaining.push_back(photo);
+    }
+    if (remaining.empty()) {
+        log().info(ALL_ANALYZED_TEXT);
+        _dialogs.message_box(nullptr, ALL_ANALYZED_TEXT, "Analysis Complete", wxOK | wxICON_INFORMATION);
+        return;
+    }
+    _start_analysis(std::move(remaining));
+}
+
+void AnalysisController::_start_analysis(PhotoList photos) {
+    const std::string n = std::to_string(photos.size());
+    auto run = std::make_shared<AnalysisRun>(std::move(photos));
+    _run = run;
+    log().info("Starting analysis for " + n + " photos.");
+    AppEvents::show_progress({"Analyzing Photos", "Analyzing " + n + " photos..."});
+    try {
+        run->pool = std::make_unique<ThreadPool>(WORKERS);
+        std::thread(&AnalysisController::_coordinate, run, _eye_check, _in_use, this, _life.watch()).detach();
+    } catch (const std::exception& e) {
+        // No thread could be started: the run ends before it began, and says so
+        // rather than report an analysis that did not happen.
+        if (run->pool) run->pool->shutdown(false);
+        run->running = false;
+        const std::string text = std::string("Could not start the analysis: ") + e.what();
+        log().error(text);
+        AppEvents::hide_progress();
+        _dialogs.message_box(nullptr, text, "Analysis Error", wxOK | wxICON_ERROR);
+    }
+}
+
+void AnalysisController::_coordinate(std::shared_ptr<AnalysisRun> run,
+                                     std::shared_ptr<const EyeCheck> eye_check, std::shared_ptr<void> in_use,
+                                     AnalysisController* self, std::weak_ptr<void> owner) {
+    const std::size_t n = run->photos.size();
+    std::size_t submitted = 0, received = 0;
+    PhotoList marked, processed;
+    try {
+        for (const std::string& photo : run->photos) {
+            run->pool->submit_to(run->results,
+                                 [eye_check, outcome = CheckOutcome{photo, false, std::nullopt}]() mutable {
+                                     check_photo(*eye_check, outcome);
+                                     return std::move(outcome);
+                                 });
+            ++submitted;
+        }
+        while (received < submitted) {
+            std::optional<std::future<CheckOutcome>> next = run->results.pop_for(CANCEL_POLL);
+            if (next) ++received;
+            if (run->cancel) {
+                log().info("Analysis task cancelled by user.");
+                run->pool->shutdown(false);
+                break;
+            }
+            if (!next) continue;
+            CheckOutcome outcome;
+            try {
+                outcome = next->get();
+            } catch (const std::future_error&) {
+                continue;  // dropped unstarted: only a cancel drops checks
+            }
+            if (outcome.error) {
+                log().error("Error analyzing " + outcome.photo + ": " + *outcome.error);
+            } else {
+                if (outcome.marked) marked.push_back(outcome.photo);
+                processed.push_back(outcome.photo);
+            }
+            const int value = static_cast<int>(processed.size() * 100 / n);
+            std::string message = "Analyzed " + std::to_string(processed.size()) + "/" + std::to_string(n);
+            post_to_ui(owner, [value, message = std::move(message)] {
+                AppEvents::update_progress(UpdateProgressPayload(value, message));
+            });
+        }
+    } catch (const std::exception& e) {
+        // Out of memory while keeping the lists: the run still ends with the
+        // results taken so far.
+        log().error(std::string("Error analyzing photos: ") + e.what());
+    }
+    run->running = false;
+    run->pool->shutdown(false);
+    const bool cancelled = run->cancel;
+    post_to_ui(owner, [self, marked = std::move(marked), processed = std::move(processed), cancelled] {
+        self->_on_analysis_complete(marked, processed, cancelled);
+    });
+    // Every check submitted reports once, run or dropped. Waiting for the ones
+    // still running keeps `in_use` until none is left, which is what the
+    // destructor waits for; a new run does not wait.
+    for (; received < submitted; ++received) run->results.pop();
+    in_use.reset();
+}
+
+void AnalysisController::_on_analysis_complete(const PhotoList& marked, const PhotoList& processed,
+                                               bool cancelled) {
+    AppEvents::hide_progress();
+    for (const std::string& photo : marked) project_manager.add_to_list("review_required", photo);
+    for (const std::string& photo : processed) project_manager.add_to_list("analyzed_photos", photo);
+
+    std::string message, caption = "Analysis Result", logged;
+    if (cancelled) {
+        message = logged =
+            "Analysis cancelled. " + std::to_string(processed.size()) + " photos were processed.";
+        caption = "Analysis Cancelled";
+    } else if (marked.empty()) {
+        message = logged = "Analysis complete. No issues found.";
+    } else {
+        const std::string found =
+            "Analysis complete. Found " + std::to_string(marked.size()) + " photos with potential issues.";
+        const std::string marked_text = "These photos have been marked for review.";
+        message = found + "\n\n" + marked_text;
+        // One line per log entry: the blank line of the box becomes a space.
+        logged = found + " " + marked_text;
+    }
+    log().info(logged);
+    _dialogs.message_box(nullptr, message, caption, wxOK | wxICON_INFORMATION);
+
+    AppEvents::photo_status_changed();
+    AppEvents::task_event({"analysis_complete", nlohmann::json{{"photos", marked}}});
+}
+
+void AnalysisController::cancel_analysis() {
+    if (!is_running()) return;
+    log().info("Cancellation requested for analysis task.");
+    _run->cancel = true;
+    // Empty while "show.progress" is still being delivered; the coordinator then
+    // sees the flag before it takes a result.
+    if (_run->pool) _run->pool->shutdown(false);
+}
+
+void AnalysisController::on_reset_analysis() {
+    log().info("Resetting analysis data.");
+    project_manager.reset_analysis();
+    _dialogs.message_box(nullptr, "Analysis data has been reset.", "Reset Complete",
+                         wxOK | wxICON_INFORMATION);
+    AppEvents::photo_status_changed();
+}
+
+}  // namespace orvanta

@@ -1,0 +1,91 @@
+#pragma once
+// The background photo analysis: takes "tools.analyze" requests, checks the
+// photos not analysed before for blur and closed eyes, reports the progress, and
+// writes what it found into the project's "review_required" and
+// "analyzed_photos" lists.
+//
+// Threads: the constructor, the handlers, is_running and the destructor run on
+// the user-interface thread. A run checks its photos on a pool of WORKERS
+// threads, made anew for each run; a coordinator thread takes their results in
+// the order they finish and posts the progress and the completion onto the event
+// loop, in that order. A posted call is dropped once this object is gone, so no
+// topic, message box or project change can arrive after the destructor.
+//
+// Owns its runs (pool, coordinator and their shared state) and its own copy of
+// the eye check, which every worker shares (each worker thread builds its own
+// networks from it); holds the project document and the dialog service without
+// owning them. The project is read and changed only on the user-interface
+// thread: a run works on a copy of its photo list.
+
+#include <chrono>
+#include <cstddef>
+#include <future>
+#include <memory>
+#include <optional>
+
+#include "events.h"
+#include "utils/ui_thread.h"
+
+namespace orvanta {
+
+class DialogService;
+class EyeCheck;
+class ProjectManager;
+
+class AnalysisController {
+public:
+    // Subscribes on_analyze_photos to "tools.analyze", on_reset_analysis to
+    // "tools.reset_analysis" and cancel_analysis to "cancel.task".
+    AnalysisController(ProjectManager& project_manager, DialogService& dialogs, const EyeCheck& eye_check);
+    // A run still going is cancelled; the checks already under way get a moment
+    // (ANALYSIS_WIND_DOWN) to finish, so that the program's end does not pull the
+    // libraries from under them. Nothing of that run is stored or shown.
+    ~AnalysisController();
+    AnalysisController(const AnalysisController&) = delete;
+    AnalysisController& operator=(const AnalysisController&) = delete;
+
+    // Starts a run over the requested photos that are not in "analyzed_photos",
+    // in the requested order. Ignored (with a warning in the log) while a run goes
+    // on. The first request of the object's life without the face landmarker
+    // warns that only the blur check runs, even when it holds no photos.
+    void on_analyze_photos(const std::optional<PhotoList>& photos);
+    // Ends a running analysis early: checks not started are dropped, the results
+    // taken so far are stored. Nothing happens while idle.
+    void cancel_analysis();
+    // Forgets every analysis result of the project, also while a run goes on.
+    void on_reset_analysis();
+
+    // From the start of a run until its coordinator has taken its last result; the
+    // completion may still be on its way when this turns false.
+    bool is_running() const;
+
+    static constexpr std::size_t WORKERS = 4;
+    static constexpr auto ANALYSIS_WIND_DOWN = std::chrono::seconds(10);
+
+private:
+    struct AnalysisRun;
+
+    void _start_analysis(PhotoList photos);
+    // The coordinator thread: submits the checks, takes their results, posts the
+    // progress and the completion, then waits out the checks a cancel left
+    // running. Touches `self` only through posted calls, which run only while
+    // `owner` lives.
+    static void _coordinate(std::shared_ptr<AnalysisRun> run, std::shared_ptr<const EyeCheck> eye_check,
+                            std::shared_ptr<void> in_use, AnalysisController* self,
+                            std::weak_ptr<void> owner);
+    void _on_analysis_complete(const PhotoList& marked, const PhotoList& processed, bool cancelled);
+
+    ProjectManager& project_manager;
+    DialogService& _dialogs;
+    std::shared_ptr<const EyeCheck> _eye_check;
+    bool _model_warning_shown = false;
+    std::shared_ptr<AnalysisRun> _run;  // the latest run; empty before the first
+    // Shared with every coordinator until its checks have ended; _released is
+    // ready once none holds it.
+    std::shared_ptr<void> _in_use;
+    std::shared_future<void> _released;
+    LifeToken _life;
+    EventSubscriptions _subscriptions;
+};
+
+}  // namespace orvanta

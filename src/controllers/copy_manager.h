@@ -1,0 +1,72 @@
+#pragma once
+// Copies every photo that is in an album into the destination folder, one
+// sub-folder per album, keeping each photo's folders below the source folder.
+//
+// Threads: the constructor, start_copy_from_selection, is_running, cancel_copy
+// and the destructor run on the user-interface thread. The jobs of a copy run on
+// a pool of one thread per processor, made anew for each copy; a monitor thread
+// takes their results in the order they finish. Every "copy.event" is published
+// on the user-interface thread, in the order it arose: the monitor posts its
+// events, and a posted event is dropped once this object is gone.
+//
+// Owns its pool, its monitor and their shared state; holds the project document
+// without owning it, and reads it only while building the job list. Writes
+// nothing to the log: what happened reaches the user through "copy.event".
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "events.h"
+#include "utils/copy_destination.h"
+#include "utils/ui_thread.h"
+
+namespace orvanta {
+
+class ProjectManager;
+
+class CopyManager {
+public:
+    // Subscribes start_copy_from_selection to "edit.copy".
+    explicit CopyManager(ProjectManager& project_manager);
+    // A copy still running is cancelled. The copies already under way get a
+    // moment (COPY_WIND_DOWN) to finish their file, so that the program's end
+    // does not leave temporary files in the destination; the rest runs on
+    // detached and publishes nothing.
+    ~CopyManager();
+    CopyManager(const CopyManager&) = delete;
+    CopyManager& operator=(const CopyManager&) = delete;
+
+    // Copies the project's selection; ignored while a copy runs.
+    void start_copy_from_selection();
+    // From the start of a copy until its monitor has taken the last result; the
+    // final event may still be on its way when this turns false.
+    bool is_running() const;
+    // Ends a running copy early: jobs not started are dropped, jobs copying
+    // finish their file, and every result taken from now on counts as failed.
+    // Nothing happens while idle.
+    void cancel_copy();
+
+    // How many files one copy writes at the same time: one per processor, or 4
+    // when the number of processors is unknown.
+    static std::size_t pool_size();
+
+    static constexpr const char* ABORTED_REASON = "aborted";
+    static constexpr auto COPY_WIND_DOWN = std::chrono::seconds(10);
+
+private:
+    struct CopyRun;
+
+    void _start_copy(std::vector<CopyJob> jobs, const std::string& destination);
+    // The monitor thread's work: takes every result, posts the events, ends the run.
+    static void _monitor(const std::shared_ptr<CopyRun>& run, const std::weak_ptr<void>& owner);
+
+    ProjectManager& project_manager;
+    std::shared_ptr<CopyRun> _run;  // the latest copy; empty before the first
+    LifeToken _life;
+    EventSubscriptions _subscriptions;
+};
+
+}  // namespace orvanta

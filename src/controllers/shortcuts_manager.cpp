@@ -1,0 +1,48 @@
+#include "controllers/shortcuts_manager.h"
+
+#include <wx/defs.h>
+
+#include "controllers/shortcut_file.h"
+#include "utils/logger.h"
+#include "utils/paths.h"
+
+namespace orvanta {
+
+const std::map<std::string, KeyChord, std::less<>> ShortcutsManager::KEY_MAP = {
+    {"Right Arrow", {WXK_RIGHT, wxMOD_NONE}},
+    {"Left Arrow", {WXK_LEFT, wxMOD_NONE}},
+    {"S", {'S', wxMOD_NONE}},
+    {"D", {'D', wxMOD_NONE}},
+    {"G", {'G', wxMOD_NONE}},
+    {"Ctrl+N", {'N', wxMOD_CONTROL}},
+    {"Ctrl+O", {'O', wxMOD_CONTROL}},
+    {"Ctrl+S", {'S', wxMOD_CONTROL}},
+    {"Ctrl+Shift+S", {'S', wxMOD_CONTROL | wxMOD_SHIFT}},
+    {"Ctrl+C", {'C', wxMOD_CONTROL}},
+    {"Ctrl+P", {'P', wxMOD_CONTROL}},
+    {"Ctrl+R", {'R', wxMOD_CONTROL}},
+    {"Esc", {WXK_ESCAPE, wxMOD_NONE}},
+};
+
+ShortcutsManager::ShortcutsManager(std::optional<std::string> shortcuts_path) {
+    const std::string path = shortcuts_path.value_or(resource_path("resources/shortcuts.json"));
+    for (const ShortcutSection& section : read_shortcut_file(path)) {
+        for (const ShortcutEntry& shortcut : section.shortcuts) {
+            const auto known = KEY_MAP.find(shortcut.key_text);
+            if (known == KEY_MAP.end()) continue;
+            auto [slot, added] = _action_map.try_emplace(known->second, shortcut.action);
+            if (added) continue;
+            // The later entry wins, as a reader of the file would expect.
+            log().warn("Shortcut \"" + shortcut.key_text + "\" is assigned more than once in " + path + "; \"" +
+                       shortcut.action + "\" (section \"" + section.name + "\") replaces \"" + slot->second + "\"");
+            slot->second = shortcut.action;
+        }
+    }
+}
+
+std::string ShortcutsManager::get_action_for_key(int key_code, int modifiers) const {
+    const auto found = _action_map.find(KeyChord{key_code, modifiers});
+    return found == _action_map.end() ? std::string() : found->second;
+}
+
+}  // namespace orvanta

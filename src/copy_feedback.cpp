@@ -1,0 +1,106 @@
+#include "copy_feedback.h"
+
+#include <wx/defs.h>
+
+#include "config/languages.h"
+#include "controllers/copy_manager.h"
+#include "ui/dialog_service.h"
+#include "widgets/progress_dialog.h"
+
+namespace orvanta {
+
+namespace {
+
+// A count of the event's data; 0 when missing or not a whole number.
+long long count_of(const nlohmann::json& data, const char* key) {
+    if (!data.is_object()) return 0;
+    const auto found = data.find(key);
+    if (found == data.end() || !found->is_number_integer()) return 0;
+    return found->get<long long>();
+}
+
+std::string reason_of(const nlohmann::json& data) {
+    if (!data.is_object()) return "unknown";
+    const auto found = data.find("reason");
+    if (found == data.end() || !found->is_string()) return "unknown";
+    return found->get<std::string>();
+}
+
+}  // namespace
+
+CopyFeedback::CopyFeedback(wxWindow& frame, DialogService& dialogs, const Languages& languages,
+                           CopyManager& copy_manager)
+    : _frame(frame), _dialogs(dialogs), _languages(languages), _copy_manager(copy_manager) {}
+
+CopyFeedback::~CopyFeedback() { _close_dialog(); }
+
+void CopyFeedback::on_copy_event(const EventDataPayload& payload) {
+    if (_closing || !payload.event) return;
+    const std::string& event = *payload.event;
+    const nlohmann::json data = payload.data.value_or(nlohmann::json::object());
+    if (event == "copy_started") {
+        _open_dialog();
+    } else if (event == "copy_progress") {
+        _show_count(data);
+    } else if (event == "copy_finished" || event == "copy_cancelled" || event == "copy_error") {
+        _close_dialog();
+        _report_end(event, data);
+    }
+}
+
+bool CopyFeedback::confirm_close(bool can_refuse) {
+    if (_copy_manager.is_running()) {
+        if (can_refuse && _dialogs.message_box(&_frame, _languages.get_text("copy_in_progress_warning"),
+                                               _languages.get_text("confirm_exit"),
+                                               wxYES_NO | wxNO_DEFAULT | wxICON_WARNING) != wxYES) {
+            return false;
+        }
+        _copy_manager.cancel_copy();
+    }
+    _closing = true;
+    _close_dialog();
+    return true;
+}
+
+void CopyFeedback::_open_dialog() {
+    // Only one copy runs at a time; a stray dialog would otherwise stay up for good.
+    _close_dialog();
+    auto* dialog = new ProgressDialog(&_frame, _languages.get_text("copy_progress_title"),
+                                      _languages.get_text("copy_progress_message"), true);
+    // The copy's own end ("copy_cancelled") takes the dialog down with its message.
+    dialog->set_cancel_handler([this] { _copy_manager.cancel_copy(); });
+    _progress_dialog = dialog;
+    dialog->Show();
+}
+
+void CopyFeedback::_show_count(const nlohmann::json& data) {
+    if (!_progress_dialog) return;
+    _progress_dialog->update(_languages.get_text("copy_progress_message") + " " +
+                             std::to_string(count_of(data, "completed")) + "/" +
+                             std::to_string(count_of(data, "total")));
+    _progress_dialog->pulse();
+}
+
+void CopyFeedback::_close_dialog() {
+    if (!_progress_dialog) return;
+    _progress_dialog->Destroy();
+    _progress_dialog = nullptr;
+}
+
+void CopyFeedback::_report_end(const std::string& event, const nlohmann::json& data) {
+    if (event == "copy_finished") {
+        _dialogs.message_box(&_frame, _languages.get_text("copy_finished_message"),
+                             _languages.get_text("copy_finished_title"), wxOK | wxICON_INFORMATION);
+    } else if (event == "copy_cancelled") {
+        _dialogs.message_box(&_frame, _languages.get_text("copy_cancelled_message"),
+                             _languages.get_text("copy_cancelled_title"), wxOK | wxICON_WARNING);
+    } else {
+        const std::string reason = reason_of(data);
+        const std::string message = reason == "no_destination"
+                                        ? _languages.get_text("copy_error_no_destination")
+                                        : _languages.get_text("copy_error_message") + ": " + reason;
+        _dialogs.message_box(&_frame, message, _languages.get_text("copy_error_title"), wxOK | wxICON_ERROR);
+    }
+}
+
+}  // namespace orvanta

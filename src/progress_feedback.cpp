@@ -1,0 +1,52 @@
+#include "progress_feedback.h"
+
+#include <algorithm>
+
+namespace orvanta {
+
+namespace {
+
+wxString text_or(const std::optional<std::string>& text, const char* fallback) {
+    return wxString::FromUTF8(text && !text->empty() ? *text : std::string(fallback));
+}
+
+}  // namespace
+
+ProgressFeedback::ProgressFeedback(wxWindow& frame) : _frame(frame) {}
+
+ProgressFeedback::~ProgressFeedback() { on_hide_progress(); }
+
+void ProgressFeedback::on_show_progress(const ShowProgressPayload& payload) {
+    on_hide_progress();
+    auto* dialog = new wxProgressDialog(text_or(payload.title, DEFAULT_TITLE),
+                                        text_or(payload.message, DEFAULT_MESSAGE), MAXIMUM, &_frame,
+                                        wxPD_APP_MODAL | wxPD_ELAPSED_TIME | wxPD_CAN_ABORT | wxPD_AUTO_HIDE);
+    // On X11, wxGTK holds a new window's showing back until the window manager
+    // has told the size of its frame, and completes it even when the window was
+    // hidden meanwhile: a dialog that reached 100 that early would come back.
+    dialog->Bind(wxEVT_SHOW, [dialog](wxShowEvent& event) {
+        event.Skip();
+        if (event.IsShown() && dialog->GetValue() >= MAXIMUM) dialog->Hide();
+    });
+    _general_progress_dialog = dialog;
+}
+
+void ProgressFeedback::on_update_progress(const UpdateProgressPayload& payload) {
+    if (!_general_progress_dialog) return;
+    const int value = std::clamp(payload.value, 0, MAXIMUM);
+    const bool go_on = payload.message
+                           ? _general_progress_dialog->Update(value, wxString::FromUTF8(*payload.message))
+                           : _general_progress_dialog->Update(value);
+    if (go_on) return;
+    on_hide_progress();
+    AppEvents::cancel_task();
+}
+
+void ProgressFeedback::on_hide_progress() {
+    // Deleted at once rather than at idle time: a dialog that replaces it must
+    // not have its hold on the other windows undone by this one's late end.
+    delete _general_progress_dialog.get();
+    _general_progress_dialog = nullptr;
+}
+
+}  // namespace orvanta

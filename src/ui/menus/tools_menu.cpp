@@ -1,0 +1,25 @@
+#include "ui/menus/tools_menu.h"
+
+#include "ui/menu_ids.h"
+
+namespace orvanta {
+
+ToolsMenu::ToolsMenu(wxFrame& main_window, Languages& languages, std::function<PhotoList()> viewable_photos)
+    : TranslatedMenu(main_window, languages), _viewable_photos(std::move(viewable_photos)) {
+    append_item(*this, MenuIDs::analyze_photos, "analyze_photos");
+    append_item(*this, MenuIDs::reset_analysis, "reset_analysis");
+    bind_events();
+}
+
+void ToolsMenu::bind_events() {
+    bind_command(MenuIDs::analyze_photos, &ToolsMenu::on_analyze_photos);
+    bind_command(MenuIDs::reset_analysis, &ToolsMenu::on_reset_analysis);
+}
+
+void ToolsMenu::on_analyze_photos(wxCommandEvent&) {
+    AppEvents::tools_analyze({_viewable_photos ? _viewable_photos() : PhotoList{}});
+}
+
+void ToolsMenu::on_reset_analysis(wxCommandEvent&) { AppEvents::tools_reset_analysis(); }
+
+}  // namespace orvanta

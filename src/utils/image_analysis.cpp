@@ -1,0 +1,163 @@
+#include "utils/image_analysis.h"
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <opencv2/core/utility.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <stdexcept>
+#include <system_error>
+
+#include "utils/logger.h"
+#include "utils/paths.h"
+
+namespace orvanta {
+namespace {
+
+constexpr const char* MODEL_DOWNLOAD_URL =
+    "https://storage.googleapis.com/mediapipe-models/face_landmarker/face_landmarker/float16/1/"
+    "face_landmarker.task";
+
+// Rows of the grey photo per Laplacian strip: a strip's 64-bit result stays in
+// cache instead of one buffer eight times the photo's size.
+constexpr int LAPLACIAN_STRIP_ROWS = 64;
+
+std::pair<std::optional<FaceLandmarker>, std::string> start_landmarker(const std::string& model_path) {
+    std::string error;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(model_path, ec)) {
+        error = "MediaPipe model file not found at: " + model_path +
+                ". Download 'face_landmarker.task' from " + MODEL_DOWNLOAD_URL +
+                " and place it in the 'resources' directory.";
+    } else {
+        try {
+            return {FaceLandmarker::from_bundle(model_path), ""};
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+    }
+    log().error("Could not initialize MediaPipe FaceLandmarker: " + error);
+    return {std::nullopt, error};
+}
+
+void log_eye_failure(const std::string& path, const std::string& error) {
+    log().error("Failed to process image with MediaPipe: " + path + " - " + error);
+}
+
+// The eye check on a decoded photo, with its failures logged and answered "no".
+bool eyes_closed_in(const EyeCheck& eye_check, const std::string& path, const cv::Mat& bgr,
+                    double ear_threshold) {
+    if (!eye_check.MEDIAPIPE_AVAILABLE) return false;
+    if (bgr.empty()) {
+        log_eye_failure(path, "the file cannot be read as an image");
+        return false;
+    }
+    try {
+        for (double ear : mean_eye_aspect_ratios(*eye_check.face_landmarker, bgr)) {
+            if (ear < ear_threshold) return true;
+        }
+    } catch (const std::exception& e) {
+        log_eye_failure(path, e.what());
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string EyeCheck::default_model_path() { return resource_path("resources/face_landmarker.task"); }
+
+EyeCheck::EyeCheck(const std::string& model_path) : EyeCheck(start_landmarker(model_path)) {
+    // The analysis runs the checks on four workers of its own; OpenCV threads on
+    // top of them would only compete for the same cores.
+    cv::setNumThreads(1);
+}
+
+EyeCheck::EyeCheck(std::pair<std::optional<FaceLandmarker>, std::string> started)
+    : face_landmarker(std::move(started.first)),
+      MEDIAPIPE_AVAILABLE(face_landmarker.has_value()),
+      error(std::move(started.second)) {}
+
+cv::Mat read_photo_for_analysis(const std::string& image_path) {
+    return cv::imread(image_path, cv::IMREAD_COLOR);
+}
+
+double laplacian_variance(const cv::Mat& bgr) {
+    if (bgr.empty()) return 0.0;
+    cv::Mat grey;
+    if (bgr.channels() == 1) {
+        grey = bgr;
+    } else {
+        cv::cvtColor(bgr, grey, bgr.channels() == 4 ? cv::COLOR_BGRA2GRAY : cv::COLOR_BGR2GRAY);
+    }
+    // A strip is a view into the whole grey photo, so the Laplacian reads the real
+    // neighbouring rows and borders only at the photo's edges: the values are
+    // those of one Laplacian over the whole photo. They are whole numbers, so
+    // the sums below are exact in any order.
+    double sum = 0.0, squares = 0.0;
+    cv::Mat laplacian;
+    for (int y = 0; y < grey.rows; y += LAPLACIAN_STRIP_ROWS) {
+        cv::Laplacian(grey.rowRange(y, std::min(y + LAPLACIAN_STRIP_ROWS, grey.rows)), laplacian, CV_64F);
+        sum += cv::sum(laplacian)[0];
+        squares += laplacian.dot(laplacian);
+    }
+    const double count = static_cast<double>(grey.total());
+    const double mean = sum / count;
+    return squares / count - mean * mean;
+}
+
+bool is_blurry(const std::string& image_path, double threshold) {
+    const cv::Mat bgr = read_photo_for_analysis(image_path);
+    if (bgr.empty()) {
+        log().warn("Could not read image for blur check: " + image_path);
+        return false;
+    }
+    return laplacian_variance(bgr) < threshold;
+}
+
+double eye_aspect_ratio(const std::vector<cv::Point2d>& eye) {
+    if (eye.size() < 16) throw std::invalid_argument("an eye needs 16 points");
+    const double corners = cv::norm(eye[0] - eye[8]);
+    if (corners == 0.0) return std::numeric_limits<double>::quiet_NaN();
+    return (cv::norm(eye[13] - eye[3]) + cv::norm(eye[11] - eye[5])) / (2.0 * corners);
+}
+
+std::vector<double> mean_eye_aspect_ratios(const FaceLandmarker& landmarker, const cv::Mat& bgr) {
+    const double width = bgr.cols, height = bgr.rows;
+    auto eye = [&](const std::vector<cv::Point3f>& points, const std::array<int, 16>& indices) {
+        std::vector<cv::Point2d> pixels;
+        for (int i : indices)
+            pixels.emplace_back(points[static_cast<size_t>(i)].x * width,
+                                points[static_cast<size_t>(i)].y * height);
+        return eye_aspect_ratio(pixels);
+    };
+    std::vector<double> ratios;
+    for (const auto& face : landmarker.detect(bgr)) {
+        ratios.push_back((eye(face.points, LEFT_EYE_IDXS) + eye(face.points, RIGHT_EYE_IDXS)) / 2.0);
+    }
+    return ratios;
+}
+
+bool are_eyes_closed(const EyeCheck& eye_check, const std::string& image_path, double ear_threshold) {
+    if (!eye_check.MEDIAPIPE_AVAILABLE) return false;
+    cv::Mat bgr;
+    try {
+        bgr = read_photo_for_analysis(image_path);
+    } catch (const std::exception& e) {
+        log_eye_failure(image_path, e.what());
+        return false;
+    }
+    return eyes_closed_in(eye_check, image_path, bgr, ear_threshold);
+}
+
+bool needs_review(const EyeCheck& eye_check, const std::string& image_path) {
+    const cv::Mat bgr = read_photo_for_analysis(image_path);
+    if (bgr.empty()) {
+        log().warn("Could not read image for blur check: " + image_path);
+    } else if (laplacian_variance(bgr) < BLUR_THRESHOLD) {
+        return true;
+    }
+    return eyes_closed_in(eye_check, image_path, bgr, EYE_THRESHOLD);
+}
+
+}  // namespace orvanta

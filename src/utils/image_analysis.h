@@ -1,0 +1,86 @@
+#pragma once
+// The two image checks of the photo analysis: blur (variance of the Laplacian)
+// and closed eyes (eye aspect ratio on the face landmarker's points).
+//
+// Threads: every operation may run on any thread, several at once; the analysis
+// runs them on its pool of workers. They write only to the log. EyeCheck is
+// made once at start-up (before the main window) and is immutable afterwards;
+// each worker thread that uses it gets its own networks (see FaceLandmarker).
+
+#include <array>
+#include <opencv2/core/mat.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "vision/face_landmarker.h"
+
+namespace orvanta {
+
+// Face mesh indices around each eye. Positions 0 and 8 are the corners,
+// 1 to 7 follow one eyelid, 9 to 15 come back along the other.
+inline constexpr std::array<int, 16> LEFT_EYE_IDXS = {362, 382, 381, 380, 374, 373, 390, 249,
+                                                      263, 466, 388, 387, 386, 385, 384, 398};
+inline constexpr std::array<int, 16> RIGHT_EYE_IDXS = {33,  7,   163, 144, 145, 153, 154, 155,
+                                                       133, 173, 157, 158, 159, 160, 161, 246};
+
+inline constexpr double BLUR_THRESHOLD = 100.0;
+inline constexpr double EYE_THRESHOLD = 0.2;
+
+// The start-up state of the eye check.
+class EyeCheck {
+public:
+    // resources/face_landmarker.task, found through resource_path.
+    static std::string default_model_path();
+
+    // Creates the face landmarker from the bundle. On failure logs
+    // "Could not initialize MediaPipe FaceLandmarker: {error}" and leaves the
+    // landmarker absent; a missing file gives the "model file not found" error.
+    // Also makes OpenCV run each call on its calling thread (process-wide): the
+    // analysis workers are the parallelism. Call before any worker starts.
+    explicit EyeCheck(const std::string& model_path = default_model_path());
+
+    const std::optional<FaceLandmarker> face_landmarker;  // absent when creation failed
+    const bool MEDIAPIPE_AVAILABLE;                       // the landmarker is there
+    const std::string error;                              // why it is not, else empty
+
+private:
+    explicit EyeCheck(std::pair<std::optional<FaceLandmarker>, std::string> started);
+};
+
+// Reads a photo for the checks: 8-bit BGR at full resolution, upright (EXIF
+// orientation applied). Empty when the file cannot be read.
+cv::Mat read_photo_for_analysis(const std::string& image_path);
+
+// Population variance of the Laplacian (CV_64F, default aperture and border) of
+// the photo's grey version. Empty image: 0.
+double laplacian_variance(const cv::Mat& bgr);
+
+// True when the photo's Laplacian variance is below `threshold`; exactly the
+// threshold is sharp. An unreadable file logs a warning and is not blurry.
+// Throws only on unexpected failures (out of memory); the caller logs those.
+bool is_blurry(const std::string& image_path, double threshold = BLUR_THRESHOLD);
+
+// (|p2-p6| + |p3-p5|) / (2 |p1-p4|) over one eye's 16 points in *_EYE_IDXS
+// order: p1, p4 = positions 0, 8; (p2, p6) = (13, 3); (p3, p5) = (11, 5).
+// Fewer than 16 points throw std::invalid_argument; coinciding corners give NaN,
+// which counts as open.
+double eye_aspect_ratio(const std::vector<cv::Point2d>& eye_landmarks);
+
+// The mean of both eyes' ratios for each face found, in the landmarker's order.
+std::vector<double> mean_eye_aspect_ratios(const FaceLandmarker& landmarker, const cv::Mat& bgr);
+
+// True when some face (of at most 5) has a mean eye aspect ratio below
+// `ear_threshold`. False when the eye check is unavailable, and (with the
+// "Failed to process image with MediaPipe" error logged) when the photo cannot
+// be read or processed.
+bool are_eyes_closed(const EyeCheck& eye_check, const std::string& image_path,
+                     double ear_threshold = EYE_THRESHOLD);
+
+// One photo's check as the analysis runs it, decoding the file once: marked
+// when blurry; otherwise, when the eye check is available, when eyes are
+// closed. Same answers and log lines as is_blurry then are_eyes_closed; throws
+// like is_blurry.
+bool needs_review(const EyeCheck& eye_check, const std::string& image_path);
+
+}  // namespace orvanta

@@ -1,0 +1,172 @@
+#include "vision/face_pipeline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <opencv2/dnn/dnn.hpp>
+#include <opencv2/imgproc.hpp>
+
+namespace orvanta {
+namespace {
+
+float sigmoid(float logit) { return 1.0f / (1.0f + std::exp(-std::clamp(logit, -100.0f, 100.0f))); }
+
+float iou(const FaceDetection& a, const FaceDetection& b) {
+    const float left = std::max(a.xmin, b.xmin), right = std::min(a.xmin + a.width, b.xmin + b.width);
+    const float top = std::max(a.ymin, b.ymin), bottom = std::min(a.ymin + a.height, b.ymin + b.height);
+    if (right <= left || bottom <= top) return 0.0f;
+    const float overlap = (right - left) * (bottom - top);
+    const float together = a.width * a.height + b.width * b.height - overlap;
+    return together > 0.0f ? overlap / together : 0.0f;
+}
+
+// An angle in [-pi, pi).
+float normalize_radians(float angle) {
+    const float two_pi = 2.0f * std::numbers::pi_v<float>;
+    return angle - two_pi * std::floor((angle + std::numbers::pi_v<float>) / two_pi);
+}
+
+std::vector<cv::Point2f> make_anchors() {
+    // Stride 8: 16 x 16 cells, 2 anchors each; the three stride-16 layers share
+    // 8 x 8 cells, 6 anchors each. Rows, then columns, then anchors.
+    struct Grid {
+        int cells, per_cell;
+    };
+    std::vector<cv::Point2f> anchors;
+    for (const Grid grid : {Grid{16, 2}, Grid{8, 6}}) {
+        for (int y = 0; y < grid.cells; ++y)
+            for (int x = 0; x < grid.cells; ++x)
+                for (int a = 0; a < grid.per_cell; ++a) {
+                    anchors.emplace_back((x + 0.5f) / grid.cells, (y + 0.5f) / grid.cells);
+                }
+    }
+    return anchors;
+}
+
+}  // namespace
+
+const std::vector<cv::Point2f>& face_anchors() {
+    static const std::vector<cv::Point2f> anchors = make_anchors();
+    return anchors;
+}
+
+Letterbox letterbox_for(int width, int height) {
+    const float side = static_cast<float>(std::max(width, height));
+    const float horizontal = (1.0f - static_cast<float>(width) / side) / 2.0f;
+    const float vertical = (1.0f - static_cast<float>(height) / side) / 2.0f;
+    return Letterbox{horizontal, vertical, horizontal, vertical};
+}
+
+cv::Mat sample_rect(const cv::Mat& bgr, const FaceRect& r, int size, int border, double mean, double scale) {
+    // Output pixel (u, v) shows the photo at centre + R * ((u/size - 0.5) * w, (v/size - 0.5) * h):
+    // the rectangle's corners go to the output's corners.
+    const double c = std::cos(r.rotation), s = std::sin(r.rotation);
+    const double w = r.width, h = r.height, n = size;
+    const cv::Matx23d map(c * w / n, -s * h / n, r.x_center - 0.5 * (c * w - s * h), s * w / n, c * h / n,
+                          r.y_center - 0.5 * (s * w + c * h));
+    cv::Mat crop;
+    cv::warpAffine(bgr, crop, map, cv::Size(size, size), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, border,
+                   cv::Scalar::all(0));
+    return cv::dnn::blobFromImage(crop, scale, cv::Size(), cv::Scalar::all(mean), /*swapRB=*/true,
+                                  /*crop=*/false);
+}
+
+cv::Mat detector_input(const cv::Mat& bgr) {
+    const float side = static_cast<float>(std::max(bgr.cols, bgr.rows));
+    const FaceRect square{bgr.cols / 2.0f, bgr.rows / 2.0f, side, side, 0.0f};
+    return sample_rect(bgr, square, DETECTOR_SIZE, cv::BORDER_CONSTANT, 127.5, 2.0 / 255.0);
+}
+
+std::vector<FaceDetection> decode_detections(const float* regressors, const float* logits) {
+    const auto& anchors = face_anchors();
+    const float scale = DETECTOR_SIZE;
+    std::vector<FaceDetection> result;
+    for (size_t i = 0; i < anchors.size(); ++i) {
+        const float score = sigmoid(logits[i]);
+        if (score < DETECTION_SCORE_THRESHOLD) continue;
+        const float* raw = regressors + i * DETECTOR_VALUES;
+        const cv::Point2f anchor = anchors[i];
+        const float x_center = raw[0] / scale + anchor.x, y_center = raw[1] / scale + anchor.y;
+        const float w = raw[2] / scale, h = raw[3] / scale;
+        FaceDetection d{x_center - w / 2, y_center - h / 2, w, h, {}, score};
+        for (size_t k = 0; k < d.keypoints.size(); ++k) {
+            d.keypoints[k] = {raw[4 + 2 * k] / scale + anchor.x, raw[5 + 2 * k] / scale + anchor.y};
+        }
+        result.push_back(d);
+    }
+    return result;
+}
+
+std::vector<FaceDetection> weighted_nms(std::vector<FaceDetection> remaining, size_t max_faces) {
+    std::stable_sort(remaining.begin(), remaining.end(),
+                     [](const FaceDetection& a, const FaceDetection& b) { return a.score > b.score; });
+    std::vector<FaceDetection> result;
+    while (!remaining.empty() && result.size() < max_faces) {
+        const FaceDetection best = remaining.front();
+        std::vector<FaceDetection> rest;
+        FaceDetection merged = best;
+        float total = 0, xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+        std::array<cv::Point2f, 6> keypoints{};
+        for (const auto& d : remaining) {
+            if (iou(d, best) <= SUPPRESSION_IOU) {
+                rest.push_back(d);
+                continue;
+            }
+            total += d.score;
+            xmin += d.xmin * d.score;
+            ymin += d.ymin * d.score;
+            xmax += (d.xmin + d.width) * d.score;
+            ymax += (d.ymin + d.height) * d.score;
+            for (size_t k = 0; k < keypoints.size(); ++k) keypoints[k] += d.keypoints[k] * d.score;
+        }
+        if (total > 0) {
+            merged.xmin = xmin / total;
+            merged.ymin = ymin / total;
+            merged.width = (xmax - xmin) / total;
+            merged.height = (ymax - ymin) / total;
+            for (size_t k = 0; k < keypoints.size(); ++k) merged.keypoints[k] = keypoints[k] / total;
+        }
+        result.push_back(merged);
+        // A box that overlaps nothing, not even itself (zero area), would repeat for ever.
+        if (rest.size() == remaining.size()) break;
+        remaining = std::move(rest);
+    }
+    return result;
+}
+
+FaceDetection remove_letterbox(const FaceDetection& d, const Letterbox& box) {
+    const float sx = 1.0f - box.left - box.right, sy = 1.0f - box.top - box.bottom;
+    FaceDetection out = d;
+    out.xmin = (d.xmin - box.left) / sx;
+    out.ymin = (d.ymin - box.top) / sy;
+    out.width = d.width / sx;
+    out.height = d.height / sy;
+    for (size_t k = 0; k < d.keypoints.size(); ++k) {
+        out.keypoints[k] = {(d.keypoints[k].x - box.left) / sx, (d.keypoints[k].y - box.top) / sy};
+    }
+    return out;
+}
+
+FaceRect face_roi(const FaceDetection& d, int width, int height) {
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    const cv::Point2f right_eye = d.keypoints[0], left_eye = d.keypoints[1];
+    const float rotation =
+        normalize_radians(0.0f - std::atan2(-(left_eye.y - right_eye.y) * h, (left_eye.x - right_eye.x) * w));
+    const float long_side = std::max(d.width * w, d.height * h);
+    return FaceRect{d.xmin + d.width / 2, d.ymin + d.height / 2, long_side / w * ROI_SCALE,
+                    long_side / h * ROI_SCALE, rotation};
+}
+
+std::vector<cv::Point3f> project_landmarks(const float* raw, int count, int input_size, const FaceRect& roi) {
+    const float c = std::cos(roi.rotation), s = std::sin(roi.rotation), n = static_cast<float>(input_size);
+    std::vector<cv::Point3f> points;
+    points.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const float dx = raw[3 * i] / n - 0.5f, dy = raw[3 * i + 1] / n - 0.5f, z = raw[3 * i + 2] / n;
+        points.emplace_back(roi.x_center + roi.width * (c * dx - s * dy),
+                            roi.y_center + roi.height * (s * dx + c * dy), z * roi.width);
+    }
+    return points;
+}
+
+}  // namespace orvanta

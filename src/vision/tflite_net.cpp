@@ -1,0 +1,245 @@
+#include "vision/tflite_net.h"
+
+#include <array>
+#include <map>
+
+namespace orvanta {
+namespace {
+
+using cv::dnn::DictValue;
+using cv::dnn::LayerParams;
+
+// Where a tensor's value comes from in the network: layer id and output pin.
+struct Source {
+    int layer = 0;
+    int pin = 0;
+};
+
+// NHWC axis -> NCHW axis.
+constexpr std::array<int, 4> NCHW_AXIS = {0, 2, 3, 1};
+
+cv::Mat blob(const std::vector<int>& shape, const float* values) {
+    cv::Mat m(static_cast<int>(shape.size()), shape.data(), CV_32F);
+    std::copy(values, values + m.total(), m.ptr<float>());
+    return m;
+}
+
+// OHWI (conv) or 1HWC (depthwise) weights as OpenCV's O x I x H x W.
+cv::Mat nchw_weights(const TfliteTensor& w, bool depthwise) {
+    const int o_count = depthwise ? w.shape[3] : w.shape[0];
+    const int kh = w.shape[1], kw = w.shape[2];
+    const int i_count = depthwise ? 1 : w.shape[3];
+    cv::Mat out(std::vector<int>{o_count, i_count, kh, kw}, CV_32F);
+    float* dst = out.ptr<float>();
+    for (int o = 0; o < o_count; ++o)
+        for (int i = 0; i < i_count; ++i)
+            for (int y = 0; y < kh; ++y)
+                for (int x = 0; x < kw; ++x) {
+                    const size_t from = depthwise
+                                            ? (static_cast<size_t>(y) * kw + x) * o_count + o
+                                            : ((static_cast<size_t>(o) * kh + y) * kw + x) * i_count + i;
+                    *dst++ = w.values[from];
+                }
+    return out;
+}
+
+class NetBuilder {
+public:
+    NetBuilder(const TfliteModel& model, cv::dnn::Net& net) : _model(model), _net(net) {}
+
+    void build() {
+        _net.setInputsNames({"input"});
+        _sources[_model.inputs()[0]] = Source{0, 0};
+        for (size_t k = 0; k < _model.operators().size(); ++k) add_operator(_model.operators()[k], k);
+    }
+
+    // The layer whose output is the model output, in TFLite memory order.
+    std::string output_layer(int tensor) {
+        const Source source = _sources.at(tensor);
+        if (_model.tensor(tensor).shape.size() != 4) return layer_name(source);
+        return layer_name(permute("out" + std::to_string(tensor), source, {0, 2, 3, 1}));
+    }
+
+private:
+    std::string layer_name(const Source& source) const { return _names.at(source.layer); }
+
+    Source add(const std::string& name, const std::string& type, LayerParams& params,
+               std::vector<Source> inputs) {
+        params.name = name;
+        params.type = type;
+        const int id = _net.addLayer(name, type, params);
+        _names[id] = name;
+        for (size_t i = 0; i < inputs.size(); ++i) {
+            _net.connect(inputs[i].layer, inputs[i].pin, id, static_cast<int>(i));
+        }
+        return Source{id, 0};
+    }
+
+    Source permute(const std::string& name, Source input, const std::vector<int>& order) {
+        LayerParams p;
+        p.set("order", DictValue::arrayInt(order.data(), static_cast<int>(order.size())));
+        return add(name, "Permute", p, {input});
+    }
+
+    Source activation(const std::string& name, Source input, TfliteActivation kind) {
+        LayerParams p;
+        switch (kind) {
+            case TfliteActivation::NONE:
+                return input;
+            case TfliteActivation::RELU:
+                return add(name + "_relu", "ReLU", p, {input});
+            case TfliteActivation::RELU_N1_TO_1:
+                p.set("min_value", -1.0f);
+                p.set("max_value", 1.0f);
+                return add(name + "_clip", "ReLU6", p, {input});
+            case TfliteActivation::RELU6:
+                p.set("min_value", 0.0f);
+                p.set("max_value", 6.0f);
+                return add(name + "_relu6", "ReLU6", p, {input});
+            case TfliteActivation::TANH:
+                return add(name + "_tanh", "TanH", p, {input});
+        }
+        return input;
+    }
+
+    static void set_window(LayerParams& p, const TfliteOperator& op, int kh, int kw) {
+        p.set("kernel_h", kh);
+        p.set("kernel_w", kw);
+        p.set("stride_h", op.stride_h);
+        p.set("stride_w", op.stride_w);
+        // OpenCV's "SAME" puts the odd extra pixel at the end, as TFLite does.
+        p.set("pad_mode", op.padding == TflitePadding::SAME ? "SAME" : "VALID");
+    }
+
+    void add_operator(const TfliteOperator& op, size_t k) {
+        const std::string name = "op" + std::to_string(k);
+        const TfliteTensor& out = _model.tensor(op.outputs[0]);
+        auto in = [&](size_t i) { return _sources.at(op.inputs[i]); };
+        LayerParams p;
+        Source result;
+        switch (op.op) {
+            case TfliteOp::CONV_2D:
+            case TfliteOp::DEPTHWISE_CONV_2D: {
+                const bool depthwise = op.op == TfliteOp::DEPTHWISE_CONV_2D;
+                const TfliteTensor& w = _model.tensor(op.inputs[1]);
+                const int outputs = out.shape[3];
+                set_window(p, op, w.shape[1], w.shape[2]);
+                p.set("dilation_h", op.dilation_h);
+                p.set("dilation_w", op.dilation_w);
+                p.set("num_output", outputs);
+                p.set("group", depthwise ? _model.tensor(op.inputs[0]).shape[3] : 1);
+                p.set("bias_term", true);
+                p.blobs.push_back(nchw_weights(w, depthwise));
+                std::vector<float> bias(static_cast<size_t>(outputs), 0.0f);
+                if (op.inputs.size() > 2 && op.inputs[2] >= 0) bias = _model.tensor(op.inputs[2]).values;
+                p.blobs.push_back(blob({outputs}, bias.data()));
+                result = activation(name, add(name, "Convolution", p, {in(0)}), op.activation);
+                break;
+            }
+            case TfliteOp::MAX_POOL_2D:
+                p.set("pool", "max");
+                set_window(p, op, op.filter_h, op.filter_w);
+                result = activation(name, add(name, "Pooling", p, {in(0)}), op.activation);
+                break;
+            case TfliteOp::ADD:
+                p.set("operation", "sum");
+                result = activation(name, add(name, "Eltwise", p, {in(0), in(1)}), op.activation);
+                break;
+            case TfliteOp::CONCATENATION: {
+                const int rank = static_cast<int>(out.shape.size());
+                const int axis = op.axis < 0 ? op.axis + rank : op.axis;
+                p.set("axis", rank == 4 ? NCHW_AXIS[static_cast<size_t>(axis)] : axis);
+                std::vector<Source> inputs;
+                for (size_t i = 0; i < op.inputs.size(); ++i) inputs.push_back(in(i));
+                result = activation(name, add(name, "Concat", p, inputs), op.activation);
+                break;
+            }
+            case TfliteOp::RELU:
+                result = add(name, "ReLU", p, {in(0)});
+                break;
+            case TfliteOp::RESHAPE:
+                result = reshape(name, op, in(0));
+                break;
+            case TfliteOp::PAD: {
+                const TfliteTensor& pads = _model.tensor(op.inputs[1]);
+                const size_t rank = out.shape.size();
+                std::vector<int> flat(2 * rank);
+                for (size_t d = 0; d < rank; ++d) {
+                    const size_t to = rank == 4 ? static_cast<size_t>(NCHW_AXIS[d]) : d;
+                    flat[2 * to] = pads.ints[2 * d];
+                    flat[2 * to + 1] = pads.ints[2 * d + 1];
+                }
+                p.set("paddings", DictValue::arrayInt(flat.data(), static_cast<int>(flat.size())));
+                p.set("value", 0.0f);
+                result = add(name, "Padding", p, {in(0)});
+                break;
+            }
+            case TfliteOp::PRELU: {
+                const TfliteTensor& alpha = _model.tensor(op.inputs[1]);
+                p.blobs.push_back(blob({1, static_cast<int>(alpha.values.size())}, alpha.values.data()));
+                result = add(name, "PReLU", p, {in(0)});
+                break;
+            }
+            case TfliteOp::DEQUANTIZE:
+                return;
+        }
+        _sources[op.outputs[0]] = result;
+    }
+
+    // RESHAPE works on TFLite's memory order, so 4-D data is seen as NHWC.
+    Source reshape(const std::string& name, const TfliteOperator& op, Source input) {
+        const auto& in_shape = _model.tensor(op.inputs[0]).shape;
+        const auto& out_shape = _model.tensor(op.outputs[0]).shape;
+        if (in_shape.size() == 4) input = permute(name + "_nhwc", input, {0, 2, 3, 1});
+        LayerParams p;
+        p.set("dim", DictValue::arrayInt(out_shape.data(), static_cast<int>(out_shape.size())));
+        Source result = add(name, "Reshape", p, {input});
+        if (out_shape.size() == 4) result = permute(name + "_nchw", result, {0, 3, 1, 2});
+        return result;
+    }
+
+    const TfliteModel& _model;
+    cv::dnn::Net& _net;
+    std::map<int, Source> _sources;
+    std::map<int, std::string> _names{{0, "input"}};
+};
+
+}  // namespace
+
+TfliteNet::TfliteNet(const TfliteModel& model) {
+    if (model.inputs().size() != 1 || model.tensor(model.inputs()[0]).shape.size() != 4) {
+        throw ModelFormatError("the model must have one image input [1,H,W,C]");
+    }
+    _input_shape = model.tensor(model.inputs()[0]).shape;
+    try {
+        NetBuilder builder(model, _net);
+        builder.build();
+        for (int output : model.outputs()) {
+            _output_layers.push_back(builder.output_layer(output));
+            _output_shapes.push_back(model.tensor(output).shape);
+        }
+        _net.setPreferableBackend(cv::dnn::DNN_BACKEND_OPENCV);
+        _net.setPreferableTarget(cv::dnn::DNN_TARGET_CPU);
+    } catch (const cv::Exception& e) {
+        throw ModelFormatError(std::string("OpenCV cannot build the network: ") + e.what());
+    }
+}
+
+std::vector<cv::Mat> TfliteNet::forward(const cv::Mat& input_nchw) {
+    _net.setInput(input_nchw);
+    std::vector<cv::Mat> blobs;
+    _net.forward(blobs, _output_layers);
+    std::vector<cv::Mat> outputs;
+    for (size_t i = 0; i < blobs.size(); ++i) {
+        const auto& shape = _output_shapes[i];
+        if (blobs[i].total() != element_count(shape)) {
+            throw ModelFormatError("output " + std::to_string(i) + " has " +
+                                   std::to_string(blobs[i].total()) +
+                                   " values, not the declared shape's count");
+        }
+        outputs.push_back(blobs[i].reshape(1, static_cast<int>(shape.size()), shape.data()).clone());
+    }
+    return outputs;
+}
+
+}  // namespace orvanta

@@ -1,0 +1,43 @@
+#pragma once
+// An OpenCV DNN network built from a TfliteModel with Net::addLayer/connect.
+//
+// TFLite keeps images as NHWC, OpenCV as NCHW: 4-D tensors live in the network
+// as NCHW (weights converted once, from OHWI and 1HWC), and ops that depend on
+// the memory order (RESHAPE) see NHWC data through a permutation around them.
+// SAME padding follows TFLite: an odd extra pixel goes at the bottom and right.
+//
+// Not thread-safe: an OpenCV Net keeps per-run buffers, so each thread builds
+// and uses its own TfliteNet. Building one from a shared TfliteModel is safe.
+
+#include <opencv2/core/mat.hpp>
+#include <opencv2/dnn/dnn.hpp>
+#include <string>
+#include <vector>
+
+#include "vision/tflite_model.h"
+
+namespace orvanta {
+
+class TfliteNet {
+public:
+    // Builds the network. The model must have one 4-D input [1,H,W,C].
+    // Throws ModelFormatError when OpenCV refuses a layer.
+    explicit TfliteNet(const TfliteModel& model);
+
+    // The model's input shape, TFLite order [1,H,W,C].
+    const std::vector<int>& input_shape() const { return _input_shape; }
+
+    // Runs the network on an NCHW float blob of the input's size and returns the
+    // outputs in the model's order, each in TFLite memory order (NHWC for 4-D)
+    // with the model's declared shape. Throws cv::Exception when OpenCV fails and
+    // ModelFormatError when an output does not have its declared size.
+    std::vector<cv::Mat> forward(const cv::Mat& input_nchw);
+
+private:
+    cv::dnn::Net _net;
+    std::vector<int> _input_shape;
+    std::vector<std::string> _output_layers;
+    std::vector<std::vector<int>> _output_shapes;
+};
+
+}  // namespace orvanta

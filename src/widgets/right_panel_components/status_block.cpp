@@ -1,0 +1,158 @@
+#include "widgets/right_panel_components/status_block.h"
+
+#include <charconv>
+#include <filesystem>
+
+#include <wx/sizer.h>
+#include <wx/statline.h>
+#include <wx/stattext.h>
+
+#include "config/languages.h"
+#include "controllers/photo_manager.h"
+#include "model/app_config_manager.h"
+#include "model/project_manager.h"
+#include "model/state/ui_state.h"
+
+namespace fs = std::filesystem;
+
+namespace orvanta {
+namespace {
+
+constexpr double BYTES_PER_MB = 1048576.0;
+
+const char* view_mode_key(PhotoViewOptions filter) {
+    switch (filter) {
+        case PhotoViewOptions::SELECTED: return "mode_preview_selected";
+        case PhotoViewOptions::REJECTED: return "mode_preview_rejected";
+        case PhotoViewOptions::PENDING: return "mode_preview_pending";
+        case PhotoViewOptions::REVIEW_REQUIRED: return "mode_preview_review";
+        case PhotoViewOptions::ALL: break;
+    }
+    return "mode_selection";
+}
+
+// A line that may be longer than the side panel is wide: it ends in an
+// ellipsis instead of widening the panel.
+wxStaticText* create_line(wxWindow* parent) {
+    auto* label = new wxStaticText(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                   wxST_ELLIPSIZE_END | wxST_NO_AUTORESIZE);
+    label->SetMinSize(wxSize(parent->FromDIP(40), -1));
+    return label;
+}
+
+}  // namespace
+
+std::string format_photo_info(int width, int height, std::uintmax_t file_size) {
+    // to_chars is independent of the locale: the decimal separator is always '.'.
+    char megabytes[32];
+    const auto result = std::to_chars(megabytes, megabytes + sizeof megabytes,
+                                      static_cast<double>(file_size) / BYTES_PER_MB, std::chars_format::fixed, 2);
+    return std::to_string(width) + "x" + std::to_string(height) + " - " + std::string(megabytes, result.ptr) +
+           " MB";
+}
+
+StatusBlock::StatusBlock(wxWindow* parent, AppConfigManager& app_config, ProjectManager& project_manager,
+                         PhotoManager& photo_manager, Languages& languages, UIState& ui_state)
+    : SidePanelBlock(parent, app_config, languages),
+      project_manager(project_manager),
+      photo_manager(photo_manager),
+      ui_state(ui_state) {
+    initialize_ui();
+    bind_events();
+    apply_theme();
+}
+
+void StatusBlock::initialize_ui() {
+    wxStaticBoxSizer* frame_sizer = create_frame("status_title");
+    view_mode_label = create_line(this);
+    photo_status_label = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    photo_status_label->SetFont(photo_status_label->GetFont().Bold());
+    photo_info_label = create_line(this);
+    folder_info_label = create_line(this);
+
+    frame_sizer->Add(view_mode_label, 0, wxEXPAND | wxALL, 5);
+    frame_sizer->Add(photo_status_label, 0, wxEXPAND | wxALL, 5);
+    frame_sizer->Add(new wxStaticLine(this, wxID_ANY), 0, wxEXPAND | wxALL, 5);
+    frame_sizer->Add(photo_info_label, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
+    frame_sizer->Add(folder_info_label, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
+}
+
+void StatusBlock::bind_events() {
+    _subscriptions += AppEventSubscriptions::photo_loaded([this](const NoPayload&) { update_all_info(); });
+    _subscriptions += AppEventSubscriptions::photo_status_changed([this](const NoPayload&) { update_photo_status(); });
+    _subscriptions += AppEventSubscriptions::view_grid_toggle([this](const GridPayload&) { update_all_info(); });
+    _subscriptions +=
+        AppEventSubscriptions::photo_filter_changed([this](const FilterPayload&) { update_view_mode_label(); });
+    _subscriptions += AppEventSubscriptions::language_changed([this](const LangPayload&) { apply_language(); });
+    _subscriptions += AppEventSubscriptions::theme_changed([this](const ThemePayload&) { apply_theme(); });
+}
+
+void StatusBlock::update_all_info() {
+    update_photo_status();
+    update_photo_info();
+    update_view_mode_label();
+}
+
+void StatusBlock::update_photo_status() {
+    const ThemeSettings& theme = get_theme_settings(app_config.theme());
+    const std::string photo = photo_manager.get_current_photo();
+    wxString label;
+    const char* colour = "fg";
+    if (photo.empty() || ui_state.is_grid_view()) {
+        label = text("photo_status_none");
+    } else if (project_manager.is_selected(photo)) {
+        label = text("photo_status_label") + text("photo_status_selected");
+        colour = "green";
+    } else if (is_rejected(project_manager, photo)) {
+        label = text("photo_status_label") + text("photo_status_rejected");
+        colour = "red";
+    } else {
+        label = text("photo_status_label") + text("photo_status_pending");
+    }
+    photo_status_label->SetLabelText(label);
+    photo_status_label->SetForegroundColour(theme.at(colour));
+    Refresh();
+}
+
+void StatusBlock::update_photo_info() {
+    const std::string photo = photo_manager.get_current_photo();
+    std::error_code error;
+    const bool present = !photo.empty() && fs::exists(fs::path(photo), error);
+    if (ui_state.is_grid_view() || photo.empty() || (!present && !error)) {
+        photo_info_label->SetLabelText(wxEmptyString);
+        folder_info_label->SetLabelText(wxEmptyString);
+        return;
+    }
+    const std::uintmax_t size = error ? 0 : fs::file_size(fs::path(photo), error);
+    if (error) {
+        photo_info_label->SetLabelText(text("invalid_image"));
+        folder_info_label->SetLabelText(wxEmptyString);
+        return;
+    }
+    const wxSize shown = photo_manager.current_photo_size();
+    photo_info_label->SetLabelText(text("photo_info_label") +
+                                   wxString::FromUTF8(format_photo_info(shown.x, shown.y, size)));
+    folder_info_label->SetLabelText(text("folder_info_label") +
+                                    wxString::FromUTF8(fs::path(photo).parent_path().filename().string()));
+}
+
+void StatusBlock::update_view_mode_label() {
+    view_mode_label->SetLabelText(text(view_mode_key(ui_state.photo_view_type())));
+}
+
+void StatusBlock::apply_theme() {
+    const ThemeSettings& theme = theme_walk();
+    view_mode_label->SetForegroundColour(theme.at("fg"));
+    photo_info_label->SetForegroundColour(theme.at("grey"));
+    folder_info_label->SetForegroundColour(theme.at("grey"));
+    update_photo_status();
+    Refresh();
+}
+
+void StatusBlock::apply_language() {
+    retitle_frame();
+    Layout();
+    update_all_info();
+}
+
+}  // namespace orvanta

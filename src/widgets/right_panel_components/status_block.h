@@ -1,0 +1,54 @@
+#pragma once
+// The status block: the view mode, the current photo's status (selected,
+// rejected or pending, in the theme's signal colours), its displayed pixel size
+// with its file size, and the name of the folder that holds it. Read-only: it
+// publishes nothing and redraws on "photo.loaded", "photo.status_changed",
+// "view.grid" and "photo.filter_changed".
+//
+// Its label colours ("fg", "grey" and the status colours) are set after every
+// theme walk. User-interface thread only; the references it is given outlive it.
+
+#include <cstdint>
+#include <string>
+
+#include "widgets/right_panel_components/side_panel_block.h"
+
+class wxStaticText;
+
+namespace orvanta {
+
+class PhotoManager;
+class ProjectManager;
+class UIState;
+
+class StatusBlock : public SidePanelBlock {
+public:
+    StatusBlock(wxWindow* parent, AppConfigManager& app_config, ProjectManager& project_manager,
+                PhotoManager& photo_manager, Languages& languages, UIState& ui_state);
+
+    void update_all_info();
+    void update_photo_status();
+    void update_photo_info();
+    void update_view_mode_label();
+    void apply_theme();
+    void apply_language();
+
+    wxStaticText* view_mode_label = nullptr;
+    wxStaticText* photo_status_label = nullptr;
+    wxStaticText* photo_info_label = nullptr;
+    wxStaticText* folder_info_label = nullptr;
+
+private:
+    void initialize_ui();
+    void bind_events();
+
+    ProjectManager& project_manager;
+    PhotoManager& photo_manager;
+    UIState& ui_state;
+};
+
+// The info line's value: "<width>x<height> - <megabytes, two decimals> MB", a
+// megabyte being 1048576 bytes.
+std::string format_photo_info(int width, int height, std::uintmax_t file_size);
+
+}  // namespace orvanta

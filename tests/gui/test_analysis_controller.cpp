@@ -1,0 +1,346 @@
+// The analysis controller on real photos, with its pool and coordinator thread,
+// inside a running event loop: requests, progress, cancel, completion and reset.
+
+#include <gtest/gtest.h>
+#include <wx/defs.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../unit/test_support.h"
+#include "controllers/analysis_controller.h"
+#include "events.h"
+#include "fake_dialogs.h"
+#include "gui_test_support.h"
+#include "main_window.h"
+#include "model/project_manager.h"
+#include "temp_home.h"
+#include "test_eye_check.h"
+#include "utils/image_analysis.h"
+
+namespace fs = std::filesystem;
+using namespace orvanta;
+using namespace orvanta::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr long INFO_BOX = wxOK | wxICON_INFORMATION;
+constexpr auto RUN_TIMEOUT = 60s;
+
+std::string data_photo(const std::string& name) { return std::string(ORVANTA_TEST_DATA) + "/" + name; }
+std::string fixture(const std::string& name) { return std::string(ORVANTA_FIXTURES) + "/" + name; }
+
+std::set<std::string> as_set(const PhotoList& photos) { return {photos.begin(), photos.end()}; }
+
+// The analysis topics in the order published: "show:<title>|<message>",
+// "progress:<value>|<message>", "hide", "status", "task:<event>"; and the photos
+// of the last "task.event".
+class AnalysisTopics {
+public:
+    AnalysisTopics() {
+        _subs += AppEventSubscriptions::show_progress([this](const ShowProgressPayload& p) {
+            topics.push_back("show:" + p.title.value_or("") + "|" + p.message.value_or(""));
+        });
+        _subs += AppEventSubscriptions::update_progress([this](const UpdateProgressPayload& p) {
+            topics.push_back("progress:" + std::to_string(p.value) + "|" + p.message.value_or(""));
+        });
+        _subs += AppEventSubscriptions::hide_progress([this](const NoPayload&) { topics.push_back("hide"); });
+        _subs += AppEventSubscriptions::photo_status_changed(
+            [this](const NoPayload&) { topics.push_back("status"); });
+        _subs += AppEventSubscriptions::task_event([this](const EventDataPayload& p) {
+            topics.push_back("task:" + p.event.value_or(""));
+            task_photos = p.data.value_or(nlohmann::json::object()).value("photos", PhotoList{});
+        });
+    }
+    int count(const std::string& prefix) const {
+        return static_cast<int>(std::count_if(topics.begin(), topics.end(),
+                                              [&](const std::string& t) { return t.rfind(prefix, 0) == 0; }));
+    }
+    std::vector<std::string> progress() const {
+        std::vector<std::string> values;
+        for (const auto& t : topics)
+            if (t.rfind("progress:", 0) == 0) values.push_back(t.substr(9));
+        return values;
+    }
+    std::vector<std::string> topics;
+    PhotoList task_photos;
+
+private:
+    EventSubscriptions _subs;
+};
+
+// A 3000 x 3000 JPEG of the astronaut, so that each check takes long enough for
+// a cancel to land mid-run; many names link to it. Made once per test process.
+class SlowPhotos {
+public:
+    SlowPhotos() {
+        cv::Mat big;
+        cv::resize(cv::imread(data_photo("astronaut.png")), big, cv::Size(3000, 3000), 0, 0, cv::INTER_CUBIC);
+        cv::imwrite(_dir.file("big.jpg"), big, {cv::IMWRITE_JPEG_QUALITY, 90});
+    }
+    // Two small blurry photos first, then `big` large ones.
+    PhotoList list(const std::string& tag, int big) const {
+        PhotoList photos;
+        for (int i = 0; i < 2; ++i)
+            photos.push_back(link(fixture("blur_just_below_100.png"), tag + "_blur", i));
+        for (int i = 0; i < big; ++i) photos.push_back(link(_dir.file("big.jpg"), tag + "_big", i));
+        return photos;
+    }
+    static bool is_blur(const std::string& photo) { return photo.find("_blur") != std::string::npos; }
+
+private:
+    std::string link(const std::string& target, const std::string& stem, int i) const {
+        const fs::path path =
+            _dir.path() / (stem + std::to_string(i) + fs::path(target).extension().string());
+        if (!fs::exists(path)) fs::create_symlink(target, path);
+        return path.string();
+    }
+    TempDir _dir{"analysis"};
+};
+
+const SlowPhotos& slow_photos() {
+    static const SlowPhotos photos;
+    return photos;
+}
+
+class AnalysisControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"astronaut.png", "astronaut_eyes_closed.png", "coffee.png"}) {
+            ASSERT_TRUE(fs::exists(data_photo(name))) << data_photo(name) << " is missing: run scripts/setup";
+        }
+        EventBus::instance().clear();
+        topics = std::make_unique<AnalysisTopics>();
+    }
+    void TearDown() override {
+        controller.reset();
+        pump_for(50ms);
+        topics.reset();
+        EventBus::instance().clear();
+    }
+    void start(const EyeCheck& check = test_eye_check()) {
+        controller = std::make_unique<AnalysisController>(project, dialogs, check);
+    }
+    // Requests the photos and waits for the run's "task.event".
+    void analyze_and_wait(const PhotoList& photos) {
+        const int before = topics->count("task:");
+        AppEvents::tools_analyze({photos});
+        ASSERT_TRUE(pump_until([&] { return topics->count("task:") > before; }, RUN_TIMEOUT));
+    }
+    bool logged(const std::string& line) const {
+        const auto lines = log.lines();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+    int logged_count(const std::string& line) const {
+        const auto lines = log.lines();
+        return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+    }
+    void expect_only_message(const std::string& message, const std::string& caption, long style = INFO_BOX) {
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].message, message);
+        EXPECT_EQ(dialogs.messages[0].caption, caption);
+        EXPECT_EQ(dialogs.messages[0].style, style);
+        dialogs.messages.clear();
+    }
+
+    LogCapture log;
+    ProjectManager project;
+    FakeDialogs dialogs;
+    std::unique_ptr<AnalysisTopics> topics;
+    std::unique_ptr<AnalysisController> controller;
+};
+
+}  // namespace
+
+TEST_F(AnalysisControllerTest, WithoutTheModelWarnsOnceAndChecksOnlyForBlur) {
+    const EyeCheck missing("/nonexistent/face_landmarker.task");
+    ASSERT_FALSE(missing.MEDIAPIPE_AVAILABLE);
+    start(missing);
+
+    AppEvents::tools_analyze({});
+    AppEvents::tools_analyze({PhotoList{}});
+    expect_only_message(
+        "MediaPipe model file not found. Eye blink detection disabled. Only blur detection will run.",
+        "Warning", wxOK | wxICON_WARNING);
+    EXPECT_EQ(logged_count("WARNING MediaPipe model file not found. Eye blink detection disabled."), 1);
+    EXPECT_EQ(logged_count("INFO No photos provided for analysis."), 2);
+    pump_for(100ms);
+    EXPECT_TRUE(topics->topics.empty());
+
+    // The closed eyes go unnoticed; the blurry photo is still found.
+    const std::string closed = data_photo("astronaut_eyes_closed.png"),
+                      blurry = fixture("blur_just_below_100.png");
+    analyze_and_wait({closed, blurry});
+    EXPECT_EQ(project.review_required_photos(), PhotoList{blurry});
+    EXPECT_EQ(as_set(project.analyzed_photos()), as_set({closed, blurry}));
+    expect_only_message(
+        "Analysis complete. Found 1 photos with potential issues.\n\nThese photos have been marked for "
+        "review.",
+        "Analysis Result");
+}
+
+TEST_F(AnalysisControllerTest, ThreePhotosReportProgressInOrderThenComplete) {
+    start();
+    const PhotoList photos = {data_photo("astronaut.png"), data_photo("coffee.png"),
+                              fixture("blur_just_above_100.png")};
+    analyze_and_wait(photos);
+
+    EXPECT_EQ(topics->topics, (std::vector<std::string>{
+                                  "show:Analyzing Photos|Analyzing 3 photos...", "progress:33|Analyzed 1/3",
+                                  "progress:66|Analyzed 2/3", "progress:100|Analyzed 3/3", "hide", "status",
+                                  "task:analysis_complete"}));
+    EXPECT_TRUE(topics->task_photos.empty());
+    expect_only_message("Analysis complete. No issues found.", "Analysis Result");
+    EXPECT_TRUE(logged("INFO Starting analysis for 3 photos."));
+    EXPECT_TRUE(logged("INFO Analysis complete. No issues found."));
+    EXPECT_EQ(as_set(project.analyzed_photos()), as_set(photos));
+    EXPECT_TRUE(project.review_required_photos().empty());
+    EXPECT_FALSE(controller->is_running());
+}
+
+TEST_F(AnalysisControllerTest, MarksBlurryPhotosAndClosedEyesOnRealPhotos) {
+    ASSERT_TRUE(test_eye_check().MEDIAPIPE_AVAILABLE) << test_eye_check().error;
+    start();
+    const std::string open = data_photo("astronaut.png"), closed = data_photo("astronaut_eyes_closed.png"),
+                      blurry = fixture("blur_just_below_100.png"), no_face = data_photo("coffee.png"),
+                      missing = data_photo("no_such_photo.jpg");
+    // A selected photo that gets marked stays in its album.
+    project.add_selected_photo_2_album("Default", closed);
+
+    analyze_and_wait({open, closed, blurry, no_face, missing});
+
+    EXPECT_EQ(as_set(project.review_required_photos()), as_set({closed, blurry}));
+    EXPECT_EQ(topics->task_photos, project.review_required_photos());
+    // The unreadable photo counts as analysed, unmarked.
+    EXPECT_EQ(as_set(project.analyzed_photos()), as_set({open, closed, blurry, no_face, missing}));
+    EXPECT_EQ(project.get_album_photos("Default"), PhotoList{closed});
+    EXPECT_EQ(topics->progress().back(), "100|Analyzed 5/5");
+    expect_only_message(
+        "Analysis complete. Found 2 photos with potential issues.\n\nThese photos have been marked for "
+        "review.",
+        "Analysis Result");
+    EXPECT_TRUE(
+        logged("INFO Analysis complete. Found 2 photos with potential issues. "
+               "These photos have been marked for review."));
+    EXPECT_TRUE(logged("WARNING Could not read image for blur check: " + missing));
+}
+
+TEST_F(AnalysisControllerTest, AnalysedPhotosAreSkippedUntilAReset) {
+    start();
+    const std::string a = data_photo("coffee.png"), b = fixture("blur_just_above_100.png");
+    project.add_to_list("analyzed_photos", a);
+
+    // Analysed photos are left out and a photo named twice is checked once.
+    analyze_and_wait({a, b, b});
+    EXPECT_EQ(topics->topics.front(), "show:Analyzing Photos|Analyzing 1 photos...");
+    EXPECT_EQ(topics->progress(), std::vector<std::string>{"100|Analyzed 1/1"});
+    EXPECT_EQ(project.analyzed_photos(), (PhotoList{a, b}));
+    dialogs.messages.clear();
+
+    topics->topics.clear();
+    AppEvents::tools_analyze({PhotoList{b, a}});
+    expect_only_message("All photos in the current view have already been analyzed.", "Analysis Complete");
+    EXPECT_TRUE(logged("INFO All photos in the current view have already been analyzed."));
+
+    project.add_to_list("review_required", a);
+    AppEvents::tools_reset_analysis();
+    expect_only_message("Analysis data has been reset.", "Reset Complete");
+    EXPECT_TRUE(logged("INFO Resetting analysis data."));
+    EXPECT_EQ(topics->topics, std::vector<std::string>{"status"});
+    EXPECT_TRUE(project.analyzed_photos().empty());
+    EXPECT_TRUE(project.review_required_photos().empty());
+
+    analyze_and_wait({b, a});
+    EXPECT_EQ(topics->topics[1], "show:Analyzing Photos|Analyzing 2 photos...");
+}
+
+TEST_F(AnalysisControllerTest, CancelMidRunStoresTheResultsTakenSoFar) {
+    start();
+    const PhotoList photos = slow_photos().list("cancel", 40);
+    // Cancelled as the progress dialog does it: from the handler of an update.
+    EventSubscriptions abort_button;
+    abort_button += AppEventSubscriptions::update_progress(
+        [](const UpdateProgressPayload&) { AppEvents::cancel_task(); });
+    analyze_and_wait(photos);
+
+    const PhotoList& processed = project.analyzed_photos();
+    const std::size_t k = processed.size();
+    ASSERT_GE(k, 1u);
+    ASSERT_LT(k, photos.size());
+    EXPECT_EQ(topics->progress().back(),
+              std::to_string(k * 100 / 42) + "|Analyzed " + std::to_string(k) + "/42");
+    expect_only_message("Analysis cancelled. " + std::to_string(k) + " photos were processed.",
+                        "Analysis Cancelled");
+    EXPECT_TRUE(logged("INFO Cancellation requested for analysis task."));
+    EXPECT_TRUE(logged("INFO Analysis task cancelled by user."));
+    EXPECT_TRUE(logged("INFO Analysis cancelled. " + std::to_string(k) + " photos were processed."));
+
+    // The blurry photos checked so far are marked, and "task.event" carries them.
+    PhotoList blurry_processed;
+    std::copy_if(processed.begin(), processed.end(), std::back_inserter(blurry_processed),
+                 SlowPhotos::is_blur);
+    EXPECT_FALSE(blurry_processed.empty());
+    EXPECT_EQ(project.review_required_photos(), blurry_processed);
+    EXPECT_EQ(topics->task_photos, blurry_processed);
+    const std::vector<std::string> tail(topics->topics.end() - 3, topics->topics.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"hide", "status", "task:analysis_complete"}));
+    EXPECT_FALSE(controller->is_running());
+
+    // The next request takes up the photos left over.
+    abort_button.clear();
+    topics->topics.clear();
+    AppEvents::tools_analyze({photos});
+    EXPECT_EQ(topics->topics.front(),
+              "show:Analyzing Photos|Analyzing " + std::to_string(photos.size() - k) + " photos...");
+    AppEvents::cancel_task();
+    ASSERT_TRUE(pump_until([&] { return topics->count("task:") == 1; }, RUN_TIMEOUT));
+}
+
+TEST_F(AnalysisControllerTest, ASecondRequestWhileRunningIsIgnored) {
+    start();
+    AppEvents::tools_analyze({slow_photos().list("second", 10)});
+    ASSERT_TRUE(controller->is_running());
+    AppEvents::tools_analyze({PhotoList{data_photo("coffee.png")}});
+    EXPECT_TRUE(logged("WARNING Analysis is already running. Ignoring request."));
+    EXPECT_EQ(topics->count("show:"), 1);
+
+    ASSERT_TRUE(pump_until([&] { return topics->count("task:") == 1; }, RUN_TIMEOUT));
+    EXPECT_EQ(project.analyzed_photos().size(), 12u);
+    EXPECT_EQ(std::count(project.analyzed_photos().begin(), project.analyzed_photos().end(),
+                         data_photo("coffee.png")),
+              0);
+}
+
+TEST_F(AnalysisControllerTest, DestroyedMidRunNothingMoreArrives) {
+    start();
+    AppEvents::tools_analyze({slow_photos().list("destroyed", 40)});
+    ASSERT_TRUE(pump_until([&] { return topics->count("progress:") > 0; }, RUN_TIMEOUT));
+    controller.reset();
+    const auto seen = topics->topics;
+    pump_for(500ms);
+    EXPECT_EQ(topics->topics, seen);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_TRUE(project.analyzed_photos().empty());
+}
+
+TEST(AnalysisControllerInMainWindow, TheWindowBuildsOneThatAnswersTheToolsTopics) {
+    EventBus::instance().clear();
+    TempHome home;
+    FakeDialogs dialogs;
+    auto* window = new MainWindow(dialogs, test_eye_check());
+    window->project().add_to_list("analyzed_photos", data_photo("coffee.png"));
+    AppEvents::tools_reset_analysis();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].caption, "Reset Complete");
+    EXPECT_TRUE(window->project().analyzed_photos().empty());
+    window->Destroy();
+    pump_for(100ms);
+    EventBus::instance().clear();
+}

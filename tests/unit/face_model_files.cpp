@@ -1,0 +1,97 @@
+#include "face_model_files.h"
+
+#include <unistd.h>
+#include <zip.h>
+
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+#include "vision/face_landmarker.h"
+#include "vision/model_bundle.h"
+
+namespace fs = std::filesystem;
+
+namespace orvanta::testing {
+
+std::string face_bundle_path() {
+    return std::string(ORVANTA_SOURCE_ROOT) + "/resources/face_landmarker.task";
+}
+
+const std::map<std::string, Bytes>& face_model_files() {
+    static const std::map<std::string, Bytes> files = [] {
+        if (!fs::exists(face_bundle_path())) {
+            throw std::runtime_error("missing " + face_bundle_path() + ": run scripts/setup to build it");
+        }
+        return read_model_bundle(face_bundle_path(),
+                                 {FaceLandmarker::DETECTOR_ENTRY, FaceLandmarker::LANDMARKS_ENTRY});
+    }();
+    return files;
+}
+
+void write_zip(const fs::path& path, const std::map<std::string, Bytes>& entries) {
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (archive == nullptr) throw std::runtime_error("cannot create " + path.string());
+    for (const auto& [name, bytes] : entries) {
+        zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
+        const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE);
+        if (index < 0) {
+            zip_source_free(source);
+            zip_discard(archive);
+            throw std::runtime_error("cannot add " + name);
+        }
+        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+    }
+    if (zip_close(archive) != 0) {
+        zip_discard(archive);
+        throw std::runtime_error("cannot write " + path.string());
+    }
+}
+
+void write_file(const fs::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+fs::path fresh_folder(const std::string& name) {
+    const fs::path dir = fs::temp_directory_path() / ("orvanta_" + name + "_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+uint32_t FlatbufferPatcher::u32(size_t pos) const {
+    if (pos + 4 > _b.size()) throw std::out_of_range("patch position outside the model");
+    uint32_t value;
+    std::memcpy(&value, _b.data() + pos, 4);
+    return value;
+}
+
+void FlatbufferPatcher::put_u32(size_t pos, uint32_t value) {
+    if (pos + 4 > _b.size()) throw std::out_of_range("patch position outside the model");
+    std::memcpy(_b.data() + pos, &value, 4);
+}
+
+size_t FlatbufferPatcher::field(size_t table, int field) const {
+    const size_t vtable = table - static_cast<int32_t>(u32(table));
+    uint16_t vtable_size, offset = 0;
+    std::memcpy(&vtable_size, _b.data() + vtable, 2);
+    if (4 + 2 * static_cast<size_t>(field) < vtable_size)
+        std::memcpy(&offset, _b.data() + vtable + 4 + 2 * field, 2);
+    return offset == 0 ? 0 : table + offset;
+}
+
+void FlatbufferPatcher::replace_opcode(uint8_t from, uint8_t to) {
+    constexpr int MODEL_OPCODES = 1, DEPRECATED_BUILTIN_CODE = 0;
+    for (uint32_t i = 0; i < vector_size(root(), MODEL_OPCODES); ++i) {
+        const size_t code = field(table_element(root(), MODEL_OPCODES, i), DEPRECATED_BUILTIN_CODE);
+        if (code != 0 && _b[code] == from) _b[code] = to;
+    }
+}
+
+size_t FlatbufferPatcher::element(size_t table, int field, uint32_t i, size_t size) const {
+    return deref(this->field(table, field)) + 4 + size * i;
+}
+
+}  // namespace orvanta::testing

@@ -1,0 +1,360 @@
+// The copy controller end to end: real files in a scratch folder, the events as
+// the user-interface thread receives them (a console application's event queue,
+// pumped by the test).
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <set>
+#include <system_error>
+#include <thread>
+
+#include "controllers/copy_manager.h"
+#include "fifo_gate.h"
+#include "file_tree.h"
+#include "hostile_names.h"
+#include "model/project_manager.h"
+#include "read_only_folder.h"
+
+namespace fs = std::filesystem;
+using namespace orvanta;
+using namespace orvanta::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string os_text(int error_number) { return std::generic_category().message(error_number); }
+
+struct CopyEvent {
+    std::string event;
+    nlohmann::json data;
+};
+
+class CopyManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(wx.IsOk());
+        EventBus::instance().clear();
+        subs += AppEventSubscriptions::copy_event([this](const EventDataPayload& payload) {
+            events.push_back({payload.event.value_or(""), payload.data.value_or(nullptr)});
+            on_ui_thread = on_ui_thread && std::this_thread::get_id() == ui_thread;
+        });
+        copier = std::make_unique<CopyManager>(project);
+        project.set_source_directory(source);
+        project.set_destination_directory(destination);
+    }
+    void TearDown() override {
+        copier.reset();
+        subs.clear();
+        EventBus::instance().clear();
+    }
+
+    // Runs the posted calls until `condition` holds or 10 seconds pass.
+    bool pump_until(const std::function<bool()>& condition) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (true) {
+            wxAppConsole::GetInstance()->ProcessPendingEvents();
+            if (condition()) return true;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(2ms);
+        }
+    }
+    void pump_for(std::chrono::milliseconds duration) {
+        const auto deadline = std::chrono::steady_clock::now() + duration;
+        pump_until([&] { return std::chrono::steady_clock::now() > deadline; });
+    }
+
+    bool ended() const {
+        if (events.empty()) return false;
+        const std::string& last = events.back().event;
+        return last == "copy_finished" || last == "copy_cancelled" || last == "copy_error";
+    }
+    // Asks for a copy and waits for its final event.
+    const CopyEvent& copy_all() {
+        events.clear();
+        AppEvents::edit_copy();
+        EXPECT_TRUE(pump_until([&] { return ended(); })) << "the copy did not end";
+        if (events.empty()) events.push_back({"none", nullptr});
+        return events.back();
+    }
+    std::vector<CopyEvent> progress_events() const {
+        std::vector<CopyEvent> progress;
+        for (const CopyEvent& e : events) {
+            if (e.event == "copy_progress") progress.push_back(e);
+        }
+        return progress;
+    }
+
+    // A photo file below the source folder (or anywhere, given an absolute path).
+    std::string photo(const std::string& path, const std::string& bytes = "photo") {
+        const fs::path file = fs::path(path).is_absolute() ? fs::path(path) : fs::path(source) / path;
+        write_with_folders(file, bytes + " " + file.filename().string());
+        return file.string();
+    }
+    // One FIFO per copy thread, in the source folder.
+    std::vector<std::string> held_photos(FifoGate& gate) {
+        fs::create_directories(source);
+        std::vector<std::string> held;
+        for (std::size_t i = 0; i < CopyManager::pool_size(); ++i)
+            held.push_back(gate.add(source + "/held" + std::to_string(i)));
+        return held;
+    }
+    void select(const std::string& album, const std::vector<std::string>& photos) {
+        const std::vector<std::string> names = project.album_names();
+        if (std::find(names.begin(), names.end(), album) == names.end()) project.add_album(album);
+        project.add_selected_photos_2_album(album, photos);
+    }
+
+    wxInitializer wx;
+    const std::thread::id ui_thread = std::this_thread::get_id();
+    TempDir dir{"copy_manager"};
+    const std::string source = dir.file("photos");
+    const std::string destination = dir.file("dest");
+    ProjectManager project;
+    std::unique_ptr<CopyManager> copier;
+    EventSubscriptions subs;
+    std::vector<CopyEvent> events;
+    bool on_ui_thread = true;
+};
+
+nlohmann::json counts(int success, int failed, int total) {
+    return {{"success", success}, {"failed", failed}, {"total", total}};
+}
+
+}  // namespace
+
+TEST_F(CopyManagerTest, ThePhotosFoldersBelowTheSourceAreKeptAndOtherPhotosGoByFileName) {
+    struct Case {
+        std::string source_folder;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {source,
+         {"Default/2023/trip/a.jpg", "Default/b.jpg", "Default/c.jpg", "Default/d.jpg", "Trip/2023/e.jpg"}},
+        {"", {"Default/a.jpg", "Default/b.jpg", "Default/c.jpg", "Default/d.jpg", "Trip/e.jpg"}},
+    };
+    // Inside the source, directly in it, on another folder, and in a folder
+    // whose path merely begins with the source's.
+    select("Default", {photo("2023/trip/a.jpg"), photo("b.jpg"), photo(dir.file("elsewhere/c.jpg")),
+                       photo(source + "-old/d.jpg")});
+    select("Trip", {photo("2023/e.jpg")});
+    for (const Case& c : cases) {
+        SCOPED_TRACE("source folder '" + c.source_folder + "'");
+        fs::remove_all(destination);
+        project.set_source_directory(c.source_folder);
+        const CopyEvent& end = copy_all();
+
+        EXPECT_EQ(end.event, "copy_finished");
+        EXPECT_EQ(end.data, counts(5, 0, 5));
+        EXPECT_EQ(files_below(destination), c.expected);
+        EXPECT_EQ(read_bytes(fs::path(destination) / c.expected[0]), "photo a.jpg");
+        ASSERT_EQ(events.front().event, "copy_started");
+        EXPECT_EQ(events.front().data, (nlohmann::json{{"total", 5}}));
+        const std::vector<CopyEvent> progress = progress_events();
+        ASSERT_EQ(progress.size(), 5u);
+        std::set<std::string> reported;
+        for (std::size_t i = 0; i < progress.size(); ++i) {
+            EXPECT_EQ(progress[i].data["completed"], i + 1);
+            EXPECT_EQ(progress[i].data["total"], 5);
+            EXPECT_EQ(progress[i].data["last"]["ok"], true);
+            EXPECT_FALSE(progress[i].data["last"].contains("reason"));
+            reported.insert(fs::path(progress[i].data["last"]["dest"].get<std::string>())
+                                .lexically_relative(destination)
+                                .string());
+        }
+        EXPECT_EQ(reported, std::set<std::string>(c.expected.begin(), c.expected.end()));
+        EXPECT_EQ(events.size(), 7u);
+    }
+    EXPECT_TRUE(on_ui_thread);
+    EXPECT_FALSE(copier->is_running());
+}
+
+TEST_F(CopyManagerTest, HostileAlbumNamesWriteNothingOutsideTheDestination) {
+    const std::vector<std::string> hostile = hostile_album_names(dir.file("absolute"));
+    int n = 0;
+    for (const std::string& name : hostile) select(name, {photo("2023/p" + std::to_string(++n) + ".jpg")});
+
+    const CopyEvent& end = copy_all();
+    const int total = static_cast<int>(hostile.size());
+    EXPECT_EQ(end.data, counts(total, 0, total));
+    std::set<std::string> album_folders;
+    for (const std::string& file : files_below(destination))
+        album_folders.insert(fs::path(file).begin()->string());
+    EXPECT_EQ(album_folders.size(), hostile.size()) << "albums share a folder";
+    // The source's files, and the copies, every one inside the destination.
+    EXPECT_EQ(files_below(dir.path()).size(), 2 * hostile.size());
+    EXPECT_EQ(files_below(destination).size(), hostile.size());
+    // The albums keep their names in the project.
+    for (const std::string& name : hostile) EXPECT_EQ(project.get_album_photos(name).size(), 1u) << name;
+}
+
+TEST_F(CopyManagerTest, AMissingPhotoFailsWithTheSystemsTextAndTheOthersAreCopied) {
+    const std::string gone = photo("gone.jpg");
+    select("Default", {photo("a.jpg"), gone, photo("b.jpg")});
+    fs::remove(gone);
+
+    const CopyEvent& end = copy_all();
+    EXPECT_EQ(end.event, "copy_finished");
+    EXPECT_EQ(end.data, counts(2, 1, 3));
+    EXPECT_EQ(files_below(destination), (std::vector<std::string>{"Default/a.jpg", "Default/b.jpg"}));
+    int failures = 0;
+    for (const CopyEvent& e : progress_events()) {
+        const nlohmann::json& last = e.data["last"];
+        if (last["ok"] == true) continue;
+        ++failures;
+        EXPECT_EQ(last["src"], gone);
+        EXPECT_EQ(last["dest"], destination + "/Default/gone.jpg");
+        EXPECT_NE(last["reason"].get<std::string>().find(os_text(ENOENT)), std::string::npos)
+            << last["reason"];
+    }
+    EXPECT_EQ(failures, 1);
+}
+
+TEST_F(CopyManagerTest, AReadOnlyDestinationFailsEveryJobWithTheSystemsText) {
+    const ReadOnlyFolder read_only(destination);
+    ASSERT_TRUE(read_only.effective())
+        << "cannot make a folder read-only for root (needs CAP_LINUX_IMMUTABLE)";
+    select("Default", {photo("a.jpg"), photo("2023/b.jpg")});
+
+    const CopyEvent& end = copy_all();
+    EXPECT_EQ(end.event, "copy_finished");
+    EXPECT_EQ(end.data, counts(0, 2, 2));
+    for (const CopyEvent& e : progress_events()) {
+        const std::string reason = e.data["last"]["reason"];
+        EXPECT_TRUE(reason.find(os_text(EACCES)) != std::string::npos ||
+                    reason.find(os_text(EPERM)) != std::string::npos)
+            << reason;
+    }
+    EXPECT_TRUE(fs::is_empty(destination));
+}
+
+TEST_F(CopyManagerTest, CopyingAgainOverwritesAndARenamedAlbumGetsANewFolder) {
+    const std::string a = photo("2023/a.jpg", "first");
+    select("Default", {a});
+    EXPECT_EQ(copy_all().data, counts(1, 0, 1));
+
+    write_bytes(a, "second, longer");
+    EXPECT_EQ(copy_all().data, counts(1, 0, 1));
+    EXPECT_EQ(read_bytes(destination + "/Default/2023/a.jpg"), "second, longer");
+
+    ASSERT_TRUE(project.edit_album_name("Default", "Best").first);
+    EXPECT_EQ(copy_all().data, counts(1, 0, 1));
+    EXPECT_EQ(files_below(destination), (std::vector<std::string>{"Best/2023/a.jpg", "Default/2023/a.jpg"}));
+}
+
+TEST_F(CopyManagerTest, TimesAndPermissionBitsAreKept) {
+    const std::string a = photo("a.jpg");
+    ASSERT_EQ(::chmod(a.c_str(), 0640), 0);
+    const struct timespec times[2] = {{1000000000, 123456789}, {1200000000, 987654321}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, a.c_str(), times, 0), 0);
+    select("Default", {a});
+    EXPECT_EQ(copy_all().data, counts(1, 0, 1));
+
+    struct stat copied {};
+    ASSERT_EQ(::stat((destination + "/Default/a.jpg").c_str(), &copied), 0);
+    EXPECT_EQ(copied.st_mode & 07777, 0640u);
+    EXPECT_EQ(copied.st_mtim.tv_sec, times[1].tv_sec);
+    EXPECT_EQ(copied.st_mtim.tv_nsec, times[1].tv_nsec);
+    EXPECT_EQ(copied.st_atim.tv_sec, times[0].tv_sec);
+    EXPECT_EQ(copied.st_atim.tv_nsec, times[0].tv_nsec);
+}
+
+TEST_F(CopyManagerTest, NoDestinationOrNothingSelectedEndsAtOnce) {
+    select("Default", {photo("a.jpg")});
+    project.set_destination_directory("");
+    const CopyEvent error = copy_all();
+    EXPECT_EQ(events.size(), 1u);
+    EXPECT_EQ(error.event, "copy_error");
+    EXPECT_EQ(error.data, (nlohmann::json{{"reason", "no_destination"}}));
+
+    project.set_destination_directory(destination);
+    project.remove_photo_from_all_albums(source + "/a.jpg");
+    const CopyEvent nothing = copy_all();
+    EXPECT_EQ(events.size(), 1u);
+    EXPECT_EQ(nothing.event, "copy_finished");
+    EXPECT_EQ(nothing.data, counts(0, 0, 0));
+    EXPECT_FALSE(fs::exists(destination));
+    EXPECT_FALSE(copier->is_running());
+}
+
+// With every copy thread held at a FIFO, a cancel drops the jobs behind them.
+// The two photos reported before the cancel are its only successes; what is
+// taken afterwards, the held jobs included, counts as failed and is not reported.
+TEST_F(CopyManagerTest, CancelInMidCopyCountsOnlyWhatWasReportedBefore) {
+    FifoGate gate;
+    std::vector<std::string> photos = {photo("a.jpg"), photo("b.jpg")};
+    for (const std::string& held : held_photos(gate)) photos.push_back(held);
+    for (int i = 0; i < 4; ++i) photos.push_back(photo("later/" + std::to_string(i) + ".jpg"));
+    select("Default", photos);
+    const int total = static_cast<int>(photos.size());
+
+    AppEvents::edit_copy();
+    ASSERT_TRUE(pump_until([&] { return progress_events().size() == 2; }));
+    EXPECT_TRUE(copier->is_running());
+    copier->cancel_copy();
+    gate.release();
+    ASSERT_TRUE(pump_until([&] { return ended(); }));
+
+    EXPECT_EQ(events.back().event, "copy_cancelled");
+    EXPECT_EQ(events.back().data, counts(2, total - 2, total));
+    EXPECT_EQ(progress_events().size(), 2u);
+    EXPECT_EQ(files_below(destination), (std::vector<std::string>{"Default/a.jpg", "Default/b.jpg"}));
+    EXPECT_FALSE(copier->is_running());
+    copier->cancel_copy();
+    pump_for(50ms);
+    EXPECT_EQ(events.back().event, "copy_cancelled");
+}
+
+TEST_F(CopyManagerTest, ASecondCopyRequestDuringACopyIsIgnored) {
+    copier->cancel_copy();  // idle: nothing happens
+    FifoGate gate;
+    const std::vector<std::string> held = held_photos(gate);
+    select("Default", held);
+    select("Default", {photo("a.jpg")});
+    EXPECT_TRUE(events.empty());
+
+    AppEvents::edit_copy();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].event, "copy_started");
+    AppEvents::edit_copy();
+    pump_for(100ms);
+    EXPECT_EQ(events.size(), 1u);
+
+    gate.release();
+    ASSERT_TRUE(pump_until([&] { return ended(); }));
+    const int total = static_cast<int>(held.size()) + 1;
+    EXPECT_EQ(events.back().data, counts(1, total - 1, total));
+    std::size_t started = 0;
+    for (const CopyEvent& e : events) started += e.event == "copy_started";
+    EXPECT_EQ(started, 1u);
+
+    // Once it has ended, the next request copies again.
+    for (const std::string& fifo : held) project.remove_photo_from_all_albums(fifo);
+    EXPECT_EQ(copy_all().data, counts(1, 0, 1));
+}
+
+TEST_F(CopyManagerTest, NothingIsPublishedOnceTheControllerIsGone) {
+    FifoGate gate;
+    select("Default", held_photos(gate));
+    AppEvents::edit_copy();
+    ASSERT_EQ(events.size(), 1u);
+
+    // The held jobs are let go while the controller is being destroyed, which
+    // cancels the copy and lets them end.
+    std::thread releaser([&gate] {
+        std::this_thread::sleep_for(200ms);
+        gate.release();
+    });
+    copier.reset();
+    releaser.join();
+    pump_for(300ms);
+    EXPECT_EQ(events.size(), 1u);
+}

@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <opencv2/core.hpp>
+#include <random>
+
+#include "face_model_files.h"
+#include "tflite_reference.h"
+#include "vision/face_landmarker.h"
+#include "vision/tflite_model.h"
+#include "vision/tflite_net.h"
+
+using namespace orvanta;
+using namespace orvanta::testing;
+
+namespace {
+
+const Bytes& detector_bytes() { return face_model_files().at(FaceLandmarker::DETECTOR_ENTRY); }
+const Bytes& landmark_bytes() { return face_model_files().at(FaceLandmarker::LANDMARKS_ENTRY); }
+
+// Model fields used to reach the parts a test damages.
+constexpr int MODEL_OPCODES = 1, MODEL_SUBGRAPHS = 2, GRAPH_TENSORS = 0, GRAPH_INPUTS = 1, TENSOR_SHAPE = 0,
+              TENSOR_BUFFER = 2, OPERATOR_INPUTS = 1, GRAPH_OPERATORS = 3;
+
+std::string read_error(const Bytes& bytes) {
+    try {
+        TfliteModel model = TfliteModel::read(bytes);
+        TfliteNet net(model);
+        return "";
+    } catch (const ModelFormatError& e) {
+        return e.what();
+    }
+}
+
+}  // namespace
+
+TEST(TfliteModel, ReadsBothFaceModelsWithTheirShapes) {
+    const TfliteModel detector = TfliteModel::read(detector_bytes());
+    EXPECT_EQ(detector.tensor(detector.inputs()[0]).shape, (std::vector<int>{1, 128, 128, 3}));
+    ASSERT_EQ(detector.outputs().size(), 2u);
+    EXPECT_EQ(detector.tensor(detector.outputs()[0]).shape, (std::vector<int>{1, 896, 16}));
+    EXPECT_EQ(detector.tensor(detector.outputs()[1]).shape, (std::vector<int>{1, 896, 1}));
+
+    const TfliteModel landmarks = TfliteModel::read(landmark_bytes());
+    EXPECT_EQ(landmarks.tensor(landmarks.inputs()[0]).shape, (std::vector<int>{1, 192, 192, 3}));
+    EXPECT_EQ(landmarks.tensor(landmarks.outputs()[0]).shape, (std::vector<int>{1, 1, 1, 1404}));
+
+    // Their weights are float16 behind DEQUANTIZE ops, folded away at load: every
+    // weight an op reads is a float32 constant with sane values.
+    for (const TfliteModel* model : {&detector, &landmarks}) {
+        size_t halves = 0;
+        for (const auto& t : model->tensors()) halves += t.type == TfliteTensorType::FLOAT16;
+        EXPECT_GT(halves, 50u);
+        for (const auto& op : model->operators()) {
+            EXPECT_NE(op.op, TfliteOp::DEQUANTIZE);
+            if (op.op != TfliteOp::CONV_2D && op.op != TfliteOp::DEPTHWISE_CONV_2D) continue;
+            const TfliteTensor& w = model->tensor(op.inputs[1]);
+            ASSERT_TRUE(w.is_constant);
+            ASSERT_EQ(w.values.size(), w.element_count());
+            for (float v : w.values) ASSERT_TRUE(std::isfinite(v) && std::abs(v) < 100.0f) << w.name;
+        }
+    }
+}
+
+namespace {
+
+// Runs the model through the OpenCV network and through a plain NHWC
+// interpreter on the same random input; the outputs must agree.
+void expect_network_matches_interpreter(const Bytes& bytes) {
+    const TfliteModel model = TfliteModel::read(bytes);
+    TfliteNet net(model);
+    const auto& shape = net.input_shape();
+    const int h = shape[1], w = shape[2], c = shape[3];
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+    std::vector<float> nhwc(static_cast<size_t>(h) * w * c);
+    for (float& v : nhwc) v = value(random);
+    cv::Mat nchw(std::vector<int>{1, c, h, w}, CV_32F);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int k = 0; k < c; ++k) nchw.ptr<float>()[(k * h + y) * w + x] = nhwc[(y * w + x) * c + k];
+
+    const auto outputs = net.forward(nchw);
+    const auto expected = run_reference(model, nhwc);
+    ASSERT_EQ(outputs.size(), expected.size());
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        ASSERT_EQ(outputs[i].total(), expected[i].size());
+        float largest = 0, worst = 0;
+        for (size_t j = 0; j < expected[i].size(); ++j) {
+            largest = std::max(largest, std::abs(expected[i][j]));
+            worst = std::max(worst, std::abs(outputs[i].ptr<float>()[j] - expected[i][j]));
+        }
+        EXPECT_LT(worst, 1e-4f * std::max(largest, 1.0f)) << "output " << i << " of a model with input " << h;
+    }
+}
+
+void put_bytes(Bytes& bytes, size_t at, const void* value, size_t size) {
+    std::memcpy(bytes.data() + at, value, size);
+}
+
+// Rewrites the options of the first convolutions to carry the activations
+// listed: the writer stored no activation field, so each gets a new options
+// table appended to the file (its strides and padding copied), and the
+// operator's offset is moved to it. Returns how many were changed.
+size_t set_fused_activations(Bytes& bytes, const std::vector<TfliteActivation>& kinds) {
+    constexpr int OPERATOR_OPCODE = 0, OPERATOR_OPTIONS = 4;
+    size_t changed = 0;
+    for (uint32_t i = 0; changed < kinds.size(); ++i) {
+        FlatbufferPatcher p(bytes);
+        const size_t graph = p.table_element(p.root(), MODEL_SUBGRAPHS, 0);
+        if (i >= p.vector_size(graph, GRAPH_OPERATORS)) break;
+        const size_t op = p.table_element(graph, GRAPH_OPERATORS, i);
+        const size_t opcode_at = p.field(op, OPERATOR_OPCODE);
+        const size_t code =
+            p.field(p.table_element(p.root(), MODEL_OPCODES, opcode_at ? p.u32(opcode_at) : 0), 0);
+        if (code == 0 || bytes[code] != static_cast<uint8_t>(TfliteOp::CONV_2D)) continue;
+        const size_t old_options = p.table_field(op, OPERATOR_OPTIONS);
+        const size_t padding_at = p.field(old_options, 0);
+        const uint8_t padding = padding_at ? bytes[padding_at] : 0;
+        const uint32_t stride_w = p.u32(p.field(old_options, 1)), stride_h = p.u32(p.field(old_options, 2));
+
+        // vtable: 6 fields' slots (4 used), then the table: soffset, strides, padding, activation.
+        const size_t vtable = bytes.size(), table = vtable + 16;
+        bytes.resize(table + 16, 0);
+        const uint16_t slots[8] = {16, 16, 12, 4, 8, 13, 0, 0};
+        put_bytes(bytes, vtable, slots, sizeof(slots));
+        const int32_t back = static_cast<int32_t>(table - vtable);
+        put_bytes(bytes, table, &back, 4);
+        put_bytes(bytes, table + 4, &stride_w, 4);
+        put_bytes(bytes, table + 8, &stride_h, 4);
+        bytes[table + 12] = padding;
+        bytes[table + 13] = static_cast<uint8_t>(kinds[changed++]);
+        const size_t options_at = FlatbufferPatcher(bytes).field(op, OPERATOR_OPTIONS);
+        FlatbufferPatcher(bytes).put_u32(options_at, static_cast<uint32_t>(table - options_at));
+    }
+    return changed;
+}
+
+}  // namespace
+
+// Catches layout, SAME padding (extra pixel at bottom/right), channel padding
+// and reshape faults.
+TEST(TfliteNet, GivesWhatAPlainInterpreterGivesOnBothFaceModels) {
+    expect_network_matches_interpreter(detector_bytes());
+    expect_network_matches_interpreter(landmark_bytes());
+}
+
+// These models fuse no activation; the field is honoured all the same.
+TEST(TfliteNet, AppliesFusedActivations) {
+    Bytes bytes = detector_bytes();
+    const std::vector<TfliteActivation> kinds = {TfliteActivation::TANH, TfliteActivation::RELU6,
+                                                 TfliteActivation::RELU_N1_TO_1, TfliteActivation::RELU};
+    ASSERT_EQ(set_fused_activations(bytes, kinds), kinds.size());
+    size_t fused = 0;
+    for (const auto& op : TfliteModel::read(bytes).operators())
+        fused += op.activation != TfliteActivation::NONE;
+    EXPECT_EQ(fused, kinds.size());
+    expect_network_matches_interpreter(bytes);
+}
+
+TEST(TfliteModel, DamagedModelsAreRefusedWithAMessageThatSaysWhy) {
+    struct Case {
+        std::string name;
+        std::function<void(Bytes&)> damage;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"empty file", [](Bytes& b) { b.clear(); }, "only 0 bytes"},
+        {"cut to 10 bytes", [](Bytes& b) { b.resize(10); }, "outside the file"},
+        {"cut in half", [](Bytes& b) { b.resize(b.size() / 2); }, "truncated"},
+        {"cut before the last byte", [](Bytes& b) { b.pop_back(); }, "truncated"},
+        {"not a model", [](Bytes& b) { std::memcpy(b.data() + 4, "PK\3\4", 4); }, "file identifier"},
+        {"root offset past the end", [](Bytes& b) { FlatbufferPatcher(b).put_u32(0, 0xfffffff0u); },
+         "outside the file"},
+        {"field table of the root moved away",
+         [](Bytes& b) {
+             FlatbufferPatcher p(b);
+             p.put_u32(p.root(), 0x80000000u);
+         },
+         "field table"},
+        {"tensor list longer than the file",
+         [](Bytes& b) {
+             FlatbufferPatcher p(b);
+             const size_t graph = p.table_element(p.root(), MODEL_SUBGRAPHS, 0);
+             p.put_u32(p.table_field(graph, GRAPH_TENSORS), 0x3fffffffu);
+         },
+         "runs past the end"},
+        {"operator reads a tensor that does not exist",
+         [](Bytes& b) {
+             FlatbufferPatcher p(b);
+             const size_t graph = p.table_element(p.root(), MODEL_SUBGRAPHS, 0);
+             const size_t op = p.table_element(graph, GRAPH_OPERATORS, 0);
+             p.put_u32(p.element(op, OPERATOR_INPUTS, 0), 99999);
+         },
+         "names tensor 99999"},
+        {"tensor names a buffer that does not exist",
+         [](Bytes& b) {
+             FlatbufferPatcher p(b);
+             const size_t graph = p.table_element(p.root(), MODEL_SUBGRAPHS, 0);
+             p.put_u32(p.field(p.table_element(graph, GRAPH_TENSORS, 1), TENSOR_BUFFER), 77777);
+         },
+         "names buffer 77777"},
+        {"unknown op",
+         [](Bytes& b) {
+             FlatbufferPatcher(b).replace_opcode(static_cast<uint8_t>(TfliteOp::CONCATENATION), 9);
+         },
+         "unsupported operator FULLY_CONNECTED"},
+        {"input of the wrong size",
+         [](Bytes& b) {
+             FlatbufferPatcher p(b);
+             const size_t graph = p.table_element(p.root(), MODEL_SUBGRAPHS, 0);
+             const uint32_t input = p.u32(p.element(graph, GRAPH_INPUTS, 0));
+             p.put_u32(p.element(p.table_element(graph, GRAPH_TENSORS, input), TENSOR_SHAPE, 1), 96);
+         },
+         "CONV_2D writing \"conv2d\": declared shape [1,64,64,24], the op computes [1,48,64,24]"},
+    };
+    for (const auto& c : cases) {
+        Bytes bytes = detector_bytes();
+        c.damage(bytes);
+        const std::string error = read_error(bytes);
+        EXPECT_NE(error.find(c.expected), std::string::npos) << c.name << ": \"" << error << "\"";
+    }
+}
+
+// Random damage anywhere in the file: the reader and the builder either refuse
+// it with a ModelFormatError or build a network that runs. Nothing else.
+TEST(TfliteModel, RandomDamageIsRefusedOrRunsButNeverCrashes) {
+    std::mt19937 random(2026);
+    const Bytes& original = detector_bytes();
+    std::uniform_int_distribution<size_t> position(0, original.size() - 1);
+    std::uniform_int_distribution<int> byte(0, 255);
+    int refused = 0, ran = 0;
+    for (int round = 0; round < 300; ++round) {
+        Bytes bytes = original;
+        // Mostly in the first 16 KB, where the tables live; weights follow them.
+        const int flips = 1 + round % 4;
+        for (int i = 0; i < flips; ++i)
+            bytes[round % 2 ? position(random) % 16384 : position(random)] = byte(random);
+        try {
+            TfliteModel model = TfliteModel::read(bytes);
+            TfliteNet net(model);
+            const auto& s = net.input_shape();
+            net.forward(cv::Mat(std::vector<int>{1, s[3], s[1], s[2]}, CV_32F, cv::Scalar(0.5)));
+            ++ran;
+        } catch (const ModelFormatError&) {
+            ++refused;
+        } catch (const cv::Exception&) {
+            ++refused;
+        }
+    }
+    EXPECT_GT(refused, 10);
+    EXPECT_GT(ran, 10);
+}

@@ -1,0 +1,166 @@
+#include "tflite_reference.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+
+namespace orvanta::testing {
+namespace {
+
+struct Value {
+    std::vector<int> shape;
+    std::vector<float> data;
+};
+
+// TFLite's SAME padding: the smaller half before, the odd pixel after.
+int pad_before(const TfliteOperator& op, int in, int out, int kernel, int stride, int dilation) {
+    if (op.padding == TflitePadding::VALID) return 0;
+    const int reach = (kernel - 1) * dilation + 1;
+    return std::max((out - 1) * stride + reach - in, 0) / 2;
+}
+
+float activate(float v, TfliteActivation a) {
+    switch (a) {
+        case TfliteActivation::RELU:
+            return std::max(v, 0.0f);
+        case TfliteActivation::RELU_N1_TO_1:
+            return std::clamp(v, -1.0f, 1.0f);
+        case TfliteActivation::RELU6:
+            return std::clamp(v, 0.0f, 6.0f);
+        case TfliteActivation::TANH:
+            return std::tanh(v);
+        case TfliteActivation::NONE:
+            break;
+    }
+    return v;
+}
+
+Value window_op(const TfliteModel& m, const TfliteOperator& op, const Value& x) {
+    const auto& os = m.tensor(op.outputs[0]).shape;
+    const int H = x.shape[1], W = x.shape[2], C = x.shape[3], OH = os[1], OW = os[2], OC = os[3];
+    const bool pool = op.op == TfliteOp::MAX_POOL_2D;
+    const bool depthwise = op.op == TfliteOp::DEPTHWISE_CONV_2D;
+    const TfliteTensor* w = pool ? nullptr : &m.tensor(op.inputs[1]);
+    const int KH = pool ? op.filter_h : w->shape[1], KW = pool ? op.filter_w : w->shape[2];
+    const int dh = pool ? 1 : op.dilation_h, dw = pool ? 1 : op.dilation_w;
+    const int top = pad_before(op, H, OH, KH, op.stride_h, dh),
+              left = pad_before(op, W, OW, KW, op.stride_w, dw);
+    const bool bias = !pool && op.inputs.size() > 2 && op.inputs[2] >= 0;
+    Value out{os, std::vector<float>(static_cast<size_t>(OH) * OW * OC)};
+    for (int oy = 0; oy < OH; ++oy)
+        for (int ox = 0; ox < OW; ++ox)
+            for (int oc = 0; oc < OC; ++oc) {
+                float acc = pool ? -std::numeric_limits<float>::infinity()
+                                 : (bias ? m.tensor(op.inputs[2]).values[static_cast<size_t>(oc)] : 0.0f);
+                for (int ky = 0; ky < KH; ++ky)
+                    for (int kx = 0; kx < KW; ++kx) {
+                        const int iy = oy * op.stride_h - top + ky * dh,
+                                  ix = ox * op.stride_w - left + kx * dw;
+                        if (iy < 0 || iy >= H || ix < 0 || ix >= W) continue;
+                        const float* px = &x.data[(static_cast<size_t>(iy) * W + ix) * C];
+                        if (pool) {
+                            acc = std::max(acc, px[oc]);
+                        } else if (depthwise) {
+                            acc += px[oc / op.depth_multiplier] *
+                                   w->values[(static_cast<size_t>(ky) * KW + kx) * OC + oc];
+                        } else {
+                            const float* wk = &w->values[((static_cast<size_t>(oc) * KH + ky) * KW + kx) * C];
+                            for (int ic = 0; ic < C; ++ic) acc += px[ic] * wk[ic];
+                        }
+                    }
+                out.data[(static_cast<size_t>(oy) * OW + ox) * OC + oc] = activate(acc, op.activation);
+            }
+    return out;
+}
+
+// Row-major strides of a shape.
+std::vector<size_t> strides_of(const std::vector<int>& shape) {
+    std::vector<size_t> s(shape.size(), 1);
+    for (size_t d = shape.size(); d-- > 1;) s[d - 1] = s[d] * static_cast<size_t>(shape[d]);
+    return s;
+}
+
+Value concatenation(const TfliteModel& m, const TfliteOperator& op, const std::map<int, Value>& values) {
+    const auto& os = m.tensor(op.outputs[0]).shape;
+    const int axis = op.axis < 0 ? op.axis + static_cast<int>(os.size()) : op.axis;
+    size_t outer = 1, inner = 1;
+    for (int d = 0; d < axis; ++d) outer *= static_cast<size_t>(os[d]);
+    for (size_t d = static_cast<size_t>(axis) + 1; d < os.size(); ++d) inner *= static_cast<size_t>(os[d]);
+    Value out{os, {}};
+    for (size_t o = 0; o < outer; ++o)
+        for (int input : op.inputs) {
+            const Value& v = values.at(input);
+            const size_t chunk = static_cast<size_t>(v.shape[static_cast<size_t>(axis)]) * inner;
+            out.data.insert(out.data.end(), v.data.begin() + o * chunk, v.data.begin() + (o + 1) * chunk);
+        }
+    for (float& f : out.data) f = activate(f, op.activation);
+    return out;
+}
+
+Value pad(const TfliteModel& m, const TfliteOperator& op, const Value& x) {
+    const auto& os = m.tensor(op.outputs[0]).shape;
+    const auto& pads = m.tensor(op.inputs[1]).ints;
+    Value out{os, std::vector<float>(element_count(os), 0.0f)};
+    const auto in_strides = strides_of(x.shape), out_strides = strides_of(os);
+    for (size_t i = 0; i < x.data.size(); ++i) {
+        size_t to = 0;
+        for (size_t d = 0; d < x.shape.size(); ++d) {
+            const size_t coord = (i / in_strides[d]) % static_cast<size_t>(x.shape[d]);
+            to += (coord + static_cast<size_t>(pads[2 * d])) * out_strides[d];
+        }
+        out.data[to] = x.data[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::vector<float>> run_reference(const TfliteModel& model,
+                                              const std::vector<float>& input_nhwc) {
+    std::map<int, Value> values;
+    values[model.inputs()[0]] = Value{model.tensor(model.inputs()[0]).shape, input_nhwc};
+    for (const auto& op : model.operators()) {
+        const auto& os = model.tensor(op.outputs[0]).shape;
+        const Value& x = values.at(op.inputs[0]);
+        Value out{os, x.data};
+        switch (op.op) {
+            case TfliteOp::CONV_2D:
+            case TfliteOp::DEPTHWISE_CONV_2D:
+            case TfliteOp::MAX_POOL_2D:
+                out = window_op(model, op, x);
+                break;
+            case TfliteOp::ADD:
+                for (size_t i = 0; i < out.data.size(); ++i) {
+                    out.data[i] = activate(x.data[i] + values.at(op.inputs[1]).data[i], op.activation);
+                }
+                break;
+            case TfliteOp::RELU:
+                for (float& f : out.data) f = std::max(f, 0.0f);
+                break;
+            case TfliteOp::PRELU: {
+                const auto& alpha = model.tensor(op.inputs[1]).values;
+                for (size_t i = 0; i < out.data.size(); ++i) {
+                    const float a = alpha[i % alpha.size()];
+                    out.data[i] = out.data[i] >= 0 ? out.data[i] : a * out.data[i];
+                }
+                break;
+            }
+            case TfliteOp::CONCATENATION:
+                out = concatenation(model, op, values);
+                break;
+            case TfliteOp::PAD:
+                out = pad(model, op, x);
+                break;
+            case TfliteOp::RESHAPE:
+            case TfliteOp::DEQUANTIZE:
+                break;
+        }
+        values[op.outputs[0]] = std::move(out);
+    }
+    std::vector<std::vector<float>> outputs;
+    for (int output : model.outputs()) outputs.push_back(values.at(output).data);
+    return outputs;
+}
+
+}  // namespace orvanta::testing
