@@ -16,6 +16,7 @@
 #include "copy_feedback.h"
 #include "events.h"
 #include "fake_dialogs.h"
+#include "test_eye_check.h"
 #include "gui_test_support.h"
 #include "main_window.h"
 #include "model/project_manager.h"
@@ -38,7 +39,7 @@ class FeedbackTest : public ::testing::Test {
 protected:
     void SetUp() override {
         EventBus::instance().clear();
-        window = new MainWindow(dialogs);
+        window = new MainWindow(dialogs, test_eye_check());
         window->Show();
         ASSERT_TRUE(pump_until([&] { return window->IsShownOnScreen(); }));
         pump_for(300ms);

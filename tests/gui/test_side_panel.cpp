@@ -12,6 +12,7 @@
 #include "controllers/photo_manager.h"
 #include "main_window.h"
 #include "side_panel_fixture.h"
+#include "test_eye_check.h"
 #include "utils/json_text.h"
 #include "widgets/colour_button.h"
 #include "widgets/right_panel_components/action_block.h"
@@ -123,7 +124,7 @@ protected:
         fs::create_directories(home.settings_file().parent_path());
         std::ofstream(home.settings_file()) << OrderedJson{{"last_project_path", project_file}, {"theme", "dark"}}.dump();
 
-        window = new MainWindow(dialogs);
+        window = new MainWindow(dialogs, test_eye_check());
         window->Show();
         ASSERT_TRUE(pump_until([&] { return window->photo_list().photo_bitmap.IsOk(); }, 10s))
             << "the project's photos did not load";
