@@ -20,12 +20,19 @@ constexpr const char* SELECT_REJECT = "select_reject";
 constexpr const char* NAVIGATION = "navigation";
 constexpr const char* ZOOM = "zoom";
 constexpr double ZOOM_CHANGE_EPSILON = 1e-6;
+
+bool focus_within(const wxWindow* window) {
+    for (const wxWindow* focus = wxWindow::FindFocus(); focus != nullptr; focus = focus->GetParent()) {
+        if (focus == window) return true;
+    }
+    return false;
+}
 }  // namespace
 
 PhotoPanel::PhotoPanel(wxWindow* parent, AppConfigManager& app_config, ProjectManager& project_manager,
                        PhotoManager& photo_manager, SelectionController& selection_controller,
                        AlbumController& album_controller, Languages& languages, UIState& ui_state)
-    : wxPanel(parent, wxID_ANY),
+    : wxWindow(parent, wxID_ANY),
       _app_config(app_config),
       _project_manager(project_manager),
       _photo_manager(photo_manager),
@@ -104,12 +111,17 @@ void PhotoPanel::on_grid_toggle(std::optional<bool> is_grid) {
 }
 
 void PhotoPanel::show_grid() {
+    const bool had_focus = focus_within(this);
     grid_panel->Show();
+    // The grid takes the focus from the pane, so that its scroll keys work.
+    if (had_focus) grid_panel->SetFocus();
     Layout();
     Refresh(false);
 }
 
 void PhotoPanel::hide_grid() {
+    // A hidden grid keeping the focus would swallow every key.
+    if (focus_within(grid_panel)) SetFocus();
     if (grid_panel->IsShown()) grid_panel->Hide();
     Layout();
     Refresh(false);

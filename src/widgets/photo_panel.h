@@ -19,7 +19,7 @@
 
 #include <wx/bitmap.h>
 #include <wx/image.h>
-#include <wx/panel.h>
+#include <wx/window.h>
 #include <wx/timer.h>
 
 #include "events.h"
@@ -35,7 +35,10 @@ class ProjectManager;
 class SelectionController;
 class UIState;
 
-class PhotoPanel : public wxPanel {
+// A plain window, not a wxPanel: a panel with a focusable child gives up its own
+// keyboard focus to that child, and while the grid is hidden the keys would go
+// nowhere.
+class PhotoPanel : public wxWindow {
 public:
     // How long a press waits for a second one before it counts as a single click.
     static constexpr int CLICK_DELAY_MS = 200;

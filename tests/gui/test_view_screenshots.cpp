@@ -14,6 +14,7 @@
 #include "model/app_config_manager.h"
 #include "model/project_manager.h"
 #include "temp_home.h"
+#include "test_eye_check.h"
 #include "view_test_support.h"
 #include "widgets/grid_panel.h"
 #include "widgets/photo_panel.h"
@@ -45,7 +46,7 @@ TEST(ViewScreenshots, SingleViewAndGridInBothThemes) {
         ASSERT_TRUE(std::filesystem::exists(source)) << source << " is missing: run scripts/setup";
         std::filesystem::create_symlink(source, folder / source.filename());
     }
-    auto* window = new MainWindow(dialogs);
+    auto* window = new MainWindow(dialogs, test_eye_check());
     window->Show();
     pump_until([&] { return window->IsMaximized(); });
     PhotoManager& photos = window->photo_list();
