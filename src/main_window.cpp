@@ -23,6 +23,7 @@
 #include "ui/menubar.h"
 #include "utils/paths.h"
 #include "utils/theme.h"
+#include "widgets/grid_panel.h"
 #include "widgets/photo_panel.h"
 #include "widgets/right_panel.h"
 
@@ -72,12 +73,20 @@ void MainWindow::set_icon() {
 }
 
 void MainWindow::build_layout() {
-    // The grid's checked photos reach the Edit menu once the grid exists.
+    // The menus are built before the photo area; they reach the grid's checks
+    // through it once it exists.
+    auto checked = [this] {
+        return photo_panel ? photo_panel->grid_panel->selection_manager.get_checked() : PhotoList{};
+    };
+    auto clear_checks = [this] {
+        if (photo_panel) photo_panel->grid_panel->on_clear_all();
+    };
     SetMenuBar(new MenuBar(*this, *app_config, *languages,
-                           MenuPhotoSources{[this] { return photo_manager->viewable_photos; }, {}, {}}));
+                           MenuPhotoSources{[this] { return photo_manager->viewable_photos; }, checked, clear_checks}));
     _splitter = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                      wxSP_LIVE_UPDATE | wxSP_3D);
-    photo_panel = new PhotoPanel(_splitter);
+    photo_panel = new PhotoPanel(_splitter, *app_config, *project_manager, *photo_manager, *selection_controller,
+                                 *album_controller, *languages, *ui_state);
     right_panel = new RightPanel(_splitter, *app_config, *project_manager, *photo_manager, *album_controller,
                                  *languages, *ui_state, _dialogs);
     // A negative sash position counts from the right edge and includes the sash

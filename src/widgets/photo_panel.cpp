@@ -1,7 +1,218 @@
 #include "widgets/photo_panel.h"
 
+#include <cmath>
+
+#include <wx/dcbuffer.h>
+#include <wx/sizer.h>
+
+#include "config/languages.h"
+#include "controllers/photo_manager.h"
+#include "model/app_config_manager.h"
+#include "model/state/ui_state.h"
+#include "utils/theme.h"
+#include "widgets/grid_panel.h"
+#include "widgets/photo_view_geometry.h"
+
 namespace orvanta {
 
-PhotoPanel::PhotoPanel(wxWindow* parent) : wxPanel(parent, wxID_ANY) {}
+namespace {
+constexpr const char* SELECT_REJECT = "select_reject";
+constexpr const char* NAVIGATION = "navigation";
+constexpr const char* ZOOM = "zoom";
+constexpr double ZOOM_CHANGE_EPSILON = 1e-6;
+
+bool focus_within(const wxWindow* window) {
+    for (const wxWindow* focus = wxWindow::FindFocus(); focus != nullptr; focus = focus->GetParent()) {
+        if (focus == window) return true;
+    }
+    return false;
+}
+}  // namespace
+
+PhotoPanel::PhotoPanel(wxWindow* parent, AppConfigManager& app_config, ProjectManager& project_manager,
+                       PhotoManager& photo_manager, SelectionController& selection_controller,
+                       AlbumController& album_controller, Languages& languages, UIState& ui_state)
+    : wxWindow(parent, wxID_ANY),
+      _app_config(app_config),
+      _project_manager(project_manager),
+      _photo_manager(photo_manager),
+      _selection_controller(selection_controller),
+      _album_controller(album_controller),
+      _languages(languages),
+      _ui_state(ui_state),
+      _left_timer(this, wxWindow::NewControlId()),
+      _right_timer(this, wxWindow::NewControlId()) {
+    initialize_ui();
+    bind_events();
+    apply_theme();
+}
+
+void PhotoPanel::initialize_ui() {
+    // Every pixel is painted here, through a buffer: no separate erase, no flicker.
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    grid_panel = new GridPanel(this, _app_config, _project_manager, _photo_manager, _languages, 160, 10);
+    grid_panel->Hide();
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(grid_panel, 1, wxEXPAND);
+    SetSizer(sizer);
+}
+
+void PhotoPanel::bind_events() {
+    Bind(wxEVT_SIZE, &PhotoPanel::on_size, this);
+    Bind(wxEVT_PAINT, &PhotoPanel::on_paint, this);
+    Bind(wxEVT_MOUSEWHEEL, &PhotoPanel::on_mouse_wheel, this);
+    // Left: select after a click, back on a double click; right: reject, forward.
+    Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& event) { on_press(event, _left_timer); });
+    Bind(wxEVT_LEFT_DCLICK,
+         [this](wxMouseEvent& event) { on_double_click(event, _left_timer, &AppEvents::photo_prev); });
+    Bind(wxEVT_RIGHT_DOWN, [this](wxMouseEvent& event) { on_press(event, _right_timer); });
+    Bind(wxEVT_RIGHT_DCLICK,
+         [this](wxMouseEvent& event) { on_double_click(event, _right_timer, &AppEvents::photo_next); });
+    // The timers' actions do not look at the grid mode: a click made just before
+    // the grid appeared still counts.
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { decide_on_current_photo(&AppEvents::select_photo); },
+         _left_timer.GetId());
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { decide_on_current_photo(&AppEvents::reject_photo); },
+         _right_timer.GetId());
+
+    _subscriptions += AppEventSubscriptions::photo_loaded([this](const NoPayload&) { on_load_photo(); });
+    _subscriptions += AppEventSubscriptions::photo_list_updated([this](const NoPayload&) { on_photo_list_updated(); });
+    _subscriptions += AppEventSubscriptions::view_grid_toggle(
+        [this](const GridPayload& payload) { on_grid_toggle(payload.is_grid); });
+    _subscriptions += AppEventSubscriptions::theme_changed([this](const ThemePayload&) { apply_theme(); });
+    _subscriptions += AppEventSubscriptions::language_changed([this](const LangPayload&) { apply_language(); });
+}
+
+bool PhotoPanel::in_grid_mode() const { return _ui_state.is_grid_view(); }
+
+void PhotoPanel::on_load_photo() {
+    zoom = 1.0;
+    _bitmap = _photo_manager.photo_bitmap.IsOk() ? _photo_manager.photo_bitmap : wxBitmap();
+    _source_image = wxImage();
+    _scaled = wxBitmap();
+    Refresh(false);
+    Layout();
+}
+
+void PhotoPanel::on_photo_list_updated() {
+    if (in_grid_mode()) {
+        show_grid();
+    } else {
+        on_load_photo();
+    }
+}
+
+void PhotoPanel::on_grid_toggle(std::optional<bool> is_grid) {
+    if (is_grid.value_or(false)) {
+        show_grid();
+    } else {
+        hide_grid();
+    }
+}
+
+void PhotoPanel::show_grid() {
+    const bool had_focus = focus_within(this);
+    grid_panel->Show();
+    // The grid takes the focus from the pane, so that its scroll keys work.
+    if (had_focus) grid_panel->SetFocus();
+    Layout();
+    Refresh(false);
+}
+
+void PhotoPanel::hide_grid() {
+    // A hidden grid keeping the focus would swallow every key.
+    if (focus_within(grid_panel)) SetFocus();
+    if (grid_panel->IsShown()) grid_panel->Hide();
+    Layout();
+    Refresh(false);
+}
+
+void PhotoPanel::apply_theme() {
+    // The walk colours this panel and, through it, the grid; the paint clears to
+    // the background colour and draws the no-photo text in the foreground colour.
+    orvanta::apply_theme(this, _app_config.theme());
+    Refresh(false);
+}
+
+void PhotoPanel::apply_language() { Refresh(false); }
+
+void PhotoPanel::on_size(wxSizeEvent& event) {
+    Refresh(false);
+    event.Skip();
+}
+
+void PhotoPanel::on_paint(wxPaintEvent& /*event*/) {
+    wxBufferedPaintDC dc(this);
+    paint(dc);
+}
+
+void PhotoPanel::paint(wxDC& dc) {
+    dc.SetBackground(wxBrush(GetBackgroundColour()));
+    dc.Clear();
+    if (in_grid_mode()) return;
+    const wxSize pane = GetClientSize();
+    if (!_bitmap.IsOk()) {
+        wxFont font = GetFont();
+        font.SetPointSize(14);
+        dc.SetFont(font);
+        dc.SetTextForeground(GetForegroundColour());
+        const wxString text = wxString::FromUTF8(_languages.get_text("no_photos_available"));
+        const wxSize extent = dc.GetTextExtent(text);
+        dc.DrawText(text, (pane.x - extent.x) / 2, (pane.y - extent.y) / 2);
+        return;
+    }
+    const std::optional<PhotoPlacement> placement = place_photo(_bitmap.GetSize(), zoom, pane);
+    if (!placement) return;
+    dc.DrawBitmap(scaled_bitmap(placement->size), placement->position);
+}
+
+const wxBitmap& PhotoPanel::scaled_bitmap(wxSize size) {
+    if (size == _bitmap.GetSize()) return _bitmap;
+    if (_scaled.IsOk() && _scaled.GetSize() == size) return _scaled;
+    if (!_source_image.IsOk()) _source_image = _bitmap.ConvertToImage();
+    _scaled = wxBitmap(_source_image.Scale(size.x, size.y, wxIMAGE_QUALITY_HIGH));
+    ++_rescales;
+    return _scaled;
+}
+
+void PhotoPanel::on_mouse_wheel(wxMouseEvent& event) {
+    event.Skip();
+    // A sideways swipe is no request to move between photos.
+    if (in_grid_mode() || event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL || event.GetWheelDelta() <= 0) return;
+    const int steps = wheel_steps(event.GetWheelRotation(), event.GetWheelDelta());
+    if (event.ControlDown()) {
+        // With Ctrl held the wheel only ever zooms, also when zooming is off.
+        if (!_app_config.mouse_control_enabled(ZOOM)) return;
+        const double new_zoom = zoom_after_steps(zoom, steps);
+        if (std::abs(new_zoom - zoom) > ZOOM_CHANGE_EPSILON) {
+            zoom = new_zoom;
+            Refresh(false);
+        }
+        return;
+    }
+    publish_if_enabled(NAVIGATION, steps > 0 ? &AppEvents::photo_prev : &AppEvents::photo_next);
+}
+
+void PhotoPanel::on_press(wxMouseEvent& event, wxTimer& timer) {
+    event.Skip();
+    if (!in_grid_mode()) timer.StartOnce(CLICK_DELAY_MS);
+}
+
+void PhotoPanel::on_double_click(wxMouseEvent& event, wxTimer& timer, void (*navigate)(const NoPayload&)) {
+    event.Skip();
+    if (in_grid_mode()) return;
+    timer.Stop();
+    publish_if_enabled(NAVIGATION, navigate);
+}
+
+void PhotoPanel::publish_if_enabled(const char* control, void (*publish)(const NoPayload&)) {
+    if (_app_config.mouse_control_enabled(control)) publish({});
+}
+
+void PhotoPanel::decide_on_current_photo(void (*publish)(const PhotoPathPayload&)) {
+    if (!_app_config.mouse_control_enabled(SELECT_REJECT)) return;
+    const std::string photo = _photo_manager.get_current_photo();
+    if (!photo.empty()) publish({photo});
+}
 
 }  // namespace orvanta

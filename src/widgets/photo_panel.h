@@ -1,14 +1,108 @@
 #pragma once
-// The left pane: the single photo, or the thumbnail grid that it owns.
-// Lives on the user-interface thread; a child of the main window's splitter.
+// The left pane: the current photo, centred and fitted, or the thumbnail grid
+// that it owns as its only child. In the single-photo mode it turns the mouse
+// into culling commands: a left click selects and a right click rejects the
+// current photo (after 200 ms without a second click), a left double click goes
+// back and a right double click forward, the wheel moves between photos, and the
+// wheel with Ctrl held zooms. Each of the three kinds can be switched off in the
+// settings; a switch is read when its action happens.
+//
+// Built by the main window as a child of its splitter; lives until the window
+// closes. Holds references to the settings, the project document, the three
+// controllers, the translations and the view state, owning none of them. Only
+// the user-interface thread touches it.
+//
+// The photo on display is the photo list controller's bitmap as taken at the
+// last "photo.loaded" (or "photo.list_updated" outside the grid). The scaled copy
+// drawn on screen is kept between repaints and made again only when the target
+// size or the photo changes.
 
-#include <wx/panel.h>
+#include <wx/bitmap.h>
+#include <wx/image.h>
+#include <wx/window.h>
+#include <wx/timer.h>
+
+#include "events.h"
 
 namespace orvanta {
 
-class PhotoPanel : public wxPanel {
+class AlbumController;
+class AppConfigManager;
+class GridPanel;
+class Languages;
+class PhotoManager;
+class ProjectManager;
+class SelectionController;
+class UIState;
+
+// A plain window, not a wxPanel: a panel with a focusable child gives up its own
+// keyboard focus to that child, and while the grid is hidden the keys would go
+// nowhere.
+class PhotoPanel : public wxWindow {
 public:
-    explicit PhotoPanel(wxWindow* parent);
+    // How long a press waits for a second one before it counts as a single click.
+    static constexpr int CLICK_DELAY_MS = 200;
+
+    PhotoPanel(wxWindow* parent, AppConfigManager& app_config, ProjectManager& project_manager,
+               PhotoManager& photo_manager, SelectionController& selection_controller,
+               AlbumController& album_controller, Languages& languages, UIState& ui_state);
+
+    // 0.1 to 8.0; back to 1.0 whenever a photo arrives.
+    double zoom = 1.0;
+    GridPanel* grid_panel = nullptr;
+
+    // "photo.loaded": takes the current photo at zoom 1.0.
+    void on_load_photo();
+    // "photo.list_updated": the grid in grid mode, otherwise the same as a new photo.
+    void on_photo_list_updated();
+    // "view.grid".
+    void on_grid_toggle(std::optional<bool> is_grid);
+    void show_grid();
+    void hide_grid();
+    void apply_theme();
+    // Redraws the no-photo text in the current language.
+    void apply_language();
+
+    // Draws the pane onto `dc` as a paint does.
+    void paint(wxDC& dc);
+
+    // The photo on display (not IsOk() when there is none).
+    const wxBitmap& displayed_bitmap() const { return _bitmap; }
+    // How many times the photo has been rescaled for the screen, for tests.
+    int rescale_count() const { return _rescales; }
+
+private:
+    void initialize_ui();
+    void bind_events();
+    bool in_grid_mode() const;
+    void publish_if_enabled(const char* control, void (*publish)(const NoPayload&));
+    void decide_on_current_photo(void (*publish)(const PhotoPathPayload&));
+    // The photo scaled to `size`, made again only when the size or the photo changed.
+    const wxBitmap& scaled_bitmap(wxSize size);
+
+    void on_size(wxSizeEvent& event);
+    void on_paint(wxPaintEvent& event);
+    void on_mouse_wheel(wxMouseEvent& event);
+    // A press (re)starts the button's timer; a double click stops it and navigates.
+    void on_press(wxMouseEvent& event, wxTimer& timer);
+    void on_double_click(wxMouseEvent& event, wxTimer& timer, void (*navigate)(const NoPayload&));
+
+    AppConfigManager& _app_config;
+    ProjectManager& _project_manager;
+    PhotoManager& _photo_manager;
+    SelectionController& _selection_controller;
+    AlbumController& _album_controller;
+    Languages& _languages;
+    UIState& _ui_state;
+
+    wxBitmap _bitmap;
+    // Made from _bitmap on the first rescale of a photo, for every later one.
+    wxImage _source_image;
+    wxBitmap _scaled;
+    int _rescales = 0;
+    wxTimer _left_timer;
+    wxTimer _right_timer;
+    EventSubscriptions _subscriptions;
 };
 
 }  // namespace orvanta

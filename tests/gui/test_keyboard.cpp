@@ -72,6 +72,8 @@ TEST_F(KeyboardTest, TriageAndNavigationKeys) {
     EXPECT_TRUE(pump_until([&] { return window->view_state().is_grid_view(); }));
     press('G');
     EXPECT_TRUE(pump_until([&] { return !window->view_state().is_grid_view(); }));
+    press(WXK_LEFT);  // the grid, hidden again, gave the keys back
+    EXPECT_EQ(photos().current_index, 1);
 }
 
 TEST_F(KeyboardTest, CtrlSSavesTheBoundProject) {

@@ -1,0 +1,86 @@
+#pragma once
+// The grid's finished thumbnails and its pending loads, behind one lock.
+//
+// The cache is first in, first out: storing a new path when the cache is full
+// evicts the entry inserted first, and reading an entry never renews it.
+// Storing a path that is already there replaces its image in place. The
+// capacity can change while the grid lives (it follows the window's size); a
+// smaller capacity takes effect at the next store.
+//
+// The in-flight table holds at most one request per path: the pool task that
+// loads it, with a number that tells this request from a later one for the
+// same path.
+//
+// Threads: the user-interface thread looks up, requests and cancels; pool
+// workers store their results and withdraw their own requests. Every operation
+// takes the one lock; none calls out while holding it except the `submit`
+// callback of find_or_request, which only queues a task.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "utils/image_loader.h"
+#include "utils/thread_pool.h"
+
+namespace orvanta {
+
+class ThumbnailCache {
+public:
+    using Image = std::shared_ptr<const RgbImage>;
+    using RequestId = std::uint64_t;
+
+    static constexpr std::size_t DEFAULT_CAPACITY = 201;
+
+    explicit ThumbnailCache(std::size_t capacity = DEFAULT_CAPACITY);
+
+    std::size_t capacity() const;
+    // At least 1.
+    void set_capacity(std::size_t capacity);
+
+    // The cached image, or null. Does not renew the entry.
+    Image find(const std::string& path) const;
+    void store(const std::string& path, Image image);
+    std::size_t size() const;
+    // Cached paths, oldest first.
+    std::vector<std::string> paths() const;
+
+    // The cached image; or, when there is none and no request is pending for the
+    // path, null after `submit` has queued a load (given the new request's
+    // number) and the request has been entered in the table.
+    Image find_or_request(const std::string& path, const std::function<TaskHandle(RequestId)>& submit);
+    // A worker's result: stores the image and withdraws the worker's own request
+    // if it is still in the table (a later request for the path stays).
+    void finish(const std::string& path, RequestId id, Image image);
+    // Takes every request whose path is not in `keep` out of the table and hands
+    // their tasks back, for the caller to cancel outside the lock.
+    std::vector<TaskHandle> take_requests_except(const std::unordered_set<std::string>& keep);
+
+    bool has_request(const std::string& path) const;
+    std::size_t requests_in_flight() const;
+
+private:
+    struct Request {
+        RequestId id;
+        TaskHandle task;
+    };
+    using Order = std::list<std::pair<std::string, Image>>;
+
+    void store_locked(const std::string& path, Image image);
+
+    mutable std::mutex _lock;
+    std::size_t _capacity;
+    Order _order;  // oldest first
+    std::unordered_map<std::string, Order::iterator> _entries;
+    std::unordered_map<std::string, Request> _in_flight;
+    RequestId _next_request = 1;
+};
+
+}  // namespace orvanta

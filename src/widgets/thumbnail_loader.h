@@ -1,0 +1,77 @@
+#pragma once
+// Loads the grid's thumbnails on a pool of worker threads into a ThumbnailCache.
+//
+// The user-interface thread asks for a path with fetch(): a cached thumbnail
+// comes back at once; otherwise one load is queued for the path (never two) and
+// the caller draws a placeholder. When cells leave the view, cancel_except()
+// drops the queued loads of every path not in view; a load already running
+// finishes and is cached.
+//
+// Each load ends at once if the loader is shutting down; otherwise it decodes
+// the thumbnail (upright, 8-bit RGB; a red square for a file that cannot be
+// read, cached like any other), stores it, and then, unless shutting down,
+// calls `on_stored` on the worker thread. `on_stored` must only hand work to the
+// user-interface thread (post_to_ui); it is never called after shutdown() has
+// returned.
+//
+// shutdown() (also run by the destructor) raises the shutting-down flag first,
+// then shuts the pool down, dropping every queued load and waiting for the
+// running ones. Workers share the cache and the flag with this object, so they
+// never reach freed memory.
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_set>
+
+#include "utils/thread_pool.h"
+#include "widgets/thumbnail_cache.h"
+
+namespace orvanta {
+
+class ThumbnailLoader {
+public:
+    // One worker per processor (4 when that number is unknown).
+    static std::size_t default_thread_count();
+
+    ThumbnailLoader(int thumbnail_size, std::function<void()> on_stored,
+                    std::size_t thread_count = default_thread_count());
+    ~ThumbnailLoader();
+    ThumbnailLoader(const ThumbnailLoader&) = delete;
+    ThumbnailLoader& operator=(const ThumbnailLoader&) = delete;
+
+    // User-interface thread. The cached thumbnail, or null once a load is queued
+    // (or already pending) for the path.
+    ThumbnailCache::Image fetch(const std::string& path);
+    // User-interface thread. Drops the pending loads of paths not in `visible`;
+    // returns how many were dropped before they started.
+    std::size_t cancel_except(const std::unordered_set<std::string>& visible);
+
+    void shutdown();
+    bool shutting_down() const { return _shared->shutting_down.load(); }
+
+    ThumbnailCache& cache() { return _shared->cache; }
+    const ThumbnailCache& cache() const { return _shared->cache; }
+
+    // Counts since construction, for tests and benchmarks.
+    std::size_t loads_queued() const { return _loads_queued; }
+    std::size_t loads_dropped() const { return _loads_dropped; }
+
+private:
+    struct Shared {
+        ThumbnailCache cache;
+        std::atomic<bool> shutting_down{false};
+        std::function<void()> on_stored;
+        int thumbnail_size = 0;
+    };
+    static void load(const std::shared_ptr<Shared>& shared, const std::string& path, ThumbnailCache::RequestId id);
+
+    std::shared_ptr<Shared> _shared;
+    ThreadPool _pool;
+    std::size_t _loads_queued = 0;
+    std::size_t _loads_dropped = 0;
+};
+
+}  // namespace orvanta
