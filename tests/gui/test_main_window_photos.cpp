@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "controllers/photo_manager.h"
@@ -14,6 +15,9 @@
 #include "photo_test_support.h"
 #include "temp_home.h"
 #include "test_eye_check.h"
+#include "ui/menu_ids.h"
+#include "widgets/grid_panel.h"
+#include "widgets/photo_panel.h"
 
 using namespace orvanta;
 using namespace orvanta::testing;
@@ -89,4 +93,27 @@ TEST_F(MainWindowPhotosTest, SaveStoresTheCurrentPosition) {
     ProjectManager saved;
     ASSERT_TRUE(saved.load_project(path));
     EXPECT_EQ(saved.get("last_index"), 1);
+}
+
+TEST_F(MainWindowPhotosTest, EditMenuActsOnTheGridsCheckedPhotosAndClearsTheChecks) {
+    AppEvents::view_grid_toggle({true});
+    GridSelectionManager& checks = window->photo_panel->grid_panel->selection_manager;
+    checks.toggle("/s/a.jpg");
+    checks.toggle("/s/c.jpg");
+    ASSERT_TRUE(window->ProcessCommand(MenuIDs::reject_checked));
+    PhotoList rejected = window->project().rejected_photos();
+    std::sort(rejected.begin(), rejected.end());
+    EXPECT_EQ(rejected, (PhotoList{"/s/a.jpg", "/s/c.jpg"}));
+    EXPECT_TRUE(checks.get_checked().empty());
+
+    checks.toggle("/s/a.jpg");
+    ASSERT_TRUE(window->ProcessCommand(MenuIDs::select_checked));
+    EXPECT_EQ(window->project().get_album_photos("Default"), PhotoList{"/s/a.jpg"});
+    EXPECT_EQ(window->project().rejected_photos(), PhotoList{"/s/c.jpg"});  // selecting un-rejects
+    EXPECT_TRUE(checks.get_checked().empty());
+
+    checks.toggle("/s/a.jpg");
+    ASSERT_TRUE(window->ProcessCommand(MenuIDs::remove_from_album));
+    EXPECT_TRUE(window->project().get_album_photos("Default").empty());
+    EXPECT_TRUE(checks.get_checked().empty());
 }
