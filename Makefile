@@ -6,7 +6,7 @@ JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 # Builds on this machine wait for one another (two cores are easily swamped).
 LOCK        := flock /tmp/orvanta-build.lock
 
-.PHONY: all setup build release run test test-unit test-gui bench install clean
+.PHONY: all setup build release run test test-unit test-gui test-e2e bench install clean
 
 all: build
 
@@ -28,13 +28,17 @@ release: $(RELEASE_DIR)/CMakeCache.txt
 run: setup release
 	$(RELEASE_DIR)/orvanta
 
-test: setup build test-unit test-gui
+test: setup build test-unit test-gui test-e2e
 
 test-unit:
 	ctest --test-dir $(BUILD_DIR) -L unit -j $(JOBS) --output-on-failure
 
 test-gui:
 	scripts/with_x ctest --test-dir $(BUILD_DIR) -L gui --output-on-failure
+
+# The real program in a whole culling session, driven with xdotool.
+test-e2e:
+	scripts/with_x tests/e2e/culling_session.py $(BUILD_DIR)/orvanta
 
 bench: setup
 	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DORVANTA_BUILD_TESTS=OFF -DORVANTA_BUILD_BENCH=ON

@@ -14,10 +14,11 @@ wxString text_or(const std::optional<std::string>& text, const char* fallback) {
 
 ProgressFeedback::ProgressFeedback(wxWindow& frame) : _frame(frame) {}
 
-ProgressFeedback::~ProgressFeedback() { on_hide_progress(); }
+ProgressFeedback::~ProgressFeedback() { destroy_dialog(); }
 
 void ProgressFeedback::on_show_progress(const ShowProgressPayload& payload) {
-    on_hide_progress();
+    if (!_general_progress_dialog) _focus_before = wxWindow::FindFocus();
+    destroy_dialog();
     auto* dialog = new wxProgressDialog(text_or(payload.title, DEFAULT_TITLE),
                                         text_or(payload.message, DEFAULT_MESSAGE), MAXIMUM, &_frame,
                                         wxPD_APP_MODAL | wxPD_ELAPSED_TIME | wxPD_CAN_ABORT | wxPD_AUTO_HIDE);
@@ -43,6 +44,14 @@ void ProgressFeedback::on_update_progress(const UpdateProgressPayload& payload) 
 }
 
 void ProgressFeedback::on_hide_progress() {
+    const bool had_dialog = _general_progress_dialog;
+    destroy_dialog();
+    if (had_dialog && _focus_before && _focus_before->IsShownOnScreen() && _focus_before->IsEnabled())
+        _focus_before->SetFocus();
+    _focus_before = nullptr;
+}
+
+void ProgressFeedback::destroy_dialog() {
     // Deleted at once rather than at idle time: a dialog that replaces it must
     // not have its hold on the other windows undone by this one's late end.
     delete _general_progress_dialog.get();

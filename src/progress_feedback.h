@@ -9,6 +9,11 @@
 // The dialog is a child of the frame: it is destroyed here, or with the frame.
 // An abort is noticed at the next update, which then takes the dialog down and
 // publishes "cancel.task".
+//
+// The dialog disables every other window while it is up, and the toolkit then
+// forgets which control had the keyboard focus; the focus goes back to that
+// control when the dialog goes, so that shortcut keys keep working after a scan
+// or a change of filter.
 
 #include <wx/progdlg.h>
 #include <wx/weakref.h>
@@ -41,8 +46,12 @@ public:
     static constexpr const char* DEFAULT_MESSAGE = "Processing...";
 
 private:
+    void destroy_dialog();
+
     wxWindow& _frame;
     wxWeakRef<wxProgressDialog> _general_progress_dialog;
+    // The control that had the focus before the first of a run of dialogs.
+    wxWeakRef<wxWindow> _focus_before;
 };
 
 }  // namespace orvanta

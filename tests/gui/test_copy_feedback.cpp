@@ -22,6 +22,7 @@
 #include "model/project_manager.h"
 #include "progress_feedback.h"
 #include "temp_home.h"
+#include "widgets/photo_panel.h"
 #include "widgets/progress_dialog.h"
 
 namespace fs = std::filesystem;
@@ -306,4 +307,15 @@ TEST_F(FeedbackTest, TheGeneralDialogHidesItselfAt100AndHideProgressDestroysIt) 
     AppEvents::hide_progress();
     AppEvents::update_progress(UpdateProgressPayload(-5));
     EXPECT_EQ(feedback.general_progress_dialog(), nullptr);
+}
+
+TEST_F(FeedbackTest, TheFocusGoesBackWhereItWasWhenTheGeneralDialogGoes) {
+    window->photo_panel->SetFocus();
+    ASSERT_TRUE(pump_until([&] { return wxWindow::FindFocus() == window->photo_panel; }));
+    AppEvents::show_progress({"Scanning", std::nullopt});
+    ASSERT_TRUE(pump_until([&] { return window->progress_feedback().general_progress_dialog()->IsShownOnScreen(); }));
+    AppEvents::show_progress({"Updating", std::nullopt});  // a replacement keeps the first focus
+    pump_for(200ms);
+    AppEvents::hide_progress();
+    EXPECT_TRUE(pump_until([&] { return wxWindow::FindFocus() == window->photo_panel; }));
 }
