@@ -184,8 +184,8 @@ class Session:
             return []
         return [i for i in ids if i != self.window]
 
-    def answer_box(self, title, timeout=60.0):
-        """Waits for the program's message box of this title and presses Enter in it."""
+    def answer_box(self, title, timeout=60.0, key="Return"):
+        """Waits for the program's window of this title and presses `key` in it."""
         def find():
             try:
                 found = xdo("search", "--all", "--onlyvisible", "--pid", self.process.pid, "--name", f"^{title}$").split()
@@ -195,7 +195,7 @@ class Session:
         box = wait_for(f"the box '{title}'", find, timeout)
         time.sleep(0.3)
         xdo("windowactivate", "--sync", box)
-        self.key("Return")
+        self.key(key)
         wait_for(f"the box '{title}' to close", lambda: find() is None, 10.0)
 
     def key(self, *keys):
@@ -244,15 +244,22 @@ class Session:
         time.sleep(0.8)
         self.click(*centre, button=3)
         time.sleep(0.8)
-        # The arrows move: 2 -> 3 -> 4 -> 3, where S selects and moves on.
+        # The arrows move: 2 -> 3 -> 4 -> 3, where S selects and moves on, and D
+        # rejects e and moves on.
         self.key("Right", "Right", "Left")
         self.key("s")
+        self.key("d")
+
+        # F1 shows the shortcuts; Escape closes them.
+        self.key("F1")
+        self.answer_box("View Shortcuts", key="Escape")
+        self.activate()
 
         # The grid: tick two boxes, then reject them from the context menu.
         self.key("g")
         time.sleep(1.0)
         cols = 6  # six photos in one row; the window is far wider than 6 cells
-        for index in (2, 4):
+        for index in (2, 5):
             self.click(*self.cell_point(index, cols, "box"))
             time.sleep(0.3)
         self.click(*self.cell_point(5, cols, "thumb"), button=3)
@@ -260,7 +267,7 @@ class Session:
         self.key("Down", "Down", "Down", "Down", "Return")
         time.sleep(0.5)
 
-        # A filter: the rejected photos only (b first, then c and e).
+        # A filter: the rejected photos only (b first, then c, e and f).
         self.key("ctrl+r")
         self.wait_for_log("Filter: REJECTED")
 
@@ -283,7 +290,7 @@ class Session:
         self.key("ctrl+c")
         self.answer_box("Copy Complete")
 
-        # Analysis from the Tools menu, over the filtered photos (c and e).
+        # Analysis from the Tools menu, over the filtered photos (c, e and f).
         self.activate()
         self.key("alt+t")
         time.sleep(0.5)
@@ -316,8 +323,9 @@ class Session:
         expect("albums", project["albums"], {"Default": [p("a_astronaut.png"), p("d_coffee.png")],
                                              "Seaside day": [p("b_chelsea.png")]})
         expect("active album", project["active_album"], "Seaside day")
-        expect("rejected", sorted(project["rejected"]), [p("c_eyes_closed.png"), p("e_rocket.jpg")])
-        expect("analysed", sorted(project["analyzed_photos"]), [p("c_eyes_closed.png"), p("e_rocket.jpg")])
+        rejected = [p("c_eyes_closed.png"), p("e_rocket.jpg"), p("f_motorcycle.png")]
+        expect("rejected", sorted(project["rejected"]), rejected)
+        expect("analysed", sorted(project["analyzed_photos"]), rejected)
         expect("review", project["review_required"], [p("c_eyes_closed.png")])
 
         settings = json.loads(self.settings.read_text())
@@ -332,7 +340,7 @@ class Session:
                 problems.append(f"copy of {name} differs from its source")
 
         log = self.log_text()
-        for line in ("Viewable photos count: 6", "Filter: REJECTED", "Starting analysis for 2 photos."):
+        for line in ("Viewable photos count: 6", "Filter: REJECTED", "Starting analysis for 3 photos."):
             if line not in log:
                 problems.append(f"the log lacks '{line}'")
         for bad in (" - ERROR - ", "CRITICAL"):
