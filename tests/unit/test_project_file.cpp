@@ -264,14 +264,6 @@ void fill_with_photos(ProjectManager& project, const std::string& tag, int count
     project.add_selected_photos_2_album("Default", photos);
 }
 
-std::vector<fs::path> leftovers(const fs::path& folder, const std::string& keep) {
-    std::vector<fs::path> found;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.path().filename() != keep) found.push_back(entry.path());
-    }
-    return found;
-}
-
 }  // namespace
 
 TEST_F(ProjectFileTest, AWriteThatFailsHalfwayLeavesTheOldFileIntact) {

@@ -52,6 +52,15 @@ inline void write_bytes(const std::filesystem::path& path, const std::string& by
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// Every entry of `folder` other than the one named `keep`.
+inline std::vector<std::filesystem::path> leftovers(const std::filesystem::path& folder, const std::string& keep) {
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename() != keep) found.push_back(entry.path());
+    }
+    return found;
+}
+
 // Collects the messages logged while it exists, one "LEVEL message" per line.
 class LogCapture {
 public:
