@@ -56,6 +56,10 @@ MainWindow::MainWindow(DialogService& dialogs, const EyeCheck& eye_check)
     bind_events();
     apply_language();
     apply_theme();
+    // The shortcut keys reach the window only through a focused control; the
+    // photo area is where a user starts culling.
+    photo_panel->SetFocus();
+    _progress_feedback->set_default_focus(photo_panel);
     CallAfter(&MainWindow::_load_last_project);
 }
 

@@ -46,8 +46,8 @@ void ProgressFeedback::on_update_progress(const UpdateProgressPayload& payload) 
 void ProgressFeedback::on_hide_progress() {
     const bool had_dialog = _general_progress_dialog;
     destroy_dialog();
-    if (had_dialog && _focus_before && _focus_before->IsShownOnScreen() && _focus_before->IsEnabled())
-        _focus_before->SetFocus();
+    wxWindow* focus = _focus_before ? _focus_before.get() : _default_focus.get();
+    if (had_dialog && focus != nullptr && focus->IsShownOnScreen() && focus->IsEnabled()) focus->SetFocus();
     _focus_before = nullptr;
 }
 

@@ -12,8 +12,8 @@
 //
 // The dialog disables every other window while it is up, and the toolkit then
 // forgets which control had the keyboard focus; the focus goes back to that
-// control when the dialog goes, so that shortcut keys keep working after a scan
-// or a change of filter.
+// control when the dialog goes (or to the default control when none had it), so
+// that shortcut keys keep working after a scan or a change of filter.
 
 #include <wx/progdlg.h>
 #include <wx/weakref.h>
@@ -37,6 +37,8 @@ public:
     // replaces the message when one is given. Ignored without a dialog.
     void on_update_progress(const UpdateProgressPayload& payload);
     void on_hide_progress();
+    // The control that takes the focus after a dialog when no control had it before.
+    void set_default_focus(wxWindow* window) { _default_focus = window; }
 
     // The dialog while one exists (also once it has hidden itself at 100); null otherwise.
     wxProgressDialog* general_progress_dialog() const { return _general_progress_dialog.get(); }
@@ -52,6 +54,7 @@ private:
     wxWeakRef<wxProgressDialog> _general_progress_dialog;
     // The control that had the focus before the first of a run of dialogs.
     wxWeakRef<wxWindow> _focus_before;
+    wxWeakRef<wxWindow> _default_focus;
 };
 
 }  // namespace orvanta

@@ -96,6 +96,7 @@ class Session:
         self.process = None
         self.window = None
         self.area = None
+        self._log_start = 0
 
     # --- preparing the files -------------------------------------------------------
     def write_project_and_settings(self):
@@ -129,6 +130,7 @@ class Session:
     # --- the program ---------------------------------------------------------------
     def start(self, photo_count, scan_timeout=30.0):
         """Starts the program and waits until it has reopened the project and scanned its folder."""
+        self._log_start = len(self.log_text())  # a restart waits for its own lines
         env = dict(os.environ, HOME=str(self.home), TEMP=str(self.temp))
         self.process = subprocess.Popen([self.binary], env=env, stdout=subprocess.DEVNULL,
                                         stderr=open(self.scratch / "stderr.txt", "w"))
@@ -157,7 +159,8 @@ class Session:
         return "".join(p.read_text(errors="replace") for p in sorted(folder.iterdir()) if p.is_file())
 
     def wait_for_log(self, text, count=1, timeout=30.0):
-        wait_for(f"the log line '{text}' x{count}", lambda: self.log_text().count(text) >= count, timeout)
+        wait_for(f"the log line '{text}' x{count}",
+                 lambda: self.log_text()[self._log_start:].count(text) >= count, timeout)
 
     def other_windows(self):
         try:

@@ -53,6 +53,8 @@ TEST_F(MainWindowTest, OpensMaximisedWithA350PixelSidePanel) {
     EXPECT_EQ(window->right_panel->GetSize().x, MainWindow::SIDE_PANEL_WIDTH);
     EXPECT_EQ(splitter->GetMinimumPaneSize(), MainWindow::MIN_PANE_WIDTH);
     EXPECT_TRUE(splitter->GetWindowStyleFlag() & wxSP_LIVE_UPDATE);
+    EXPECT_TRUE(pump_until([&] { return wxWindow::FindFocus() == window->photo_panel; }))
+        << "the shortcut keys work before the first click";
     save_screenshot(window, "main_window_started");
 }
 
