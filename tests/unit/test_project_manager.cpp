@@ -189,6 +189,26 @@ TEST_F(ProjectManagerTest, CachesFollowEveryChange) {
     EXPECT_EQ(project.get_pending_photos(scan), scan);
 }
 
+TEST_F(ProjectManagerTest, ThePendingCountAgreesWithThePendingListThroughChanges) {
+    const PhotoList scan = {"a", "b", "c", "d", "e"};
+    // Counted first after each change, before the list could be cached.
+    const auto agree = [&](const PhotoList& list) {
+        const std::size_t counted = project.count_pending(list);
+        EXPECT_EQ(counted, project.get_pending_photos(list).size());
+        return counted;
+    };
+    EXPECT_EQ(agree(scan), 5u);
+    project.add_active_album_photo("a");
+    project.add_rejected_photo("b");
+    project.add_rejected_photo("not_in_the_scan");
+    project.add_to_list("review_required", "c");
+    EXPECT_EQ(agree(scan), 2u);
+    EXPECT_EQ(agree({"a", "e"}), 1u);
+    EXPECT_EQ(agree({"e", "a", "e"}), 2u);  // a list naming a photo twice counts it twice
+    project.remove_active_album_photo("a");
+    EXPECT_EQ(agree(scan), 3u);
+}
+
 TEST_F(ProjectManagerTest, CleaningMissingPhotosCountsEveryRemovedEntry) {
     project.add_selected_photos_2_album("Default", {"a", "gone1"});
     project.add_selected_photos_2_album("Trip", {"gone2"});
