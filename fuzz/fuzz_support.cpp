@@ -1,0 +1,61 @@
+#include "fuzz_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <system_error>
+
+#include <unistd.h>
+
+#include "utils/logger.h"
+
+namespace fs = std::filesystem;
+
+namespace orvanta::fuzz {
+namespace {
+
+void remove_scratch_folder() {
+    std::error_code ec;
+    fs::remove_all(scratch_folder(), ec);
+}
+
+}  // namespace
+
+const fs::path& scratch_folder() {
+    static const fs::path folder = [] {
+        std::error_code ec;
+        fs::path base = fs::temp_directory_path(ec);
+        if (ec) base = "/tmp";
+        fs::path made = base / ("orvanta-fuzz-" + std::to_string(::getpid()));
+        fs::create_directories(made, ec);
+        if (ec) {
+            std::fprintf(stderr, "cannot make the scratch folder %s: %s\n", made.c_str(), ec.message().c_str());
+            std::abort();
+        }
+        std::atexit(remove_scratch_folder);
+        return made;
+    }();
+    return folder;
+}
+
+std::string write_scratch_file(const std::string& name, const uint8_t* data, size_t size) {
+    const fs::path path = scratch_folder() / name;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    out.close();
+    if (!out) fail("cannot write the input to " + path.string());
+    return path.string();
+}
+
+void quiet_log() {
+    ::setenv("TEMP", scratch_folder().c_str(), 1);
+    log().set_level(spdlog::level::off);
+}
+
+void fail(const std::string& what) {
+    std::fprintf(stderr, "fuzz invariant broken: %s\n", what.c_str());
+    std::fflush(stderr);
+    std::abort();
+}
+
+}  // namespace orvanta::fuzz
