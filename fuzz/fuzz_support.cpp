@@ -26,6 +26,9 @@ const fs::path& scratch_folder() {
         std::error_code ec;
         fs::path base = fs::temp_directory_path(ec);
         if (ec) base = "/tmp";
+        // Rewriting a file on a disk that discards freed blocks waits for the
+        // disk on every input; memory-backed storage keeps the run fast.
+        if (std::getenv("TMPDIR") == nullptr && fs::is_directory("/dev/shm", ec)) base = "/dev/shm";
         fs::path made = base / ("orvanta-fuzz-" + std::to_string(::getpid()));
         fs::create_directories(made, ec);
         if (ec) {

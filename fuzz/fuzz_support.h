@@ -2,8 +2,8 @@
 // What every fuzz target shares: a scratch folder of its own and a quiet log.
 //
 // The readers under test take a path, so each input is written to one reused
-// file in a folder made for this process under the system's temporary folder
-// ($TMPDIR), removed when the process exits normally. The log goes to that
+// file in a folder made for this process under $TMPDIR (else /dev/shm, else
+// the system's temporary folder), removed when the process exits normally. The log goes to that
 // folder too, and is switched off: a line per input would cost more than the
 // parse it reports.
 //
