@@ -2,7 +2,6 @@
 // with libzip, its two TFLite models read and checked, their outputs picked by
 // shape and a trial run made. Whatever the file holds, the only way to refuse
 // it is a ModelFormatError.
-#include <opencv2/core.hpp>
 #include <string>
 
 #include "fuzz_support.h"
@@ -10,12 +9,6 @@
 #include "vision/flatbuffer_view.h"
 
 using namespace orvanta;
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::quiet_log();
-    cv::setNumThreads(0);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = fuzz::write_scratch_file("face_landmarker.task", data, size);

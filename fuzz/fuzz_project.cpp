@@ -31,7 +31,8 @@ void expect_save_round_trip(const std::string& text) {
 
 void use_loaded_project(ProjectManager& project) {
     PhotoList everything = project.rejected_photos();
-    for (const auto& album : project.albums()) everything.insert(everything.end(), album.photos.begin(), album.photos.end());
+    for (const auto& album : project.albums())
+        everything.insert(everything.end(), album.photos.begin(), album.photos.end());
     project.get_pending_photos(everything);
     project.all_selected_photos();
     const PhotoList active = project.active_album_photos();
@@ -44,11 +45,6 @@ void use_loaded_project(ProjectManager& project) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::quiet_log();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = fuzz::write_scratch_file("project.json", data, size);

@@ -8,11 +8,6 @@
 
 using namespace orvanta;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::quiet_log();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = fuzz::write_scratch_file("config.json", data, size);
     AppConfigManager config(path);
@@ -25,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // What the main window does on its way out, short of writing the file.
     config.set_last_project_path("/p/new.json");
     const auto recent = config.recent_projects();
-    if (recent.empty() || recent.front() != "/p/new.json" || recent.size() > AppConfigManager::MAX_RECENT_PROJECTS) {
+    if (recent.empty() || recent.front() != "/p/new.json" ||
+        recent.size() > AppConfigManager::MAX_RECENT_PROJECTS) {
         fuzz::fail("the recent projects list does not take a new project first");
     }
     dump_json_file_text(config.get("recent_projects"));

@@ -8,20 +8,17 @@
 
 using namespace orvanta;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::quiet_log();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = fuzz::write_scratch_file("shortcuts.json", data, size);
     // The dialog lists what the reader gives; every entry came from a text of the file.
     for (const auto& section : read_shortcut_file(path)) {
         for (const auto& entry : section.shortcuts) {
-            if (entry.action.size() > size || entry.key_text.size() > size) fuzz::fail("an entry longer than the file");
+            if (entry.action.size() > size || entry.key_text.size() > size)
+                fuzz::fail("an entry longer than the file");
         }
     }
     const ShortcutsManager table(path);
-    for (const auto& [text, chord] : ShortcutsManager::KEY_MAP) table.get_action_for_key(chord.key_code, chord.modifiers);
+    for (const auto& [text, chord] : ShortcutsManager::KEY_MAP)
+        table.get_action_for_key(chord.key_code, chord.modifiers);
     return 0;
 }

@@ -1,11 +1,12 @@
 #include "fuzz_support.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <opencv2/core.hpp>
 #include <system_error>
-
-#include <unistd.h>
 
 #include "utils/logger.h"
 
@@ -13,6 +14,13 @@ namespace fs = std::filesystem;
 
 namespace orvanta::fuzz {
 namespace {
+
+// The log goes to the scratch folder, switched off: a line per input would
+// cost more than the parse it reports.
+void quiet_log() {
+    ::setenv("TEMP", scratch_folder().c_str(), 1);
+    log().set_level(spdlog::level::off);
+}
 
 void remove_scratch_folder() {
     std::error_code ec;
@@ -32,7 +40,8 @@ const fs::path& scratch_folder() {
         fs::path made = base / ("orvanta-fuzz-" + std::to_string(::getpid()));
         fs::create_directories(made, ec);
         if (ec) {
-            std::fprintf(stderr, "cannot make the scratch folder %s: %s\n", made.c_str(), ec.message().c_str());
+            std::fprintf(stderr, "cannot make the scratch folder %s: %s\n", made.c_str(),
+                         ec.message().c_str());
             std::abort();
         }
         std::atexit(remove_scratch_folder);
@@ -50,11 +59,6 @@ std::string write_scratch_file(const std::string& name, const uint8_t* data, siz
     return path.string();
 }
 
-void quiet_log() {
-    ::setenv("TEMP", scratch_folder().c_str(), 1);
-    log().set_level(spdlog::level::off);
-}
-
 void fail(const std::string& what) {
     std::fprintf(stderr, "fuzz invariant broken: %s\n", what.c_str());
     std::fflush(stderr);
@@ -62,3 +66,11 @@ void fail(const std::string& what) {
 }
 
 }  // namespace orvanta::fuzz
+
+// libFuzzer calls this once before the first input, for every target.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    orvanta::fuzz::quiet_log();
+    // One thread: OpenCV's pool would only add noise to the coverage.
+    cv::setNumThreads(0);
+    return 0;
+}

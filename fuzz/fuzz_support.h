@@ -1,11 +1,11 @@
 #pragma once
-// What every fuzz target shares: a scratch folder of its own and a quiet log.
+// What every fuzz target shares: a scratch folder of its own, a quiet log and
+// one OpenCV thread, set up by the LLVMFuzzerInitialize defined here.
 //
 // The readers under test take a path, so each input is written to one reused
 // file in a folder made for this process under $TMPDIR (else /dev/shm, else
-// the system's temporary folder), removed when the process exits normally. The log goes to that
-// folder too, and is switched off: a line per input would cost more than the
-// parse it reports.
+// the system's temporary folder), removed when the process exits normally. The
+// log goes to that folder too, switched off.
 //
 // Single-threaded, as libFuzzer calls its targets.
 
@@ -22,10 +22,6 @@ const std::filesystem::path& scratch_folder();
 // Writes the bytes to `name` inside the scratch folder, replacing what it
 // held, and returns its path.
 std::string write_scratch_file(const std::string& name, const uint8_t* data, size_t size);
-
-// Points the log at the scratch folder and silences it. Call once, before
-// anything logs.
-void quiet_log();
 
 // Stops the run with a message when an invariant of the code under test does
 // not hold; libFuzzer reports it as a crash and keeps the input.

@@ -26,12 +26,6 @@ size_t total_elements(const TfliteModel& model) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::quiet_log();
-    cv::setNumThreads(0);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TfliteModel model;
     try {

@@ -1,7 +1,6 @@
 // The model bundle reader against archives that lie about their entries.
 
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,7 +55,8 @@ Bytes bundle_claiming(const std::filesystem::path& dir, uint32_t claimed) {
 
 TEST(ModelBundle, AnEntryClaimingMoreThanItHoldsIsRefusedWithoutReservingTheClaim) {
 #ifdef ORVANTA_SANITIZED
-    GTEST_SKIP() << "a sanitizer reserves address space of its own; the fuzz run checks this with its malloc limit";
+    GTEST_SKIP()
+        << "a sanitizer reserves address space of its own; the fuzz run checks this with its malloc limit";
 #else
     const auto dir = fresh_folder("model_bundle_claim");
     const auto path = dir / "lying.task";

@@ -52,9 +52,10 @@ void put_wrapping_depth_multiplier(Bytes& bytes) {
         const TfliteOperator& read = model.operators().at(record++);
         const auto channels = static_cast<uint32_t>(model.tensor(read.inputs[0]).shape[3]);
         const uint32_t twos = channels & (~channels + 1);  // the largest power of two dividing it
-        const size_t at = kind == static_cast<uint8_t>(TfliteOp::DEPTHWISE_CONV_2D) && read.depth_multiplier == 1
-                              ? p.field(p.table_field(op, OPERATOR_OPTIONS), DEPTHWISE_MULTIPLIER)
-                              : 0;
+        const size_t at =
+            kind == static_cast<uint8_t>(TfliteOp::DEPTHWISE_CONV_2D) && read.depth_multiplier == 1
+                ? p.field(p.table_field(op, OPERATOR_OPTIONS), DEPTHWISE_MULTIPLIER)
+                : 0;
         if (at == 0 || twos < 4) continue;
         p.put_u32(at, static_cast<uint32_t>((uint64_t{1} << 32) / twos + 1));
         return;
@@ -244,10 +245,7 @@ TEST(TfliteModel, DamagedModelsAreRefusedWithAMessageThatSaysWhy) {
          },
          "CONV_2D writing \"conv2d\": declared shape [1,64,64,24], the op computes [1,48,64,24]"},
         {"depth multiplier that overflows the channel count",
-         [](Bytes& b) {
-             put_wrapping_depth_multiplier(b);
-         },
-         "depthwise weights"},
+         [](Bytes& b) { put_wrapping_depth_multiplier(b); }, "depthwise weights"},
     };
     for (const auto& c : cases) {
         Bytes bytes = detector_bytes();
