@@ -30,7 +30,9 @@ void remove_scratch_folder() {
 }  // namespace
 
 const fs::path& scratch_folder() {
-    static const fs::path folder = [] {
+    // Never destroyed: the exit handler that removes the folder runs after the
+    // destructors of statics made later, this one included.
+    static const fs::path* folder = [] {
         std::error_code ec;
         fs::path base = fs::temp_directory_path(ec);
         if (ec) base = "/tmp";
@@ -44,10 +46,11 @@ const fs::path& scratch_folder() {
                          ec.message().c_str());
             std::abort();
         }
+        auto* kept = new fs::path(std::move(made));
         std::atexit(remove_scratch_folder);
-        return made;
+        return kept;
     }();
-    return folder;
+    return *folder;
 }
 
 std::string write_scratch_file(const std::string& name, const uint8_t* data, size_t size) {
