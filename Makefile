@@ -2,11 +2,14 @@
 
 BUILD_DIR   ?= build
 RELEASE_DIR ?= build-release
+FUZZ_DIR    ?= build-fuzz
+# Seconds each fuzz target runs in `make fuzz`; `make fuzz-smoke` (part of `make test`) runs 5.
+FUZZ_SECONDS ?= 60
 JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 # Builds on this machine wait for one another (two cores are easily swamped).
 LOCK        := flock /tmp/orvanta-build.lock
 
-.PHONY: all setup build release run test test-unit test-gui test-e2e bench install clean
+.PHONY: all setup build release run test test-unit test-gui test-e2e fuzz fuzz-smoke bench install clean
 
 all: build
 
@@ -28,7 +31,7 @@ release: $(RELEASE_DIR)/CMakeCache.txt
 run: setup release
 	$(RELEASE_DIR)/orvanta
 
-test: setup build test-unit test-gui test-e2e
+test: setup build test-unit test-gui test-e2e fuzz-smoke
 
 test-unit:
 	ctest --test-dir $(BUILD_DIR) -L unit -j $(JOBS) --output-on-failure
@@ -40,6 +43,13 @@ test-gui:
 test-e2e:
 	scripts/with_x tests/e2e/culling_session.py $(BUILD_DIR)/orvanta
 
+# libFuzzer targets, built with clang in $(FUZZ_DIR) behind the build lock (scripts/fuzz).
+fuzz: setup
+	FUZZ_BUILD_DIR=$(FUZZ_DIR) scripts/fuzz $(FUZZ_SECONDS)
+
+fuzz-smoke: setup
+	FUZZ_BUILD_DIR=$(FUZZ_DIR) scripts/fuzz 5
+
 bench: setup
 	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DORVANTA_BUILD_TESTS=OFF -DORVANTA_BUILD_BENCH=ON
 	$(LOCK) cmake --build $(RELEASE_DIR) -j $(JOBS)
@@ -49,4 +59,4 @@ install: release
 	cmake --install $(RELEASE_DIR)
 
 clean:
-	rm -rf $(BUILD_DIR) $(RELEASE_DIR)
+	rm -rf $(BUILD_DIR) $(RELEASE_DIR) $(FUZZ_DIR)

@@ -6,6 +6,35 @@
 #include <sstream>
 
 namespace orvanta {
+namespace {
+
+// Counts brackets outside strings only. Exact for valid JSON; for invalid JSON
+// the parse fails anyway.
+bool nests_deeper_than(const std::string& text, std::size_t limit) {
+    std::size_t depth = 0;
+    bool in_string = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (in_string) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                in_string = false;
+            }
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
+}  // namespace
 
 std::string dump_json_file_text(const OrderedJson& document) { return document.dump(4, ' ', true); }
 
@@ -14,6 +43,10 @@ JsonReadResult parse_json_text(const std::string& text) {
     if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
         static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF) {
         result.error = "Unexpected UTF-8 BOM (decode using utf-8-sig)";
+        return result;
+    }
+    if (nests_deeper_than(text, MAX_JSON_DEPTH)) {
+        result.error = "arrays and objects nest deeper than " + std::to_string(MAX_JSON_DEPTH) + " levels";
         return result;
     }
     try {

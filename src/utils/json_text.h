@@ -6,9 +6,11 @@
 // outside ASCII (surrogate pairs beyond the BMP), "[]"/"{}" for empty values, no
 // newline after the closing brace.
 //
-// Files are read strictly: a byte-order mark, invalid UTF-8 or invalid JSON is a
-// failure with an explanatory text.
+// Files are read strictly: a byte-order mark, invalid UTF-8, invalid JSON or
+// arrays and objects nested deeper than MAX_JSON_DEPTH is a failure with an
+// explanatory text.
 
+#include <cstddef>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -16,6 +18,11 @@
 namespace orvanta {
 
 using OrderedJson = nlohmann::ordered_json;
+
+// Copying, comparing and writing a JSON value recurse once per level, so a file
+// of a few hundred kilobytes of "[[[[..." would overflow the stack after it
+// parsed. Our files nest three levels; anything past this limit is refused.
+inline constexpr std::size_t MAX_JSON_DEPTH = 512;
 
 std::string dump_json_file_text(const OrderedJson& document);
 

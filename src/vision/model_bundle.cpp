@@ -2,12 +2,15 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "vision/flatbuffer_view.h"
 
 namespace orvanta {
 namespace {
+
+constexpr size_t FIRST_READ_BYTES = size_t{64} << 10;
 
 struct ArchiveCloser {
     void operator()(zip_t* archive) const { zip_discard(archive); }
@@ -35,15 +38,21 @@ std::vector<uint8_t> read_entry(zip_t* archive, const std::string& name, uint64_
     }
     std::unique_ptr<zip_file_t, EntryCloser> file(zip_fopen(archive, name.c_str(), 0));
     if (!file) throw ModelFormatError("entry \"" + name + "\" cannot be opened: " + zip_strerror(archive));
-    std::vector<uint8_t> bytes(static_cast<size_t>(stat.size));
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const zip_int64_t got = zip_fread(file.get(), bytes.data() + done, bytes.size() - done);
+    // The buffer grows with the bytes actually read, not with the size the
+    // archive claims: a few damaged bytes claiming hundreds of megabytes must not
+    // cost that much memory before the entry turns out to be short.
+    const size_t size = static_cast<size_t>(stat.size);
+    std::vector<uint8_t> bytes;
+    while (bytes.size() < size) {
+        const size_t done = bytes.size();
+        const size_t step = std::min(size - done, std::max(done, FIRST_READ_BYTES));
+        bytes.resize(done + step);
+        const zip_int64_t got = zip_fread(file.get(), bytes.data() + done, step);
         if (got <= 0) {
             throw ModelFormatError("entry \"" + name + "\" of the bundle is damaged: " +
                                    (got < 0 ? zip_file_strerror(file.get()) : "it ends early"));
         }
-        done += static_cast<size_t>(got);
+        bytes.resize(done + static_cast<size_t>(got));
     }
     // libzip checks the entry's CRC when a read reaches its end.
     uint8_t beyond;

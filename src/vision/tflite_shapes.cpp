@@ -3,6 +3,7 @@
 // weights or with what its ops compute is refused here, with its tensor named.
 
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
 
 #include "vision/tflite_model.h"
@@ -94,7 +95,9 @@ private:
         const int out_channels = depthwise ? w[3] : w[0];
         if (depthwise) {
             require(
-                w[0] == 1 && _op.depth_multiplier >= 1 && w[3] == in[3] * _op.depth_multiplier,
+                // In 64 bits: the multiplier is the file's, and may be as large as an int goes.
+                w[0] == 1 && _op.depth_multiplier >= 1 &&
+                    w[3] == static_cast<int64_t>(in[3]) * _op.depth_multiplier,
                 "depthwise weights " + shape_text(w) + " do not fit " + std::to_string(in[3]) + " channels");
         } else {
             require(w[3] == in[3],

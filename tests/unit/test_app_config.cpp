@@ -92,6 +92,10 @@ TEST_F(AppConfigTest, LoadCases) {
         {"byte order mark", "\xEF\xBB\xBF{\"theme\": \"dark\"}", false, "system", "en", true, true, {}},
         {"invalid utf-8", "{\"theme\": \"d\xFF\"}", false, "system", "en", true, true, {}},
         {"empty file", "", false, "system", "en", true, true, {}},
+        {"window geometry nested 200000 levels deep",
+         "{\"theme\": \"dark\", \"window_geometry\": " + std::string(200000, '[') +
+             std::string(200000, ']') + "}",
+         false, "system", "en", true, true, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

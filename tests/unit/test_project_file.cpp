@@ -211,6 +211,8 @@ TEST_F(ProjectFileTest, WrongFilesFailToLoadAndKeepThePreviousProject) {
         {"overlong UTF-8", "{\"source_directory\": \"/\xC0\xAF\"}"},
         {"lone surrogate escape", R"({"source_directory": "/\ud800"})"},
         {"Latin-1 text", "{\"source_directory\": \"/K\xF6ln\"}"},
+        {"an unknown key nested 200000 levels deep",
+         "{\"deep\": " + std::string(200000, '[') + std::string(200000, ']') + "}"},
     };
     open_previous_project();
     for (const auto& c : cases) {

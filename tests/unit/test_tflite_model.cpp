@@ -20,7 +20,8 @@ const Bytes& landmark_bytes() { return face_model_files().at(FaceLandmarker::LAN
 
 // Model fields used to reach the parts a test damages.
 constexpr int MODEL_OPCODES = 1, MODEL_SUBGRAPHS = 2, GRAPH_TENSORS = 0, GRAPH_INPUTS = 1, TENSOR_SHAPE = 0,
-              TENSOR_BUFFER = 2, OPERATOR_INPUTS = 1, GRAPH_OPERATORS = 3;
+              TENSOR_BUFFER = 2, OPERATOR_INPUTS = 1, GRAPH_OPERATORS = 3, OPERATOR_OPCODE_INDEX = 0,
+              OPERATOR_OPTIONS = 4, OPCODE_DEPRECATED_BUILTIN = 0, DEPTHWISE_MULTIPLIER = 3;
 
 std::string read_error(const Bytes& bytes) {
     try {
@@ -30,6 +31,36 @@ std::string read_error(const Bytes& bytes) {
     } catch (const ModelFormatError& e) {
         return e.what();
     }
+}
+
+// Gives the first depthwise convolution that stores its multiplier (1) one that
+// is only right in 32-bit arithmetic: channels * multiplier wraps round to the
+// channel count. Needs a channel count divisible by 4 to stay below 2^31.
+void put_wrapping_depth_multiplier(Bytes& bytes) {
+    const TfliteModel model = TfliteModel::read(bytes);
+    FlatbufferPatcher p(bytes);
+    const size_t graph = p.table_element(p.root(), MODEL_SUBGRAPHS, 0);
+    // The records drop DEQUANTIZE operators; the file's operator list has them.
+    size_t record = 0;
+    for (uint32_t i = 0; i < p.vector_size(graph, GRAPH_OPERATORS); ++i) {
+        const size_t op = p.table_element(graph, GRAPH_OPERATORS, i);
+        const size_t index = p.field(op, OPERATOR_OPCODE_INDEX);
+        const size_t code = p.table_element(p.root(), MODEL_OPCODES, index == 0 ? 0 : p.u32(index));
+        const size_t builtin = p.field(code, OPCODE_DEPRECATED_BUILTIN);
+        const uint8_t kind = builtin == 0 ? 0 : bytes[builtin];
+        if (kind == static_cast<uint8_t>(TfliteOp::DEQUANTIZE)) continue;
+        const TfliteOperator& read = model.operators().at(record++);
+        const auto channels = static_cast<uint32_t>(model.tensor(read.inputs[0]).shape[3]);
+        const uint32_t twos = channels & (~channels + 1);  // the largest power of two dividing it
+        const size_t at =
+            kind == static_cast<uint8_t>(TfliteOp::DEPTHWISE_CONV_2D) && read.depth_multiplier == 1
+                ? p.field(p.table_field(op, OPERATOR_OPTIONS), DEPTHWISE_MULTIPLIER)
+                : 0;
+        if (at == 0 || twos < 4) continue;
+        p.put_u32(at, static_cast<uint32_t>((uint64_t{1} << 32) / twos + 1));
+        return;
+    }
+    FAIL() << "no depthwise convolution to damage";
 }
 
 }  // namespace
@@ -213,6 +244,8 @@ TEST(TfliteModel, DamagedModelsAreRefusedWithAMessageThatSaysWhy) {
              p.put_u32(p.element(p.table_element(graph, GRAPH_TENSORS, input), TENSOR_SHAPE, 1), 96);
          },
          "CONV_2D writing \"conv2d\": declared shape [1,64,64,24], the op computes [1,48,64,24]"},
+        {"depth multiplier that overflows the channel count",
+         [](Bytes& b) { put_wrapping_depth_multiplier(b); }, "depthwise weights"},
     };
     for (const auto& c : cases) {
         Bytes bytes = detector_bytes();
