@@ -41,8 +41,8 @@ bench: setup
 	$(LOCK) cmake --build $(RELEASE_DIR) -j $(JOBS)
 	scripts/bench $(RELEASE_DIR)
 
-# --- make sanitize: the unit tests under AddressSanitizer + UBSan, the threaded
-# parts under ThreadSanitizer; each in its own build folder, only the test programs.
+# --- make sanitize: every test under AddressSanitizer + UBSan, the threaded parts
+# under ThreadSanitizer; each in its own build folder, only the test programs.
 ASAN_DIR      ?= build-asan
 TSAN_DIR      ?= build-tsan
 SANITIZE_CMAKE := -DCMAKE_BUILD_TYPE=Debug -DORVANTA_BUILD_BENCH=OFF
@@ -57,7 +57,7 @@ $(TSAN_DIR)/CMakeCache.txt:
 	cmake -S . -B $(TSAN_DIR) $(SANITIZE_CMAKE) -DORVANTA_SANITIZE=thread
 
 sanitize-address: setup $(ASAN_DIR)/CMakeCache.txt
-	$(LOCK) cmake --build $(ASAN_DIR) -j $(JOBS) --target orvanta_unit_tests
+	$(LOCK) cmake --build $(ASAN_DIR) -j $(JOBS) --target orvanta_unit_tests orvanta_gui_tests
 	scripts/sanitize address $(ASAN_DIR)
 
 sanitize-thread: setup $(TSAN_DIR)/CMakeCache.txt
