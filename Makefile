@@ -55,6 +55,30 @@ bench: setup
 	$(LOCK) cmake --build $(RELEASE_DIR) -j $(JOBS)
 	scripts/bench $(RELEASE_DIR)
 
+# --- make sanitize: every test under AddressSanitizer + UBSan, the threaded parts
+# under ThreadSanitizer; each in its own build folder, only the test programs.
+ASAN_DIR      ?= build-asan
+TSAN_DIR      ?= build-tsan
+SANITIZE_CMAKE := -DCMAKE_BUILD_TYPE=Debug -DORVANTA_BUILD_BENCH=OFF
+
+.PHONY: sanitize sanitize-address sanitize-thread
+sanitize: sanitize-address sanitize-thread
+
+$(ASAN_DIR)/CMakeCache.txt:
+	cmake -S . -B $(ASAN_DIR) $(SANITIZE_CMAKE) -DORVANTA_SANITIZE=address
+
+$(TSAN_DIR)/CMakeCache.txt:
+	cmake -S . -B $(TSAN_DIR) $(SANITIZE_CMAKE) -DORVANTA_SANITIZE=thread
+
+sanitize-address: setup $(ASAN_DIR)/CMakeCache.txt
+	$(LOCK) cmake --build $(ASAN_DIR) -j $(JOBS) --target orvanta_unit_tests orvanta_gui_tests
+	scripts/sanitize address $(ASAN_DIR)
+
+sanitize-thread: setup $(TSAN_DIR)/CMakeCache.txt
+	$(LOCK) cmake --build $(TSAN_DIR) -j $(JOBS) --target orvanta_unit_tests orvanta_gui_tests
+	scripts/sanitize thread $(TSAN_DIR)
+# --- end of make sanitize
+
 install: release
 	cmake --install $(RELEASE_DIR)
 

@@ -15,8 +15,8 @@ namespace orvanta {
 namespace {
 
 bool is_text_entry(const wxWindow* window) {
-    return window != nullptr &&
-           (wxDynamicCast(window, wxTextCtrl) != nullptr || wxDynamicCast(window, wxComboBox) != nullptr);
+    return dynamic_cast<const wxTextCtrl*>(window) != nullptr ||
+           dynamic_cast<const wxComboBox*>(window) != nullptr;
 }
 
 }  // namespace

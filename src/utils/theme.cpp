@@ -14,6 +14,17 @@
 
 namespace orvanta {
 
+namespace {
+
+// dynamic_cast, not wxDynamicCast: the macro static-casts to the asked type
+// before it checks, which is undefined behaviour for a window of another type.
+template <class T>
+bool is_a(const wxWindow* window) {
+    return dynamic_cast<const T*>(window) != nullptr;
+}
+
+}  // namespace
+
 const ThemeSettings DARK_THEME = {
     {"bg", wxColour(45, 45, 45)},         {"fg", wxColour(255, 255, 255)},
     {"btn_bg", wxColour(75, 75, 75)},     {"btn_fg", wxColour(255, 255, 255)},
@@ -62,14 +73,14 @@ void apply_theme(wxWindow* window, std::string_view theme_name) {
     const wxColour& fg = theme.at("fg");
     set_widget_style(window, bg, fg);
     for (wxWindow* child : window->GetChildren()) {
-        if (wxDynamicCast(child, wxButton) != nullptr || dynamic_cast<ThemedButton*>(child) != nullptr) {
+        if (is_a<wxButton>(child) || is_a<ThemedButton>(child)) {
             set_widget_style(child, theme.at("btn_bg"), theme.at("btn_fg"));
-        } else if (wxDynamicCast(child, wxStaticText) != nullptr) {
+        } else if (is_a<wxStaticText>(child)) {
             set_widget_style(child, std::nullopt, fg);
-        } else if (wxDynamicCast(child, wxPanel) != nullptr) {
+        } else if (is_a<wxPanel>(child)) {
             apply_theme(child, theme_name);
-        } else if (wxDynamicCast(child, wxStaticBox) != nullptr || wxDynamicCast(child, wxRadioBox) != nullptr ||
-                   wxDynamicCast(child, wxChoice) != nullptr || wxDynamicCast(child, wxTextCtrl) != nullptr) {
+        } else if (is_a<wxStaticBox>(child) || is_a<wxRadioBox>(child) || is_a<wxChoice>(child) ||
+                   is_a<wxTextCtrl>(child)) {
             set_widget_style(child, bg, fg);
         }
     }

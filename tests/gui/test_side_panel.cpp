@@ -44,12 +44,12 @@ void expect_nothing_clipped(wxWindow* window, const wxRect& column) {
         EXPECT_LE(rect.GetRight(), column.GetRight()) << name;
         const bool shortens = (child->GetWindowStyleFlag() & (wxST_ELLIPSIZE_START | wxST_ELLIPSIZE_END)) != 0;
         const bool text_kind = dynamic_cast<ColourButton*>(child) != nullptr ||
-                               (wxDynamicCast(child, wxStaticText) != nullptr && !shortens);
+                               (dynamic_cast<wxStaticText*>(child) != nullptr && !shortens);
         if (text_kind) {
             EXPECT_GE(rect.width, child->GetBestSize().x) << name;
             EXPECT_GE(rect.height, child->GetBestSize().y) << name;
         }
-        if (wxDynamicCast(child, wxPanel) != nullptr) expect_nothing_clipped(child, column);
+        if (dynamic_cast<wxPanel*>(child) != nullptr) expect_nothing_clipped(child, column);
     }
 }
 

@@ -183,8 +183,9 @@ TEST(TfliteNet, AppliesFusedActivations) {
                                                  TfliteActivation::RELU_N1_TO_1, TfliteActivation::RELU};
     ASSERT_EQ(set_fused_activations(bytes, kinds), kinds.size());
     size_t fused = 0;
-    for (const auto& op : TfliteModel::read(bytes).operators())
-        fused += op.activation != TfliteActivation::NONE;
+    // Named: a range-for over a member of a temporary would read a destroyed model.
+    const TfliteModel model = TfliteModel::read(bytes);
+    for (const auto& op : model.operators()) fused += op.activation != TfliteActivation::NONE;
     EXPECT_EQ(fused, kinds.size());
     expect_network_matches_interpreter(bytes);
 }
