@@ -19,7 +19,7 @@ import time
 from driver import DATA, Failure, Session, run_session, wait_for
 
 PHOTO_COUNT = 100_000
-DECISIONS = 10_000
+DECISIONS = int(os.environ.get("ORVANTA_E2E_DECISIONS", "10000"))
 MEMORY_LIMIT_MIB = 300
 SOURCES = ("astronaut.png", "coffee.png", "chelsea.png", "rocket.jpg")
 
@@ -40,17 +40,21 @@ class LargeSession(Session):
             os.link(tiny[index % len(tiny)], self.photos / photo_name(index))
         self.figures = {}
 
-    def peak_memory_mib(self):
+    def memory_mib(self, field="VmHWM:"):
         with open(f"/proc/{self.process.pid}/status") as status:
             for line in status:
-                if line.startswith("VmHWM:"):
+                if line.startswith(field):
                     return int(line.split()[1]) / 1024
-        raise Failure("no VmHWM in /proc")
+        raise Failure(f"no {field} in /proc")
+
+    def peak_memory_mib(self):
+        return self.memory_mib("VmHWM:")
 
     def timed(self, name, action):
         start = time.monotonic()
         action()
         self.figures[name] = time.monotonic() - start
+        self.figures[f"resident after {name} MiB"] = self.memory_mib("VmRSS:")
 
     def save_and_wait(self):
         before = self.project.stat().st_mtime_ns
