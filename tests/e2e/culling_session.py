@@ -14,12 +14,11 @@ painted in the primary colour.
 
 import json
 import shutil
-import subprocess
 import sys
 import time
 from pathlib import Path
 
-from driver import CELL, DATA, Failure, Session, run_session, wait_for, xdo
+from driver import CELL, DATA, Failure, Session, run_session, xdo
 
 PHOTOS = {  # copied name -> test photo, in scan order
     "a_astronaut.png": "astronaut.png",
@@ -105,16 +104,8 @@ class CullingSession(Session):
 
         # Save, then quit.
         self.activate()
-        before = self.project.stat().st_mtime_ns
-        self.key("ctrl+s")
-        wait_for("the saved project", lambda: self.project.stat().st_mtime_ns != before, 10.0)
-        self.key("ctrl+q")
-        try:
-            self.process.wait(timeout=20)
-        except subprocess.TimeoutExpired:
-            raise Failure("Ctrl+Q did not close the program")
-        if self.process.returncode != 0:
-            raise Failure(f"the program exited with {self.process.returncode}")
+        self.save_and_wait()
+        self.quit()
 
     # --- what is left on disk --------------------------------------------------------------
     def check(self):

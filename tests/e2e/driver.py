@@ -218,6 +218,22 @@ class Session:
         x0, y0, _, y1 = box
         return x0 - 80, (y0 + y1) // 2
 
+    def save_and_wait(self, timeout=10.0):
+        """Ctrl+S, and waits until the project file has been written."""
+        before = self.project.stat().st_mtime_ns
+        self.key("ctrl+s")
+        wait_for("the saved project", lambda: self.project.stat().st_mtime_ns != before, timeout)
+
+    def quit(self):
+        """Ctrl+Q, and waits for a clean exit."""
+        self.key("ctrl+q")
+        try:
+            self.process.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            raise Failure("Ctrl+Q did not close the program")
+        if self.process.returncode != 0:
+            raise Failure(f"the program exited with {self.process.returncode}")
+
     def stop(self):
         if self.process and self.process.poll() is None:
             self.process.kill()

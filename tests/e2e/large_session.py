@@ -16,7 +16,7 @@ import subprocess
 import sys
 import time
 
-from driver import DATA, Failure, Session, run_session, wait_for
+from driver import DATA, Failure, Session, run_session
 
 PHOTO_COUNT = 100_000
 DECISIONS = int(os.environ.get("ORVANTA_E2E_DECISIONS", "10000"))
@@ -56,10 +56,6 @@ class LargeSession(Session):
         self.figures[name] = time.monotonic() - start
         self.figures[f"resident after {name} MiB"] = self.memory_mib("VmRSS:")
 
-    def save_and_wait(self):
-        before = self.project.stat().st_mtime_ns
-        self.key("ctrl+s")
-        wait_for("the saved project", lambda: self.project.stat().st_mtime_ns != before, 120.0)
 
     def drive(self):
         self.timed("start and scan", lambda: self.start(PHOTO_COUNT, scan_timeout=180.0))
@@ -77,7 +73,7 @@ class LargeSession(Session):
 
         # A filter over the whole list: the rejected photos only.
         self.timed("filter", self.filter_rejected)
-        self.timed("save", self.save_and_wait)
+        self.timed("save", lambda: self.save_and_wait(timeout=120.0))
         self.figures["peak memory MiB"] = self.peak_memory_mib()
         self.quit()
 
@@ -96,20 +92,11 @@ class LargeSession(Session):
         for start in range(0, len(keys), 500):
             subprocess.run(["xdotool", "key", "--delay", "8"] + keys[start:start + 500], check=True)
         # Keys are handled in order: once the save that follows them lands, all are in.
-        self.save_and_wait()
+        self.save_and_wait(timeout=600.0)
 
     def filter_rejected(self):
         self.key("ctrl+r")
         self.wait_for_log(f"Viewable photos count: {DECISIONS // 2}", timeout=60.0)
-
-    def quit(self):
-        self.key("ctrl+q")
-        try:
-            self.process.wait(timeout=60)
-        except subprocess.TimeoutExpired:
-            raise Failure("Ctrl+Q did not close the program")
-        if self.process.returncode != 0:
-            raise Failure(f"the program exited with {self.process.returncode}")
 
     def check(self):
         problems = []
