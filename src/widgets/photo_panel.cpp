@@ -22,10 +22,8 @@ constexpr const char* ZOOM = "zoom";
 constexpr double ZOOM_CHANGE_EPSILON = 1e-6;
 
 bool focus_within(const wxWindow* window) {
-    for (const wxWindow* focus = wxWindow::FindFocus(); focus != nullptr; focus = focus->GetParent()) {
-        if (focus == window) return true;
-    }
-    return false;
+    wxWindow* focus = wxWindow::FindFocus();
+    return focus != nullptr && (focus == window || window->IsDescendant(focus));
 }
 }  // namespace
 
