@@ -21,7 +21,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -31,6 +33,8 @@
 namespace orvanta {
 
 using PhotoList = std::vector<std::string>;
+// The photos of a list for lookups; the views point into the list's strings.
+using PhotoIndex = std::unordered_set<std::string_view>;
 
 // ---- Payload records ------------------------------------------------------
 struct NoPayload {};

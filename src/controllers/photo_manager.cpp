@@ -57,8 +57,7 @@ wxSize PhotoManager::current_photo_size() const {
 void PhotoManager::load_photos(const std::optional<std::string>& source_dir) {
     const int request = ++_scan_request_id;
     if (!source_dir || source_dir->empty()) {
-        all_photos.clear();
-        n_photos = 0;
+        _set_all_photos({});
         update_viewable_photos();
         return;
     }
@@ -73,9 +72,16 @@ void PhotoManager::load_photos(const std::optional<std::string>& source_dir) {
         });
 }
 
-void PhotoManager::on_photos_found(PhotoList found) {
-    all_photos = std::move(found);
+void PhotoManager::_set_all_photos(PhotoList photos) {
+    _all_photos_index.clear();
+    all_photos = std::move(photos);
     n_photos = static_cast<int>(all_photos.size());
+    _all_photos_index.reserve(all_photos.size());
+    _all_photos_index.insert(all_photos.begin(), all_photos.end());
+}
+
+void PhotoManager::on_photos_found(PhotoList found) {
+    _set_all_photos(std::move(found));
     // A new scan may have found changed files behind the same paths.
     _decoded.clear();
     update_viewable_photos();

@@ -55,9 +55,12 @@ public:
     PhotoManager(const PhotoManager&) = delete;
     PhotoManager& operator=(const PhotoManager&) = delete;
 
-    // Every photo of the last scan, in code-point order of the whole path.
+    // Every photo of the last scan, in code-point order of the whole path. Set
+    // only by the scan, together with its index.
     PhotoList all_photos;
     int n_photos = 0;
+    // all_photos for lookups.
+    const PhotoIndex& all_photos_index() const { return _all_photos_index; }
     // The photos the view filter shows, in the order of their source list.
     PhotoList viewable_photos;
     int n_viewable_photos = 0;
@@ -112,6 +115,7 @@ public:
 
 private:
     void subscribe();
+    void _set_all_photos(PhotoList photos);
     // The current photo and its neighbours: the photos worth keeping decoded.
     PhotoList _neighbourhood() const;
     void _prefetch_neighbours();
@@ -130,6 +134,7 @@ private:
     // The load that waits for a background decode, if any.
     std::optional<std::pair<std::string, int>> _awaited;
 
+    PhotoIndex _all_photos_index;
     DecodedPhotos _decoded;
     BackgroundThreads _background;
     EventSubscriptions _subscriptions;

@@ -238,24 +238,19 @@ const PhotoList& ProjectManager::get_pending_photos(const PhotoList& all_photos)
     return *_pending_cache;
 }
 
-std::size_t ProjectManager::count_pending(const PhotoList& all_photos) const {
-    if (_pending_cache && _pending_for == all_photos) return _pending_cache->size();
-    if (!_all_index || _all_index_for != all_photos) {
-        _all_index.emplace(all_photos.begin(), all_photos.end());
-        _all_index_for = all_photos;
-    }
-    // A list naming a photo twice is counted the slow way, entry by entry.
-    if (_all_index->size() != all_photos.size()) return get_pending_photos(all_photos).size();
-    std::unordered_set<std::string_view> decided;
-    const auto count_in_list = [&](const auto& photos) {
-        for (const std::string& photo : photos) {
-            if (_all_index->count(photo) != 0) decided.insert(photo);
+std::size_t ProjectManager::count_pending(const PhotoIndex& scan) const {
+    // The selected photos are distinct already; a rejected or flagged photo may
+    // also be selected, or be in both lists.
+    const auto& selected = all_selected_photos();
+    std::size_t decided = 0;
+    for (const std::string& photo : selected) decided += scan.count(photo);
+    PhotoIndex flagged;
+    for (const PhotoList* list : {&_data.rejected, &_data.review_required}) {
+        for (const std::string& photo : *list) {
+            if (scan.count(photo) != 0 && selected.count(photo) == 0) flagged.insert(photo);
         }
-    };
-    count_in_list(all_selected_photos());
-    count_in_list(_data.rejected);
-    count_in_list(_data.review_required);
-    return all_photos.size() - decided.size();
+    }
+    return scan.size() - decided - flagged.size();
 }
 
 void ProjectManager::_remove_everywhere(const std::unordered_set<std::string>& photos, bool keep_rejected) {

@@ -87,10 +87,11 @@ public:
     // The photos of `all_photos` in no album, not rejected and not flagged, in
     // `all_photos`' order.
     const PhotoList& get_pending_photos(const PhotoList& all_photos) const;
-    // How many photos get_pending_photos would list. Counted from the decided
-    // photos rather than by walking the whole list, so that the statistics after
+    // How many photos of a scan get_pending_photos would list, given the scan's
+    // photos as an index (a scan names each photo once). Counted from the decided
+    // photos rather than by walking the whole scan, so that the statistics after
     // each decision in a folder of 100,000 photos stay cheap.
-    std::size_t count_pending(const PhotoList& all_photos) const;
+    std::size_t count_pending(const PhotoIndex& scan) const;
 
     // Moves the photos to the end of the album, out of every other album, out of
     // "rejected" and "review_required". Nothing at all when the album is missing.
@@ -127,9 +128,6 @@ private:
     mutable std::optional<std::unordered_set<std::string>> _selected_cache;
     mutable std::optional<PhotoList> _pending_cache;
     mutable PhotoList _pending_for;
-    // An index of the last `all_photos` counted; decisions do not change it.
-    mutable std::optional<std::unordered_set<std::string>> _all_index;
-    mutable PhotoList _all_index_for;
 };
 
 }  // namespace orvanta

@@ -52,7 +52,7 @@ void StatsBlock::update_stats() {
         {"stats_selected", selected},
         {"stats_rejected", rejected},
         {"stats_reviewed", selected + rejected},
-        {"stats_pending", project_manager.count_pending(photo_manager.all_photos)},
+        {"stats_pending", project_manager.count_pending(photo_manager.all_photos_index())},
     };
     for (const auto& [key, count] : counts) values.at(key)->SetLabelText(std::to_string(count));
     Layout();
