@@ -68,13 +68,14 @@ void pump() {
     while (wxTheApp->Pending()) wxTheApp->Dispatch();
 }
 
-// A window that only clears itself through a buffer, as every paint starts.
+// A window that only clears itself through the grid's paint context, as every
+// paint starts.
 class BlankPanel : public wxWindow {
 public:
     explicit BlankPanel(wxWindow* parent) : wxWindow(parent, wxID_ANY) {
         SetBackgroundStyle(wxBG_STYLE_PAINT);
         Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
-            wxBufferedPaintDC dc(this);
+            wxAutoBufferedPaintDC dc(this);
             dc.SetBackground(*wxGREY_BRUSH);
             dc.Clear();
         });

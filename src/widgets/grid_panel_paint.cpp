@@ -38,7 +38,10 @@ wxBitmap to_bitmap(const RgbImage& image) {
 }  // namespace
 
 void GridPanel::on_paint(wxPaintEvent& /*event*/) {
-    wxBufferedPaintDC dc(this);
+    // Buffered by wxWidgets only where the toolkit does not already paint every
+    // window into a back buffer (GTK 3 does): a second buffer of our own would cost
+    // a copy of the whole window per repaint.
+    wxAutoBufferedPaintDC dc(this);
     DoPrepareDC(dc);
     paint(dc);
 }
