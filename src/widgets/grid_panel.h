@@ -107,7 +107,8 @@ private:
     std::optional<int> hit(wxPoint window_point) const;
     void publish_checked_and_clear(void (*publish)(const PhotosPayload&));
 
-    void draw_thumbnail(wxDC& dc, int x, int y, const std::string& path);
+    // The cell of the photo at `index` of the shown list.
+    void draw_thumbnail(wxDC& dc, int index, const std::string& path);
     // The bitmap to draw for a photo: its thumbnail, or the placeholder while it loads.
     const wxBitmap& thumbnail_bitmap(const std::string& path);
     void make_placeholder();

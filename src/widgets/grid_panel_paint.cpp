@@ -62,10 +62,7 @@ void GridPanel::paint(wxDC& dc) {
     for (int i = first; i < end; ++i) visible.insert(_photos[static_cast<std::size_t>(i)]);
     _loader.cancel_except(visible);
 
-    for (int i = first; i < end; ++i) {
-        const wxPoint corner = _geometry.cell_origin(i, cols);
-        draw_thumbnail(dc, corner.x, corner.y, _photos[static_cast<std::size_t>(i)]);
-    }
+    for (int i = first; i < end; ++i) draw_thumbnail(dc, i, _photos[static_cast<std::size_t>(i)]);
 
     // Bitmaps are kept only for the cells in view; the cache keeps the images.
     if (_shown.size() > visible.size()) {
@@ -73,20 +70,21 @@ void GridPanel::paint(wxDC& dc) {
     }
 }
 
-void GridPanel::draw_thumbnail(wxDC& dc, int x, int y, const std::string& path) {
+void GridPanel::draw_thumbnail(wxDC& dc, int index, const std::string& path) {
     const wxBitmap& bitmap = thumbnail_bitmap(path);
-    const wxPoint thumb(x + GridGeometry::BORDER_WIDTH, y + GridGeometry::BORDER_WIDTH);
+    const wxPoint thumb = _geometry.thumbnail_origin(index, cols);
     const char* status = _statuses.colour_key(path);
     if (std::string_view(status) != "bg") {
         // The frame is the cell's own colour showing around the thumbnail (an
         // outline in the same colour would only spill over the neighbours). The
         // background is already there for a photo without status.
-        fill_around(dc, wxRect(x, y, cell_size, cell_size), wxRect(thumb, bitmap.GetSize()), _theme->at(status));
+        const wxRect cell(_geometry.cell_origin(index, cols), wxSize(cell_size, cell_size));
+        fill_around(dc, cell, wxRect(thumb, bitmap.GetSize()), _theme->at(status));
     }
     dc.DrawBitmap(bitmap, thumb);
 
-    const wxRect box(thumb.x + thumbnail_size - GridGeometry::CHECK_BOX_SIZE, thumb.y,
-                     GridGeometry::CHECK_BOX_SIZE, GridGeometry::CHECK_BOX_SIZE);
+    // The same box that a click toggles.
+    const wxRect box = _geometry.check_box(index, cols);
     if (selection_manager.is_checked(path)) {
         dc.SetBrush(wxBrush(_theme->at("green")));
         dc.SetPen(wxPen(*wxWHITE, 2));
