@@ -75,15 +75,11 @@ TEST(CrashSafety, AHundredKillsDuringSavesOfAProjectOf100000Entries) {
     std::uniform_real_distribution<double> moment(0.0, 2.0 * save_time);
     int survived = 0, killed_mid_run = 0;
     for (int round = 0; round < KILLS; ++round) {
-        const pid_t child = ::fork();
+        const pid_t child = fork_repeating([&] {
+            old_project.save_project();
+            new_project.save_project();
+        });
         ASSERT_GE(child, 0);
-        if (child == 0) {
-            log().set_level(spdlog::level::off);
-            for (;;) {
-                old_project.save_project();
-                new_project.save_project();
-            }
-        }
         std::this_thread::sleep_for(std::chrono::duration<double>(moment(random)));
         ::kill(child, SIGKILL);
         int status = 0;

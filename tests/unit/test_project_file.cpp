@@ -310,15 +310,11 @@ TEST_F(ProjectFileTest, AKilledSaveLeavesEitherTheOldOrTheNewFileWhole) {
     const std::string first_bytes = read_bytes(path);
 
     for (int round = 0; round < 8; ++round) {
-        const pid_t child = ::fork();
+        const pid_t child = fork_repeating([&] {
+            second.save_project();
+            first.save_project();
+        });
         ASSERT_GE(child, 0);
-        if (child == 0) {
-            log().set_level(spdlog::level::off);
-            for (;;) {
-                second.save_project();
-                first.save_project();
-            }
-        }
         std::this_thread::sleep_for(std::chrono::milliseconds(5 + 7 * round));
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);

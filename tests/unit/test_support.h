@@ -1,6 +1,6 @@
 #pragma once
 // Small helpers for unit tests: a scratch folder removed afterwards, whole-file
-// reads and writes, and a capture of the log's lines.
+// reads and writes, a child process to kill, and a capture of the log's lines.
 
 #include <algorithm>
 #include <filesystem>
@@ -59,6 +59,18 @@ inline std::vector<std::filesystem::path> leftovers(const std::filesystem::path&
         if (entry.path().filename() != keep) found.push_back(entry.path());
     }
     return found;
+}
+
+// Forks a child that runs `step` over and over, silently, until it is killed (a
+// writer to kill at a random moment). Returns the child's pid, or -1.
+template <class Step>
+pid_t fork_repeating(Step step) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        log().set_level(spdlog::level::off);
+        for (;;) step();
+    }
+    return child;
 }
 
 // Collects the messages logged while it exists, one "LEVEL message" per line.
