@@ -34,39 +34,12 @@
 #include "ui/dialog_service.h"
 #include "utils/image_loader.h"
 #include "widgets/grid_panel.h"
+#include "wx_session.h"
 
 namespace fs = std::filesystem;
 using namespace orvanta;
 
 namespace {
-
-// wxWidgets started once for the process, with an event loop pumped by hand.
-class WxSession {
-public:
-    WxSession() {
-        static int argc = 1;
-        static char name[] = "orvanta_bench";
-        static char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new wxApp());
-        ready = wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
-        if (ready) _activate = std::make_unique<wxEventLoopActivator>(&_loop);
-    }
-    bool ready = false;
-
-private:
-    wxGUIEventLoop _loop;
-    std::unique_ptr<wxEventLoopActivator> _activate;
-};
-
-bool wx_ready() {
-    static WxSession session;
-    return session.ready;
-}
-
-void pump() {
-    wxTheApp->ProcessPendingEvents();
-    while (wxTheApp->Pending()) wxTheApp->Dispatch();
-}
 
 // A window that only clears itself through the grid's paint context, as every
 // paint starts.

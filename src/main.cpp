@@ -9,6 +9,7 @@
 #include "ui/dialog_service.h"
 #include "utils/image_analysis.h"
 #include "utils/logger.h"
+#include "utils/standard_streams.h"
 
 namespace orvanta {
 
@@ -34,4 +35,9 @@ private:
 
 }  // namespace orvanta
 
-wxIMPLEMENT_APP(orvanta::OrvantaApp);
+wxIMPLEMENT_APP_NO_MAIN(orvanta::OrvantaApp);
+
+int main(int argc, char** argv) {
+    orvanta::reopen_closed_standard_streams();
+    return wxEntry(argc, argv);
+}

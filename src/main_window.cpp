@@ -19,6 +19,7 @@
 #include "model/project_manager.h"
 #include "progress_feedback.h"
 #include "project_commands.h"
+#include "saving/continuous_saver.h"
 #include "ui/dialog_service.h"
 #include "ui/menubar.h"
 #include "utils/paths.h"
@@ -45,8 +46,16 @@ MainWindow::MainWindow(DialogService& dialogs, const EyeCheck& eye_check)
     copy_manager = std::make_unique<CopyManager>(*project_manager);
     analysis_controller = std::make_unique<AnalysisController>(*project_manager, _dialogs, eye_check);
     shortcuts_manager = std::make_unique<ShortcutsManager>();
+    _saver = std::make_unique<ContinuousSaver>(
+        *project_manager,
+        (std::filesystem::path(app_config->config_path()).parent_path() / "recovery.json").string(),
+        [this] { return static_cast<std::int64_t>(photo_manager->current_index); },
+        [this](const std::string& path, const std::string& error) {
+            _dialogs.message_box(this, languages->get_text("save_failed_message", path, error),
+                                 languages->get_text("save_failed_title"), wxOK | wxICON_ERROR);
+        });
     _project_commands = std::make_unique<ProjectCommands>(*this, _dialogs, *app_config, *languages,
-                                                          *project_manager, *photo_manager);
+                                                          *project_manager, *photo_manager, *_saver);
     _key_actions = std::make_unique<KeyActions>(*shortcuts_manager, *photo_manager, *ui_state,
                                                 *_project_commands, [this] { Close(); });
     _copy_feedback = std::make_unique<CopyFeedback>(*this, _dialogs, *languages, *copy_manager);
@@ -180,7 +189,10 @@ void MainWindow::on_close(wxCloseEvent& event) {
         event.Veto();
         return;
     }
-    _project_commands->on_save();
+    if (!_project_commands->save_for_close(event.CanVeto())) {
+        event.Veto();
+        return;
+    }
     app_config->save_config();
     Destroy();
 }

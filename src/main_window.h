@@ -22,6 +22,7 @@ class AlbumController;
 class AnalysisController;
 class AppConfigManager;
 class CopyFeedback;
+class ContinuousSaver;
 class CopyManager;
 class DialogService;
 class EyeCheck;
@@ -55,6 +56,7 @@ public:
     CopyManager& copier() { return *copy_manager; }
     CopyFeedback& copy_feedback() { return *_copy_feedback; }
     ProgressFeedback& progress_feedback() { return *_progress_feedback; }
+    ContinuousSaver& saver() { return *_saver; }
 
     // The title in the current language.
     void apply_language();
@@ -89,6 +91,7 @@ private:
     std::unique_ptr<CopyManager> copy_manager;
     std::unique_ptr<AnalysisController> analysis_controller;
     std::unique_ptr<ShortcutsManager> shortcuts_manager;
+    std::unique_ptr<ContinuousSaver> _saver;
     std::unique_ptr<ProjectCommands> _project_commands;
     std::unique_ptr<KeyActions> _key_actions;
     std::unique_ptr<CopyFeedback> _copy_feedback;

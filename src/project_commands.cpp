@@ -1,5 +1,7 @@
 #include "project_commands.h"
 
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 
@@ -9,35 +11,81 @@
 #include "controllers/photo_manager.h"
 #include "model/app_config_manager.h"
 #include "model/project_manager.h"
+#include "saving/continuous_saver.h"
 #include "ui/dialog_service.h"
+#include "utils/logger.h"
 
 namespace fs = std::filesystem;
 
 namespace orvanta {
+namespace {
+
+// A file's last change in local time, as a person reads it.
+std::string local_change_time(const std::string& path) {
+    std::error_code ec;
+    const auto changed = fs::last_write_time(path, ec);
+    if (ec) return "?";
+    const std::time_t when = std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(changed));
+    std::tm local{};
+    localtime_r(&when, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+}  // namespace
 
 ProjectCommands::ProjectCommands(wxWindow& frame, DialogService& dialogs, AppConfigManager& app_config,
                                  const Languages& languages, ProjectManager& project_manager,
-                                 PhotoManager& photo_manager)
+                                 PhotoManager& photo_manager, ContinuousSaver& saver)
     : _frame(frame),
       _dialogs(dialogs),
       _app_config(app_config),
       _languages(languages),
       _project_manager(project_manager),
-      _photo_manager(photo_manager) {}
+      _photo_manager(photo_manager),
+      _saver(saver) {}
 
-bool ProjectCommands::load_project_data(const std::string& path) {
-    if (!_project_manager.load_project(path)) return false;
+bool ProjectCommands::load_project_data(const std::string& path, std::string* error) {
+    if (!_project_manager.load_project(path, error)) return false;
     _app_config.set_last_project_path(path);
+    // The work is in a file now; a recovery copy of earlier unbound work is stale.
+    _saver.discard_recovery();
     const std::string source = _project_manager.source_directory();
     if (!source.empty()) AppEvents::project_set_source({source});
     return true;
 }
 
 void ProjectCommands::load_last_project() {
+    if (std::error_code ec; fs::exists(_saver.recovery_path(), ec)) {
+        _offer_recovery();
+        if (_project_manager.has_unsaved_changes()) return;
+    }
     const std::string path = _app_config.last_project_path();
     std::error_code ec;
     if (path.empty() || !fs::exists(path, ec)) return;
     if (!load_project_data(path)) _project_manager.set_project_path("");
+}
+
+void ProjectCommands::_offer_recovery() {
+    const std::string& path = _saver.recovery_path();
+    std::string error;
+    std::optional<ProjectData> kept = ProjectManager::read_project_file(path, error);
+    if (!kept) {
+        // Left where it is: it may still be read by hand.
+        log().error("The recovery copy " + path + " cannot be read: " + error);
+        return;
+    }
+    const int answer = _dialogs.message_box(&_frame, _languages.get_text("recovery_question", local_change_time(path)),
+                                            _languages.get_text("recovery_title"), wxYES_NO | wxICON_QUESTION);
+    if (answer != wxYES) {
+        _saver.discard_recovery();
+        return;
+    }
+    log().info("Unsaved work restored from " + path);
+    _project_manager.restore_unbound(std::move(*kept));
+    const std::string source = _project_manager.source_directory();
+    if (!source.empty()) AppEvents::project_set_source({source});
 }
 
 void ProjectCommands::on_new_project() {
@@ -45,19 +93,38 @@ void ProjectCommands::on_new_project() {
     if (!path) return;
     const auto source = _dialogs.choose_directory(&_frame, _languages.get_text("choose_source_dir"));
     if (!source) return;
+    if (!_let_go_of_current()) return;
     _project_manager.new_project(*source);
     _project_manager.set_project_path(*path);
-    _project_manager.save_project();
+    if (_save(nullptr, false) != Outcome::saved) {
+        // The new project stays open, bound to no file, and is kept for recovery.
+        _project_manager.set_project_path("");
+        AppEvents::project_set_source({*source});
+        return;
+    }
     load_project_data(*path);
 }
 
 void ProjectCommands::on_open_project(const std::optional<std::string>& path) {
-    if (path) {
-        load_project_data(*path);
-        return;
+    std::optional<std::string> chosen = path;
+    if (chosen) {
+        std::error_code ec;
+        if (!fs::exists(*chosen, ec)) {
+            _dialogs.message_box(&_frame, _languages.get_text("recent_missing_message", *chosen),
+                                 _languages.get_text("open_failed_title"), wxOK | wxICON_WARNING);
+            _app_config.remove_recent_project(*chosen);
+            return;
+        }
+    } else {
+        chosen = _dialogs.open_file(&_frame, _languages.get_text("open_project"), PROJECT_WILDCARD);
+        if (!chosen) return;
     }
-    const auto chosen = _dialogs.open_file(&_frame, _languages.get_text("open_project"), PROJECT_WILDCARD);
-    if (chosen) load_project_data(*chosen);
+    if (!_let_go_of_current()) return;
+    std::string error;
+    if (!load_project_data(*chosen, &error)) {
+        _dialogs.message_box(&_frame, _languages.get_text("open_failed_message", *chosen, error),
+                             _languages.get_text("open_failed_title"), wxOK | wxICON_ERROR);
+    }
 }
 
 void ProjectCommands::on_save() {
@@ -65,20 +132,16 @@ void ProjectCommands::on_save() {
         on_save_as();
         return;
     }
-    _project_manager.set("last_index", _photo_manager.current_index, true);
-    _project_manager.save_project();
+    _save(nullptr, false);
 }
 
-void ProjectCommands::on_save_as() {
-    const auto path = _ask_save_path();
-    if (!path) return;
-    _project_manager.set_project_path(*path);
-    _app_config.set_last_project_path(*path);
-    on_save();
-}
+void ProjectCommands::on_save_as() { _save_as(); }
 
 void ProjectCommands::on_reset() {
+    if (!_project_manager.project_path().empty()) _save(nullptr, false);
     _project_manager.reset_data();
+    // A reset starts afresh on purpose: unsaved work kept from before is let go.
+    _saver.discard_recovery();
     _photo_manager.load_photos();
 }
 
@@ -94,23 +157,109 @@ void ProjectCommands::on_set_destination(const DestDirPayload& payload) {
     AppEvents::project_paths_changed();
 }
 
-std::optional<std::string> ProjectCommands::_ask_save_path() {
-    const std::string title = _languages.get_text("save_project_as");
-    auto path = _dialogs.save_file(&_frame, title, PROJECT_WILDCARD);
-    if (!path || path->empty()) return std::nullopt;
-    if (fs::path(*path).extension().empty()) {
-        *path += ".json";
-        // The dialog asked about the name as typed; the completed name may be a
-        // different, existing file.
-        std::error_code ec;
-        if (fs::exists(*path, ec)) {
-            const std::string question = "The file " + *path + " already exists. Do you want to replace it?";
-            if (_dialogs.message_box(&_frame, question, title, wxYES_NO | wxNO_DEFAULT | wxICON_WARNING) != wxYES) {
-                return std::nullopt;
-            }
+bool ProjectCommands::save_for_close(bool can_refuse) {
+    std::string error;
+    std::string path = _project_manager.project_path();
+    Outcome outcome = Outcome::cancelled;
+    if (path.empty()) {
+        const auto chosen = _ask_save_path();
+        // Cancelled: the close goes on. Unsaved work stays in the recovery copy.
+        if (!chosen) return true;
+        path = *chosen;
+        outcome = _bind_and_save(path, &error);
+    } else {
+        outcome = _save(&error, true);
+    }
+    while (outcome == Outcome::failed && can_refuse) {
+        const int answer = _dialogs.choice_box(
+            &_frame, _languages.get_text("save_failed_close_question", path, error),
+            _languages.get_text("save_failed_title"),
+            {_languages.get_text("button_save_as"), _languages.get_text("button_close_without_saving"),
+             _languages.get_text("button_cancel")},
+            wxICON_ERROR);
+        if (answer == wxNO) return true;
+        if (answer != wxYES) return false;
+        if (const auto chosen = _ask_save_path()) {
+            path = *chosen;
+            outcome = _bind_and_save(path, &error);
         }
     }
-    return path;
+    return true;
+}
+
+ProjectCommands::Outcome ProjectCommands::_save(std::string* error, bool quiet) {
+    std::string reason;
+    if (_saver.save_now(&reason)) return Outcome::saved;
+    if (!quiet) _show_save_failure(_project_manager.project_path(), reason);
+    if (error) *error = reason;
+    return Outcome::failed;
+}
+
+ProjectCommands::Outcome ProjectCommands::_bind_and_save(const std::string& path, std::string* error) {
+    const std::string previous = _project_manager.project_path();
+    _project_manager.set_project_path(path);
+    _app_config.set_last_project_path(path);
+    const Outcome outcome = _save(error, true);
+    // A file that cannot be written is no home for the project: it stays where it was.
+    if (outcome == Outcome::failed) _project_manager.set_project_path(previous);
+    return outcome;
+}
+
+ProjectCommands::Outcome ProjectCommands::_save_as() {
+    const auto path = _ask_save_path();
+    if (!path) return Outcome::cancelled;
+    std::string error;
+    const Outcome outcome = _bind_and_save(*path, &error);
+    if (outcome == Outcome::failed) _show_save_failure(*path, error);
+    return outcome;
+}
+
+bool ProjectCommands::_let_go_of_current() {
+    std::string question;
+    long icon = wxICON_WARNING;
+    if (!_project_manager.project_path().empty()) {
+        std::string error;
+        if (_save(&error, true) == Outcome::saved) return true;
+        question = _languages.get_text("save_failed_message", _project_manager.project_path(), error);
+        icon = wxICON_ERROR;
+    } else if (!_project_manager.has_unsaved_changes()) {
+        return true;
+    } else {
+        question = _languages.get_text("unsaved_project_question");
+    }
+    for (;;) {
+        const int answer = _dialogs.choice_box(
+            &_frame, question, _languages.get_text("unsaved_project_title"),
+            {_languages.get_text("button_save_as"), _languages.get_text("button_discard"),
+             _languages.get_text("button_cancel")},
+            icon);
+        if (answer == wxNO) return true;
+        if (answer != wxYES) return false;
+        if (_save_as() == Outcome::saved) return true;
+    }
+}
+
+void ProjectCommands::_show_save_failure(const std::string& path, const std::string& error) {
+    _dialogs.message_box(&_frame, _languages.get_text("save_failed_message", path, error),
+                         _languages.get_text("save_failed_title"), wxOK | wxICON_ERROR);
+}
+
+std::optional<std::string> ProjectCommands::_ask_save_path() {
+    const std::string title = _languages.get_text("save_project_as");
+    for (;;) {
+        auto path = _dialogs.save_file(&_frame, title, PROJECT_WILDCARD);
+        if (!path || path->empty()) return std::nullopt;
+        if (!fs::path(*path).extension().empty()) return path;
+        *path += ".json";
+        // The dialog asked about the name as typed; the completed name may be a
+        // different, existing file. A No goes back to the dialog.
+        std::error_code ec;
+        if (!fs::exists(*path, ec)) return path;
+        const std::string question = "The file " + *path + " already exists. Do you want to replace it?";
+        if (_dialogs.message_box(&_frame, question, title, wxYES_NO | wxNO_DEFAULT | wxICON_WARNING) == wxYES) {
+            return path;
+        }
+    }
 }
 
 }  // namespace orvanta

@@ -1,13 +1,14 @@
 #pragma once
 // The main window's project commands: new, open, save, save as and reset, the
-// common load steps, the reopening of the last project at start, and the
-// storing of a changed source or destination folder.
+// common load steps, the reopening of the last project (or of unsaved work) at
+// start, the save at close, and the storing of a changed source or destination
+// folder.
 //
 // Owned by the main window, which subscribes the topics and calls these
 // handlers; it keeps references to the window's own objects and lives no longer
 // than they do. User-interface thread only. Every dialog goes through the
-// DialogService; failures to read or write files are logged by the project
-// document and the settings, not shown.
+// DialogService. A save that fails is shown with its reason; a project is never
+// replaced by another before it has been saved or the user has let it go.
 
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@ class wxWindow;
 namespace orvanta {
 
 class AppConfigManager;
+class ContinuousSaver;
 class DialogService;
 class Languages;
 class PhotoManager;
@@ -28,16 +30,21 @@ class ProjectCommands {
 public:
     // `frame` is the parent of the dialogs.
     ProjectCommands(wxWindow& frame, DialogService& dialogs, AppConfigManager& app_config,
-                    const Languages& languages, ProjectManager& project_manager, PhotoManager& photo_manager);
+                    const Languages& languages, ProjectManager& project_manager, PhotoManager& photo_manager,
+                    ContinuousSaver& saver);
 
-    // The common load steps. False when the file did not load; nothing changed then.
-    bool load_project_data(const std::string& path);
-    // Reopens the settings' last project if its file exists; a file that fails to
-    // load leaves an empty project bound to no file, so closing cannot overwrite it.
+    // The common load steps. False when the file did not load; nothing changed
+    // then, and `error` (when given) says why.
+    bool load_project_data(const std::string& path, std::string* error = nullptr);
+    // At start: offers unsaved work kept from an earlier run; otherwise reopens
+    // the settings' last project if its file exists. A file that fails to load
+    // leaves an empty project bound to no file, so closing cannot overwrite it.
     void load_last_project();
 
     void on_new_project();
-    // With a path, loads it without asking; otherwise asks for an existing file.
+    // With a path (a recent project), loads it without asking; otherwise asks for
+    // an existing file. A file that fails to load is reported; a recent project
+    // whose file is gone is also taken out of the recent projects.
     void on_open_project(const std::optional<std::string>& path);
     // Turns into Save As while the project is bound to no file.
     void on_save();
@@ -46,12 +53,33 @@ public:
     void on_set_source(const SourceDirPayload& payload);
     void on_set_destination(const DestDirPayload& payload);
 
+    // The save of the closing steps. False when the window is to stay open: a
+    // save failed and the user chose to stay. `can_refuse` false (the session
+    // ends) never keeps it open.
+    bool save_for_close(bool can_refuse);
+
     static constexpr const char* PROJECT_WILDCARD = "JSON files (*.json)|*.json";
 
 private:
+    enum class Outcome { saved, cancelled, failed };
+
     // The save dialog. A name typed without an extension gets ".json"; when that
-    // completed name is an existing file, the user is asked before it is used.
+    // completed name is an existing file, the user is asked before it is used,
+    // and a No shows the dialog again.
     std::optional<std::string> _ask_save_path();
+    // Saves the bound project now; a failure is shown unless `quiet`.
+    Outcome _save(std::string* error, bool quiet);
+    // Binds the project to `path` and saves; on failure it goes back to its
+    // previous file. Nothing is shown.
+    Outcome _bind_and_save(const std::string& path, std::string* error);
+    // Asks for a file, binds the project to it and saves; a failure is shown.
+    Outcome _save_as();
+    // Before the open project is replaced: saves it, or asks what to do with it.
+    // False when the user cancelled.
+    bool _let_go_of_current();
+    void _show_save_failure(const std::string& path, const std::string& error);
+    // Asks whether to restore the recovery copy; restores it or removes it.
+    void _offer_recovery();
 
     wxWindow& _frame;
     DialogService& _dialogs;
@@ -59,6 +87,7 @@ private:
     const Languages& _languages;
     ProjectManager& _project_manager;
     PhotoManager& _photo_manager;
+    ContinuousSaver& _saver;
 };
 
 }  // namespace orvanta

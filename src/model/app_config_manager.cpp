@@ -8,7 +8,6 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include "utils/atomic_file.h"
 #include "utils/logger.h"
 #include "utils/theme.h"
 
@@ -100,7 +99,7 @@ bool AppConfigManager::save_config() {
     if (ec) {
         error = ec.message();
     } else {
-        write_file_atomically(_config_path, dump_json_file_text(_config), error);
+        write_json_file(_config_path, _config, error);
     }
     if (!error.empty()) {
         log().error("Failed to save app config to " + _config_path + ": " + error);
@@ -132,6 +131,13 @@ void AppConfigManager::set_last_project_path(const std::string& path) {
 std::vector<std::string> AppConfigManager::recent_projects() const {
     const OrderedJson value = get("recent_projects");
     return is_string_array(value) ? value.get<std::vector<std::string>>() : std::vector<std::string>{};
+}
+
+void AppConfigManager::remove_recent_project(const std::string& path) {
+    std::vector<std::string> recent = recent_projects();
+    std::erase(recent, path);
+    set("recent_projects", recent);
+    if (last_project_path() == path) set("last_project_path", nullptr);
 }
 
 void AppConfigManager::add_recent_project(const std::string& path) {

@@ -39,6 +39,9 @@ public:
     void set_last_project_path(const std::string& path);
     std::vector<std::string> recent_projects() const;
     void add_recent_project(const std::string& path);
+    // Takes the path out of the recent projects (and clears the last project
+    // path when it is that one).
+    void remove_recent_project(const std::string& path);
 
     OrderedJson window_geometry() const { return get("window_geometry"); }
     void set_window_geometry(const OrderedJson& geometry) { set("window_geometry", geometry); }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "utils/atomic_file.h"
 #include "utils/json_text.h"
 #include "utils/logger.h"
 
@@ -47,53 +46,110 @@ PhotoList last_mentions(const PhotoList& photos) {
 OrderedJson ProjectManager::get_default_data() { return project_data_to_json(ProjectData{}); }
 
 void ProjectManager::new_project(const std::string& source_directory) {
-    reset_data();
+    _project_path.clear();
+    _data = ProjectData{};
     _data.source_directory = source_directory;
+    _replaced_document(true);
 }
 
 void ProjectManager::reset_data() {
     _project_path.clear();
     _data = ProjectData{};
-    _drop_caches();
+    _replaced_document(true);
 }
 
-bool ProjectManager::load_project(const std::string& path) {
+std::optional<ProjectData> ProjectManager::read_project_file(const std::string& path, std::string& error) {
     const JsonReadResult read = read_json_file(path);
-    std::string error = read.error;
+    error = read.error;
     std::optional<ProjectData> loaded;
     if (read.status == JsonReadStatus::ok) loaded = project_data_from_json(read.value, error);
+    if (loaded) remove_repeated_photos(*loaded);
+    return loaded;
+}
+
+bool ProjectManager::write_project_file(const std::string& path, const ProjectData& data, std::string& error) {
+    return write_json_file(path, project_data_to_json(data), error);
+}
+
+bool ProjectManager::load_project(const std::string& path, std::string* error_out) {
+    std::string error;
+    std::optional<ProjectData> loaded = read_project_file(path, error);
     if (!loaded) {
         log().error("Failed to load project from " + path + ": " + error);
+        if (error_out) *error_out = error;
         return false;
     }
-    remove_repeated_photos(*loaded);
     _data = std::move(*loaded);
     _project_path = path;
     if (_data.active_album.empty()) _data.active_album = _data.albums.empty() ? "" : _data.albums.front().name;
-    _drop_caches();
+    _replaced_document(true);
     log().info("Project loaded from " + path);
     log().info("Loaded albums: " + joined_names(_data.albums));
     AppEvents::ui_refresh();
     return true;
 }
 
-bool ProjectManager::save_project() {
+bool ProjectManager::save_project(std::string* error_out) {
     if (_project_path.empty()) return false;
     log().info("Saving project to " + _project_path + " with albums: " + joined_names(_data.albums));
     std::string error;
-    bool written = false;
-    try {
-        written = write_file_atomically(_project_path, dump_json_file_text(project_data_to_json(_data)), error);
-    } catch (const std::exception& e) {
-        // A path that is not valid UTF-8 cannot be put into a JSON file.
-        error = e.what();
-    }
-    if (!written) {
+    if (!write_project_file(_project_path, _data, error)) {
         log().error("Failed to save project to " + _project_path + ": " + error);
+        if (error_out) *error_out = error;
         return false;
     }
+    _saved_revision = _revision;
     log().info("Project saved successfully.");
     return true;
+}
+
+void ProjectManager::restore_unbound(ProjectData data) {
+    _project_path.clear();
+    _data = std::move(data);
+    _replaced_document(false);
+}
+
+void ProjectManager::mark_saved(std::uint64_t document_id, std::uint64_t revision) {
+    if (document_id == _document_id && (!_saved_revision || revision > *_saved_revision)) {
+        _saved_revision = revision;
+    }
+}
+
+void ProjectManager::set_source_directory(const std::string& folder) {
+    _data.source_directory = folder;
+    _document_changed(false);
+}
+
+void ProjectManager::set_destination_directory(const std::string& folder) {
+    _data.destination_directory = folder;
+    _document_changed(false);
+}
+
+void ProjectManager::set_active_album(const std::string& name) {
+    _data.active_album = name;
+    _document_changed(false);
+}
+
+void ProjectManager::set_project_path(const std::string& path) {
+    if (path == _project_path) return;
+    _project_path = path;
+    // Whatever was written belonged to the old file: the new one has it all to come.
+    ++_document_id;
+    _saved_revision.reset();
+}
+
+void ProjectManager::_replaced_document(bool matches_file) {
+    _drop_caches();
+    ++_document_id;
+    ++_revision;
+    _saved_revision = matches_file ? std::optional<std::uint64_t>(_revision) : std::nullopt;
+    if (_change_listener) _change_listener();
+}
+
+void ProjectManager::_document_changed(bool drops_caches) {
+    if (drops_caches) _drop_caches();
+    ++_revision;
+    if (_change_listener) _change_listener();
 }
 
 OrderedJson ProjectManager::get(const std::string& key, const OrderedJson& default_value) const {
@@ -105,6 +161,7 @@ OrderedJson ProjectManager::get(const std::string& key, const OrderedJson& defau
 bool ProjectManager::set(const std::string& key, const OrderedJson& value, bool /*silent*/) {
     if (!project_key_value(_data, key)) {
         _data.unknown_keys[key] = value;
+        _document_changed(false);
         return true;
     }
     std::string error;
@@ -114,7 +171,7 @@ bool ProjectManager::set(const std::string& key, const OrderedJson& value, bool 
     }
     // A whole list or album set replaced behind the operations' back must not
     // leave the caches answering from the old one.
-    if (_known_list(key) || key == "albums") _drop_caches();
+    _document_changed(_known_list(key) || key == "albums");
     return true;
 }
 
@@ -129,7 +186,7 @@ void ProjectManager::add_to_list(const std::string& list_name, const std::string
     if (PhotoList* list = _known_list(list_name)) {
         if (std::find(list->begin(), list->end(), item) != list->end()) return;
         list->push_back(item);
-        _drop_caches();
+        _document_changed();
         return;
     }
     if (project_key_value(_data, list_name)) {
@@ -144,12 +201,12 @@ void ProjectManager::add_to_list(const std::string& list_name, const std::string
     }
     if (std::find(list.begin(), list.end(), item) != list.end()) return;
     list.push_back(item);
-    _drop_caches();
+    _document_changed();
 }
 
 void ProjectManager::remove_from_list(const std::string& list_name, const std::string& item) {
     if (PhotoList* list = _known_list(list_name)) {
-        if (erase_first(*list, item)) _drop_caches();
+        if (erase_first(*list, item)) _document_changed();
         return;
     }
     const auto it = _data.unknown_keys.find(list_name);
@@ -157,13 +214,13 @@ void ProjectManager::remove_from_list(const std::string& list_name, const std::s
     const auto at = std::find(it->begin(), it->end(), item);
     if (at == it->end()) return;
     it->erase(at);
-    _drop_caches();
+    _document_changed();
 }
 
 void ProjectManager::reset_analysis() {
     _data.analyzed_photos.clear();
     _data.review_required.clear();
-    _drop_caches();
+    _document_changed();
 }
 
 std::vector<std::string> ProjectManager::album_names() const {
@@ -186,12 +243,12 @@ const Album* ProjectManager::_find_album(const std::string& name) const {
 void ProjectManager::add_album(const std::string& name) {
     if (_find_album(name)) return;
     _data.albums.push_back(Album{name, {}});
-    _drop_caches();
+    _document_changed();
 }
 
 void ProjectManager::remove_album(const std::string& name) {
     const auto removed = std::erase_if(_data.albums, [&name](const Album& album) { return album.name == name; });
-    if (removed > 0) _drop_caches();
+    if (removed > 0) _document_changed();
 }
 
 std::pair<bool, std::string> ProjectManager::edit_album_name(const std::string& old_name,
@@ -202,7 +259,7 @@ std::pair<bool, std::string> ProjectManager::edit_album_name(const std::string& 
     Album renamed{new_name, std::move(album->photos)};
     remove_album(old_name);
     _data.albums.push_back(std::move(renamed));
-    _drop_caches();
+    _document_changed();
     return {true, ""};
 }
 
@@ -264,7 +321,7 @@ void ProjectManager::add_selected_photos_2_album(const std::string& name, const 
     _remove_everywhere(std::unordered_set<std::string>(photos.begin(), photos.end()), false);
     PhotoList& target = _find_album(name)->photos;
     for (auto& photo : last_mentions(photos)) target.push_back(std::move(photo));
-    _drop_caches();
+    _document_changed();
 }
 
 void ProjectManager::add_selected_photo_2_album(const std::string& name, const std::string& photo) {
@@ -281,7 +338,7 @@ void ProjectManager::add_selected_photos_2_active_album(const PhotoList& photos)
 
 void ProjectManager::remove_album_photo(const std::string& name, const std::string& photo) {
     Album* album = _find_album(name);
-    if (album && erase_first(album->photos, photo)) _drop_caches();
+    if (album && erase_first(album->photos, photo)) _document_changed();
 }
 
 void ProjectManager::remove_active_album_photo(const std::string& photo) {
@@ -300,12 +357,12 @@ void ProjectManager::remove_active_album_photos(const PhotoList& photos) {
         --it->second;
         return true;
     });
-    if (removed > 0) _drop_caches();
+    if (removed > 0) _document_changed();
 }
 
 void ProjectManager::remove_photo_from_all_albums(const std::string& photo) {
     for (auto& album : _data.albums) erase_first(album.photos, photo);
-    _drop_caches();
+    _document_changed();
 }
 
 void ProjectManager::add_rejected_photo(const std::string& photo) { add_rejected_photos(PhotoList{photo}); }
@@ -316,7 +373,7 @@ void ProjectManager::add_rejected_photos(const PhotoList& photos) {
     for (const auto& photo : photos) {
         if (rejected.insert(photo).second) _data.rejected.push_back(photo);
     }
-    _drop_caches();
+    _document_changed();
 }
 
 std::size_t ProjectManager::clean_missing_photos(const PhotoList& all_photos_on_disk) {
@@ -325,7 +382,7 @@ std::size_t ProjectManager::clean_missing_photos(const PhotoList& all_photos_on_
     removed += keep_members(_data.review_required, on_disk);
     removed += keep_members(_data.analyzed_photos, on_disk);
     for (auto& album : _data.albums) removed += keep_members(album.photos, on_disk);
-    if (removed > 0) _drop_caches();
+    if (removed > 0) _document_changed();
     return removed;
 }
 

@@ -8,11 +8,17 @@
 // read them, don't keep them across a change. The only topic published here is
 // "ui.refresh", at the end of a successful load_project.
 //
+// Every change of the document counts as a revision and is told to the change
+// listener (continuous saving hangs there); the revision last written to the
+// bound file is remembered, so that unsaved changes can be told from none.
+//
 // Photos are compared as exact strings. Two caches sit beside the document — the
 // set of selected photos and the pending list — and every change of a photo list
 // or of the albums drops both.
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -31,17 +37,43 @@ public:
     static OrderedJson get_default_data();
 
     const std::string& project_path() const { return _project_path; }
-    void set_project_path(const std::string& path) { _project_path = path; }
+    // Binds the document to another file; nothing of it counts as saved there yet.
+    void set_project_path(const std::string& path);
+
+    // Called on the user-interface thread after every change of the document,
+    // including a load, a reset and a new project.
+    void set_change_listener(std::function<void()> listener) { _change_listener = std::move(listener); }
+    // Grows with every change. Together with the document id (which changes
+    // whenever the document is replaced or rebound) it names one state of the
+    // document, so that a save finished in the background can be matched to it.
+    std::uint64_t revision() const { return _revision; }
+    std::uint64_t document_id() const { return _document_id; }
+    // Whether the document holds changes that its file (or, unbound, no file) lacks.
+    bool has_unsaved_changes() const { return _saved_revision != _revision; }
+    // Records that `revision` of document `document_id` reached the bound file;
+    // a result for an older revision or another document changes nothing.
+    void mark_saved(std::uint64_t document_id, std::uint64_t revision);
+    // The document itself, for a snapshot to be written elsewhere.
+    const ProjectData& data() const { return _data; }
 
     // Unbinds from any file and starts afresh with `source_directory`. Writes nothing.
     void new_project(const std::string& source_directory);
     // Replaces the document with the file's. On failure (unreadable, not JSON, a
     // byte-order mark, invalid UTF-8, a wrong shape) logs an error and keeps
     // everything as it was.
-    bool load_project(const std::string& path);
+    // `error`, when given, receives the reason of a failure.
+    bool load_project(const std::string& path, std::string* error = nullptr);
     // Replaces the bound file in one step; false when unbound or when writing fails
-    // (the old file then stays as it was).
-    bool save_project();
+    // (the old file then stays as it was; `error`, when given, says why).
+    bool save_project(std::string* error = nullptr);
+    // Takes a document that was kept for recovery: bound to no file, and all of it
+    // unsaved.
+    void restore_unbound(ProjectData data);
+
+    // The file side of load and save, usable on any thread. Reading refuses what
+    // load_project refuses and drops repeated photos; writing is one atomic step.
+    static std::optional<ProjectData> read_project_file(const std::string& path, std::string& error);
+    static bool write_project_file(const std::string& path, const ProjectData& data, std::string& error);
     // Unbinds from any file and starts afresh.
     void reset_data();
 
@@ -58,9 +90,9 @@ public:
     void remove_from_list(const std::string& list_name, const std::string& item);
 
     const std::string& source_directory() const { return _data.source_directory; }
-    void set_source_directory(const std::string& folder) { _data.source_directory = folder; }
+    void set_source_directory(const std::string& folder);
     const std::string& destination_directory() const { return _data.destination_directory; }
-    void set_destination_directory(const std::string& folder) { _data.destination_directory = folder; }
+    void set_destination_directory(const std::string& folder);
 
     const PhotoList& rejected_photos() const { return _data.rejected; }
     const PhotoList& review_required_photos() const { return _data.review_required; }
@@ -79,7 +111,7 @@ public:
     const PhotoList& get_album_photos(const std::string& name) const;
     // Not checked against the albums: the album controller repairs a dangling name.
     const std::string& active_album() const { return _data.active_album; }
-    void set_active_album(const std::string& name) { _data.active_album = name; }
+    void set_active_album(const std::string& name);
     const PhotoList& active_album_photos() const { return get_album_photos(_data.active_album); }
 
     const std::unordered_set<std::string>& all_selected_photos() const;
@@ -117,6 +149,11 @@ public:
 
 private:
     void _drop_caches();
+    // Counts a change and tells the listener; list and album changes drop the caches.
+    void _document_changed(bool drops_caches = true);
+    // The whole document was replaced: a new document id; it matches its file
+    // when it was just read from it (or there is nothing to save).
+    void _replaced_document(bool matches_file);
     Album* _find_album(const std::string& name);
     const Album* _find_album(const std::string& name) const;
     PhotoList* _known_list(const std::string& list_name);
@@ -125,6 +162,10 @@ private:
 
     ProjectData _data;
     std::string _project_path;
+    std::function<void()> _change_listener;
+    std::uint64_t _revision = 0;
+    std::optional<std::uint64_t> _saved_revision = 0;  // none: nothing of it is in the file
+    std::uint64_t _document_id = 0;
     mutable std::optional<std::unordered_set<std::string>> _selected_cache;
     mutable std::optional<PhotoList> _pending_cache;
     mutable PhotoList _pending_for;

@@ -13,6 +13,34 @@ int WxDialogService::message_box(wxWindow* parent, const std::string& message, c
     return wxMessageBox(wxString::FromUTF8(message), wxString::FromUTF8(caption), style, parent);
 }
 
+int DialogService::choice_box(wxWindow* parent, const std::string& message, const std::string& caption,
+                              const std::vector<std::string>& labels, long icon) {
+    return message_box(parent, message, caption, (labels.size() > 2 ? wxYES_NO | wxCANCEL : wxYES_NO) | icon);
+}
+
+int WxDialogService::choice_box(wxWindow* parent, const std::string& message, const std::string& caption,
+                                const std::vector<std::string>& labels, long icon) {
+    const bool three = labels.size() > 2;
+    wxMessageDialog dialog(parent, wxString::FromUTF8(message), wxString::FromUTF8(caption),
+                           (three ? wxYES_NO | wxCANCEL : wxYES_NO) | icon);
+    const auto label = [&labels](std::size_t i) {
+        return i < labels.size() ? wxString::FromUTF8(labels[i]) : wxString();
+    };
+    if (three) {
+        dialog.SetYesNoCancelLabels(label(0), label(1), label(2));
+    } else {
+        dialog.SetYesNoLabels(label(0), label(1));
+    }
+    switch (dialog.ShowModal()) {
+        case wxID_YES:
+            return wxYES;
+        case wxID_NO:
+            return wxNO;
+        default:
+            return wxCANCEL;
+    }
+}
+
 std::optional<std::string> WxDialogService::save_file(wxWindow* parent, const std::string& title,
                                                       const std::string& wildcard) {
     wxFileDialog dialog(parent, wxString::FromUTF8(title), wxEmptyString, wxEmptyString,

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 class wxWindow;
 
@@ -27,6 +28,12 @@ public:
     virtual int message_box(wxWindow* parent, const std::string& message, const std::string& caption,
                             long style) = 0;
 
+    // A modal question whose buttons carry labels of their own: two (for Yes and
+    // No) or three (Yes, No, Cancel); `icon` is a wxICON_* flag. The result is
+    // wxYES, wxNO or wxCANCEL. Unless overridden it asks through message_box.
+    virtual int choice_box(wxWindow* parent, const std::string& message, const std::string& caption,
+                           const std::vector<std::string>& labels, long icon);
+
     // File and folder choosers; nothing when cancelled.
     virtual std::optional<std::string> save_file(wxWindow* parent, const std::string& title,
                                                  const std::string& wildcard) = 0;
@@ -47,6 +54,8 @@ class WxDialogService : public DialogService {
 public:
     int message_box(wxWindow* parent, const std::string& message, const std::string& caption,
                     long style) override;
+    int choice_box(wxWindow* parent, const std::string& message, const std::string& caption,
+                   const std::vector<std::string>& labels, long icon) override;
     std::optional<std::string> save_file(wxWindow* parent, const std::string& title,
                                          const std::string& wildcard) override;
     std::optional<std::string> open_file(wxWindow* parent, const std::string& title,

@@ -37,10 +37,53 @@ void sync_folder(const fs::path& folder) {
     ::close(fd);
 }
 
+// The file a path finally names: a symbolic link is followed (link by link, so
+// that a link to a file not yet made still gives its target), and the target is
+// replaced rather than the link.
+fs::path final_target(const fs::path& path) {
+    fs::path current = path;
+    std::error_code ec;
+    for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(current, ec)); ++hops) {
+        const fs::path link = fs::read_symlink(current, ec);
+        if (ec) break;
+        current = link.is_absolute() ? link : current.parent_path() / link;
+    }
+    return current;
+}
+
+// Rewrites the file where it stands: used only when no temporary file can be
+// made beside it (a folder the user may not write to, holding a file they may).
+// Not atomic, but flushed before it returns.
+bool rewrite_in_place(const std::string& path, const std::string& content, std::string& error) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = system_error_text("cannot open " + path);
+        return false;
+    }
+    bool ok = write_all(fd, content);
+    if (!ok) error = system_error_text("cannot write " + path);
+    if (ok && ::ftruncate(fd, static_cast<off_t>(content.size())) != 0) {
+        ok = false;
+        error = system_error_text("cannot truncate " + path);
+    }
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+        error = system_error_text("cannot flush " + path);
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = system_error_text("cannot close " + path);
+    }
+    return ok;
+}
+
 }  // namespace
 
-bool write_file_atomically(const std::string& path, const std::string& content, std::string& error) {
-    const fs::path target(path);
+bool write_file_atomically(const std::string& requested_path, const std::string& content, std::string& error,
+                           bool* rewritten_in_place) {
+    if (rewritten_in_place) *rewritten_in_place = false;
+    const fs::path target = final_target(requested_path);
+    const std::string path = target.string();
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     fs::path temp_name = ".";
     temp_name += target.filename();
@@ -48,13 +91,22 @@ bool write_file_atomically(const std::string& path, const std::string& content, 
     std::string temp = (folder / temp_name).string();
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
+        const int cause = errno;
+        struct stat existing {};
+        if ((cause == EACCES || cause == EPERM || cause == EROFS) && ::stat(path.c_str(), &existing) == 0 &&
+            S_ISREG(existing.st_mode)) {
+            if (rewritten_in_place) *rewritten_in_place = true;
+            return rewrite_in_place(path, content, error);
+        }
+        errno = cause;
         error = system_error_text("cannot create a temporary file beside " + path);
         return false;
     }
-    // Keep the permission bits of the file we replace; a new file gets the
-    // usual ones for a user document.
+    // Keep the permission bits of the file we replace, but never lock its owner
+    // out of it; a new file gets the usual ones for a user document.
     struct stat existing {};
-    const mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
+    const mode_t mode =
+        ::stat(path.c_str(), &existing) == 0 ? ((existing.st_mode & 07777) | S_IRUSR | S_IWUSR) : 0644;
     ::fchmod(fd, mode);
 
     bool ok = write_all(fd, content);

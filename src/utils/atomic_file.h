@@ -3,6 +3,12 @@
 // the same folder, is flushed to disk and renamed over the target, so a crash, a
 // kill or a full disk during the write leaves either the old file or the new
 // one, never a truncated mix. Safe to call from any thread for distinct paths.
+//
+// A path that is a symbolic link writes the file the link points to; the link
+// stays. Where no temporary file can be made (a folder the user may not write
+// to, holding a file they may), the file is rewritten in place and flushed
+// instead: not atomic, but the only way to save there. The owner can always
+// read and write the result, whatever the old file's mode was.
 
 #include <string>
 
@@ -10,7 +16,9 @@ namespace orvanta {
 
 // Returns true when the file now holds `content`. On failure returns false, sets
 // `error` to the system's text, removes the temporary file and leaves the target
-// untouched. The target's folder must exist.
-bool write_file_atomically(const std::string& path, const std::string& content, std::string& error);
+// untouched. The target's folder must exist. `rewritten_in_place`, when given,
+// tells whether the in-place fallback was taken (the caller logs it).
+bool write_file_atomically(const std::string& path, const std::string& content, std::string& error,
+                           bool* rewritten_in_place = nullptr);
 
 }  // namespace orvanta

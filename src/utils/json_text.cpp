@@ -1,5 +1,9 @@
 #include "utils/json_text.h"
 
+#include "utils/atomic_file.h"
+#include "utils/json_byte_escapes.h"
+#include "utils/logger.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -36,7 +40,10 @@ bool nests_deeper_than(const std::string& text, std::size_t limit) {
 
 }  // namespace
 
-std::string dump_json_file_text(const OrderedJson& document) { return document.dump(4, ' ', true); }
+std::string dump_json_file_text(const OrderedJson& document) {
+    if (!json_bytes::holds_undecodable_bytes(document)) return document.dump(4, ' ', true);
+    return json_bytes::nul_pairs_to_surrogate_escapes(json_bytes::to_nul_form(document).dump(4, ' ', true));
+}
 
 JsonReadResult parse_json_text(const std::string& text) {
     JsonReadResult result;
@@ -50,7 +57,12 @@ JsonReadResult parse_json_text(const std::string& text) {
         return result;
     }
     try {
-        result.value = OrderedJson::parse(text);
+        if (json_bytes::may_hold_byte_escapes(text)) {
+            result.value = OrderedJson::parse(json_bytes::surrogate_escapes_to_nul_pairs(text));
+            json_bytes::from_nul_form(result.value);
+        } else {
+            result.value = OrderedJson::parse(text);
+        }
         result.status = JsonReadStatus::ok;
     } catch (const std::exception& e) {
         result.error = e.what();
@@ -75,6 +87,22 @@ JsonReadResult read_json_file(const std::string& path) {
         return result;
     }
     return parse_json_text(content.str());
+}
+
+bool write_json_file(const std::string& path, const OrderedJson& document, std::string& error) {
+    std::string text;
+    try {
+        text = dump_json_file_text(document);
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+    bool in_place = false;
+    if (!write_file_atomically(path, text, error, &in_place)) return false;
+    if (in_place) {
+        log().warn("No temporary file could be made beside " + path + "; the file was rewritten in place.");
+    }
+    return true;
 }
 
 }  // namespace orvanta

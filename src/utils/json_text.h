@@ -4,7 +4,9 @@
 // Files are written as a standard JSON writer with a 4-space indent and
 // ASCII-only output does: "\u" escapes with lower-case hex for everything
 // outside ASCII (surrogate pairs beyond the BMP), "[]"/"{}" for empty values, no
-// newline after the closing brace.
+// newline after the closing brace. A string that is not valid UTF-8 (a file
+// name is bytes) is written with "\udcXX" for each byte that does not decode,
+// and read back as the same bytes (utils/json_byte_escapes.h).
 //
 // Files are read strictly: a byte-order mark, invalid UTF-8, invalid JSON or
 // arrays and objects nested deeper than MAX_JSON_DEPTH is a failure with an
@@ -35,6 +37,11 @@ struct JsonReadResult {
 };
 
 JsonReadResult read_json_file(const std::string& path);
+
+// Writes `document` to `path` in one step (utils/atomic_file.h), logging a
+// warning when the file had to be rewritten in place. False with `error` set
+// when nothing was written (the old file then stays as it was).
+bool write_json_file(const std::string& path, const OrderedJson& document, std::string& error);
 
 // Parses text held in memory with the same rules as read_json_file.
 JsonReadResult parse_json_text(const std::string& text);

@@ -22,9 +22,9 @@ std::string missing_settings_path() {
 
 }  // namespace
 
-TEST(Translations, BothLanguagesHoldThe124KeysInOneOrder) {
+TEST(Translations, BothLanguagesHoldThe139KeysInOneOrder) {
     const auto& rows = translation_rows();
-    EXPECT_EQ(rows.size(), 124u);
+    EXPECT_EQ(rows.size(), 139u);
     std::set<std::string> keys;
     for (const auto& row : rows) {
         EXPECT_TRUE(keys.insert(row.key).second) << "repeated key " << row.key;
@@ -44,7 +44,9 @@ TEST(Translations, TextsKeepTheRulesCallersRelyOn) {
     const std::set<std::string> with_zwnj = {"show_shortcuts", "directories", "albums_for_photo", "shortcut",
                                              "grid_remove_from_album"};
     const std::map<std::string, int> placeholders = {
-        {"photo_count", 2}, {"batch_select_done", 1}, {"batch_reject_done", 1}};
+        {"photo_count", 2},         {"batch_select_done", 1},          {"batch_reject_done", 1},
+        {"save_failed_message", 2}, {"save_failed_close_question", 2}, {"open_failed_message", 2},
+        {"recent_missing_message", 1}, {"recovery_question", 1}};
     const std::map<std::string, std::pair<std::string, bool>> symbols = {
         // key -> symbol, true when it stands before the word
         {"source", {"📁", true}},     {"destination", {"📁", true}}, {"select", {"✓", true}},
