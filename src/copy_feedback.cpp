@@ -19,6 +19,18 @@ long long count_of(const nlohmann::json& data, const char* key) {
     return found->get<long long>();
 }
 
+// "• photo: reason", one line for each failure the event carries.
+std::string failure_lines(const nlohmann::json& data) {
+    std::string lines;
+    if (!data.is_object() || !data.contains("failures") || !data["failures"].is_array()) return lines;
+    for (const nlohmann::json& failure : data["failures"]) {
+        if (!failure.is_object()) continue;
+        lines += "\u2022 " + failure.value("src", std::string("?")) + ": " +
+                 failure.value("reason", std::string("?")) + "\n";
+    }
+    return lines;
+}
+
 std::string reason_of(const nlohmann::json& data) {
     if (!data.is_object()) return "unknown";
     const auto found = data.find("reason");
@@ -88,8 +100,15 @@ void CopyFeedback::_close_dialog() {
 }
 
 void CopyFeedback::_report_end(const std::string& event, const nlohmann::json& data) {
-    if (event == "copy_finished") {
-        _dialogs.message_box(&_frame, _languages.get_text("copy_finished_message"),
+    if (event == "copy_finished" && count_of(data, "failed") > 0) {
+        _dialogs.message_box(&_frame,
+                             _languages.get_text("copy_failed_message", count_of(data, "success"),
+                                                 count_of(data, "failed"), failure_lines(data)),
+                             _languages.get_text("copy_failed_title"), wxOK | wxICON_WARNING);
+    } else if (event == "copy_finished") {
+        _dialogs.message_box(&_frame,
+                             _languages.get_text("copy_finished_message") + "\n\n" +
+                                 _languages.get_text("copy_count_message", count_of(data, "success")),
                              _languages.get_text("copy_finished_title"), wxOK | wxICON_INFORMATION);
     } else if (event == "copy_cancelled") {
         _dialogs.message_box(&_frame, _languages.get_text("copy_cancelled_message"),

@@ -36,7 +36,9 @@ public:
 
     // "copy_started" opens the copy dialog (its Cancel button cancels the copy),
     // "copy_progress" shows the count, and "copy_finished", "copy_cancelled" and
-    // "copy_error" close it and say how the copy ended. Other events are ignored.
+    // "copy_error" close it and say how the copy ended. A finished copy tells how
+    // many photos were copied; when some failed, a warning says how many, with
+    // the first failures and their reasons. Other events are ignored.
     void on_copy_event(const EventDataPayload& payload);
 
     // Whether the window may close. During a copy the user is asked (unless the

@@ -9,6 +9,7 @@
 #include "model/project_manager.h"
 #include "utils/copy_job.h"
 #include "utils/destination_locks.h"
+#include "utils/logger.h"
 #include "utils/thread_pool.h"
 
 namespace orvanta {
@@ -32,6 +33,19 @@ void post(const std::weak_ptr<void>& owner, std::string event, nlohmann::json da
 
 nlohmann::json counts(std::size_t success, std::size_t failed, std::size_t total) {
     return {{"success", success}, {"failed", failed}, {"total", total}};
+}
+
+// The line that closes every copy in the log, with both counts and the first failure.
+void log_end(bool cancelled, std::size_t success, std::size_t failed, std::size_t total,
+             const nlohmann::json& failures) {
+    std::string line = std::string(cancelled ? "Copy cancelled: " : "Copy finished: ") +
+                       std::to_string(success) + " copied, " + std::to_string(failed) + " failed, of " +
+                       std::to_string(total) + ".";
+    if (!failures.empty()) {
+        line += " First failure: " + failures[0].value("src", std::string()) + ": " +
+                failures[0].value("reason", std::string());
+    }
+    (failed > 0 ? log().warn(line) : log().info(line));
 }
 
 // The result of a job whose future holds no result: a job dropped before it
@@ -132,6 +146,7 @@ void CopyManager::_monitor(const std::shared_ptr<CopyRun>& run, const std::weak_
     std::size_t completed = 0;
     std::size_t success = 0;
     std::size_t failed = 0;
+    nlohmann::json failures = nlohmann::json::array();
     try {
         while (completed < run->total) {
             const CopyJobResult result = take_result(run->results.pop());
@@ -143,6 +158,9 @@ void CopyManager::_monitor(const std::shared_ptr<CopyRun>& run, const std::weak_
                 continue;
             }
             ++(result.ok ? success : failed);
+            if (!result.ok && failures.size() < FAILURES_KEPT) {
+                failures.push_back({{"src", result.src}, {"reason", result.reason}});
+            }
             post(owner, "copy_progress",
                  {{"completed", completed}, {"total", run->total}, {"last", result.to_record()}});
         }
@@ -152,8 +170,11 @@ void CopyManager::_monitor(const std::shared_ptr<CopyRun>& run, const std::weak_
     }
     run->running = false;
     run->pool->shutdown(false);
-    post(owner, run->context->cancelled ? "copy_cancelled" : "copy_finished",
-         counts(success, failed, run->total));
+    const bool cancelled = run->context->cancelled;
+    log_end(cancelled, success, failed, run->total, failures);
+    nlohmann::json end = counts(success, failed, run->total);
+    end["failures"] = std::move(failures);
+    post(owner, cancelled ? "copy_cancelled" : "copy_finished", std::move(end));
     run->monitor_done.set_value();
 }
 

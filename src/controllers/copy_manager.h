@@ -10,8 +10,9 @@
 // events, and a posted event is dropped once this object is gone.
 //
 // Owns its pool, its monitor and their shared state; holds the project document
-// without owning it, and reads it only while building the job list. Writes
-// nothing to the log: what happened reaches the user through "copy.event".
+// without owning it, and reads it only while building the job list. What
+// happened reaches the user through "copy.event"; the log gets one line at the
+// end of each copy with the counts of copied and failed photos.
 
 #include <chrono>
 #include <cstddef>
@@ -54,6 +55,8 @@ public:
     static std::size_t pool_size();
 
     static constexpr const char* ABORTED_REASON = "aborted";
+    // How many failures (photo and reason) the final event carries, first ones first.
+    static constexpr std::size_t FAILURES_KEPT = 5;
     static constexpr auto COPY_WIND_DOWN = std::chrono::seconds(10);
 
 private:

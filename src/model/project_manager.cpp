@@ -1,6 +1,8 @@
 #include "model/project_manager.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <unordered_map>
 
 #include "utils/json_text.h"
@@ -24,10 +26,27 @@ void erase_members(PhotoList& list, const std::unordered_set<std::string>& photo
     std::erase_if(list, [&photos](const std::string& photo) { return photos.count(photo) > 0; });
 }
 
-// Keeps only the entries in `keep`; returns how many were dropped.
-std::size_t keep_members(PhotoList& list, const std::unordered_set<std::string>& keep) {
-    return std::erase_if(list, [&keep](const std::string& photo) { return keep.count(photo) == 0; });
-}
+// Whether the file of a photo is known to be gone. A photo the scan saw is
+// there; any other is looked up on disk (it may lie outside the source folder).
+// When the lookup itself fails, the photo is not called missing.
+class MissingFiles {
+public:
+    explicit MissingFiles(const PhotoList& scanned) : _scanned(scanned.begin(), scanned.end()) {}
+
+    bool operator()(const std::string& photo) {
+        if (_scanned.count(photo) != 0) return false;
+        auto [found, fresh] = _missing.try_emplace(photo, false);
+        if (fresh) {
+            std::error_code error;
+            found->second = !std::filesystem::exists(photo, error) && !error;
+        }
+        return found->second;
+    }
+
+private:
+    std::unordered_set<std::string> _scanned;
+    std::unordered_map<std::string, bool> _missing;
+};
 
 // The photos in order, each once, at the place of its last mention: what
 // handling them one after another would leave at the end of a list.
@@ -377,11 +396,12 @@ void ProjectManager::add_rejected_photos(const PhotoList& photos) {
 }
 
 std::size_t ProjectManager::clean_missing_photos(const PhotoList& all_photos_on_disk) {
-    const std::unordered_set<std::string> on_disk(all_photos_on_disk.begin(), all_photos_on_disk.end());
-    std::size_t removed = keep_members(_data.rejected, on_disk);
-    removed += keep_members(_data.review_required, on_disk);
-    removed += keep_members(_data.analyzed_photos, on_disk);
-    for (auto& album : _data.albums) removed += keep_members(album.photos, on_disk);
+    MissingFiles missing(all_photos_on_disk);
+    const auto drop_missing = [&missing](PhotoList& list) { return std::erase_if(list, std::ref(missing)); };
+    std::size_t removed = drop_missing(_data.rejected);
+    removed += drop_missing(_data.review_required);
+    removed += drop_missing(_data.analyzed_photos);
+    for (auto& album : _data.albums) removed += drop_missing(album.photos);
     if (removed > 0) _document_changed();
     return removed;
 }

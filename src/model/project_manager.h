@@ -143,8 +143,10 @@ public:
     // The same for many photos in one pass, in the given order.
     void add_rejected_photos(const PhotoList& photos);
 
-    // Keeps only the entries found in `all_photos_on_disk` (the last scan); returns
-    // the number of entries removed over all lists and albums.
+    // Removes the photos whose file does not exist: an entry found in
+    // `all_photos_on_disk` (the last scan) is kept without a look, any other only
+    // when its file is on disk. Returns the number of entries removed over all
+    // lists and albums.
     std::size_t clean_missing_photos(const PhotoList& all_photos_on_disk);
 
 private:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -95,7 +96,32 @@ std::vector<CopyJob> build_copy_jobs(const std::string& destination, const std::
             jobs.push_back({photo, destination_path(destination, folders[i], photo, source_folder)});
         }
     }
+    give_each_photo_its_own_file(jobs);
     return jobs;
+}
+
+std::string numbered_file_name(const std::string& path, int number) {
+    const fs::path file(path);
+    const std::string suffix = " (" + std::to_string(number) + ")";
+    return (file.parent_path() / (file.stem().string() + suffix + file.extension().string())).string();
+}
+
+void give_each_photo_its_own_file(std::vector<CopyJob>& jobs) {
+    // Every path a job asks for is reserved first, so that a numbered name never
+    // lands on the file another photo of the same copy goes to.
+    std::set<std::string> taken;
+    std::map<std::string, std::string> photo_of;
+    for (const CopyJob& job : jobs) {
+        taken.insert(job.dest);
+        photo_of.emplace(job.dest, job.src);
+    }
+    for (CopyJob& job : jobs) {
+        if (photo_of.at(job.dest) == job.src) continue;
+        std::string numbered;
+        for (int n = 2; numbered.empty() || taken.count(numbered) != 0; ++n) numbered = numbered_file_name(job.dest, n);
+        taken.insert(numbered);
+        job.dest = numbered;
+    }
 }
 
 bool lies_inside_destination(const std::string& dest, const std::string& destination) {

@@ -50,9 +50,20 @@ std::string destination_path(const std::string& destination, const std::string& 
                              const std::string& photo_path, const std::string& source_folder);
 
 // The job list: album by album in the order given, each album's photos in their
-// order, one job each. Photos are not checked for existence.
+// order, one job each, no two photos sharing a file (see
+// give_each_photo_its_own_file). Photos are not checked for existence.
 std::vector<CopyJob> build_copy_jobs(const std::string& destination, const std::string& source_folder,
                                      const std::vector<AlbumPhotos>& albums);
+
+// `path` with " (number)" put before its extension: "a/IMG_9.jpg", 2 gives
+// "a/IMG_9 (2).jpg".
+std::string numbered_file_name(const std::string& path, int number);
+
+// Where two different photos would be copied to one file (photos from two
+// folders outside the source folder with one file name), the first in job order
+// keeps the path and each later one gets the first free numbered name. A photo
+// meeting itself (the same photo listed twice) keeps its path.
+void give_each_photo_its_own_file(std::vector<CopyJob>& jobs);
 
 // Whether `dest`, once normalised, names a file strictly inside `destination`.
 // A job whose path does not is refused before anything is written.

@@ -2,6 +2,7 @@
 // count, the message boxes at the end (answered by FakeDialogs), the Cancel
 // button, closing the window while a copy runs, and the general progress dialog.
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/progdlg.h>
@@ -110,11 +111,30 @@ TEST_F(FeedbackTest, TheCopyDialogCountsFromOneToTheTotalThenCopyCompleteIsShown
     expected.push_back("copy_finished | no dialog");
     EXPECT_EQ(seen, expected);
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].message, "Finished copying photos.");
+    EXPECT_EQ(dialogs.messages[0].message, "Finished copying photos.\n\n10 photos copied.");
     EXPECT_EQ(dialogs.messages[0].caption, "Copy Complete");
     EXPECT_EQ(dialogs.messages[0].style, wxOK | wxICON_INFORMATION);
     EXPECT_EQ(fs::file_size(destination / "Default/2023/coffee.png"),
               fs::file_size(source / "2023/coffee.png"));
+}
+
+TEST_F(FeedbackTest, FailedPhotosAreCountedAndTheFirstOnesNamedWithTheirReasons) {
+    select_photos(3);
+    // A file stands where the album's folder should be made.
+    fs::create_directories(destination);
+    std::ofstream(destination / "Default") << "in the way";
+    AppEvents::edit_copy();
+    ASSERT_TRUE(pump_until([&] { return copy_ended(); }, 20s));
+
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    const std::string& message = dialogs.messages[0].message;
+    EXPECT_EQ(dialogs.messages[0].caption, "Copy Finished with Errors");
+    EXPECT_EQ(dialogs.messages[0].style, wxOK | wxICON_WARNING);
+    EXPECT_EQ(message.rfind("0 photos copied, 3 could not be copied.\n\nFirst failures:\n", 0), 0u) << message;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::string line = "\u2022 " + (source / "2023" / PHOTOS[i]).string() + ": ";
+        EXPECT_NE(message.find(line), std::string::npos) << line;
+    }
 }
 
 TEST_F(FeedbackTest, ARefusedOrEmptyCopyShowsOnlyItsMessage) {
@@ -127,7 +147,7 @@ TEST_F(FeedbackTest, ARefusedOrEmptyCopyShowsOnlyItsMessage) {
     };
     const Case cases[] = {
         {"", true, "Please select a destination directory first.", "Copy Error", wxOK | wxICON_ERROR},
-        {destination.string(), false, "Finished copying photos.", "Copy Complete", wxOK | wxICON_INFORMATION},
+        {destination.string(), false, "Finished copying photos.\n\n0 photos copied.", "Copy Complete", wxOK | wxICON_INFORMATION},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

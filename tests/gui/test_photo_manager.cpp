@@ -397,6 +397,11 @@ TEST_F(PhotoManagerTest, CleanMissingReportsWhatItRemovedAndScansAgain) {
     pump_for(100ms);
     EXPECT_EQ(recorder->count("show:Loading Photos|Finding photos in source directory..."), 1);
 
+    // A photo outside the source folder whose file is there keeps its decision.
+    const std::string outside = (scratch.path() / "elsewhere" / "kept.jpg").string();
+    fs::create_directories(fs::path(outside).parent_path());
+    fs::copy_file(photos[1], outside);
+    project.add_rejected_photo(outside);
     fs::remove(photos[1]);
     fs::remove(photos[2]);
     project.add_rejected_photo("/gone/elsewhere.jpg");
@@ -406,7 +411,7 @@ TEST_F(PhotoManagerTest, CleanMissingReportsWhatItRemovedAndScansAgain) {
     EXPECT_EQ(dialogs.messages[1].message, "Removed 3 missing photos from the project.");
     EXPECT_EQ(dialogs.messages[1].caption, "Clean Complete");
     EXPECT_EQ(dialogs.messages[1].style, wxOK | wxICON_INFORMATION);
-    EXPECT_TRUE(project.rejected_photos().empty());
+    EXPECT_EQ(project.rejected_photos(), PhotoList{outside});
     EXPECT_TRUE(project.get_album_photos("Default").empty());
     EXPECT_EQ(recorder->count("show:Loading Photos|Finding photos in source directory..."), 3);
     ASSERT_TRUE(recomputed());

@@ -43,6 +43,21 @@ TEST(CopyDestination, JobsAreListedAlbumByAlbumInTheirOrder) {
     EXPECT_EQ(jobs, expected);
 }
 
+TEST(CopyDestination, TwoPhotosNeverShareAFile) {
+    // Outside the source folder, photos go by file name alone: a second photo of
+    // that name gets the first numbered name no other photo of the copy uses.
+    const std::vector<CopyJob> jobs = build_copy_jobs(
+        "/d", "/p",
+        {{"Default", {"/a/IMG_9.jpg", "/b/IMG_9.jpg", "/c/IMG_9 (2).jpg", "/e/IMG_9.jpg", "/a/IMG_9.jpg"}},
+         {"Trip", {"/b/IMG_9.jpg", "/p/notes", "/q/notes"}}});
+    const std::vector<CopyJob> expected = {
+        {"/a/IMG_9.jpg", "/d/Default/IMG_9.jpg"},     {"/b/IMG_9.jpg", "/d/Default/IMG_9 (3).jpg"},
+        {"/c/IMG_9 (2).jpg", "/d/Default/IMG_9 (2).jpg"}, {"/e/IMG_9.jpg", "/d/Default/IMG_9 (4).jpg"},
+        {"/a/IMG_9.jpg", "/d/Default/IMG_9.jpg"},     {"/b/IMG_9.jpg", "/d/Trip/IMG_9.jpg"},
+        {"/p/notes", "/d/Trip/notes"},                {"/q/notes", "/d/Trip/notes (2)"}};
+    EXPECT_EQ(jobs, expected);
+}
+
 TEST(CopyDestination, UnusableAlbumNamesGetSafeFoldersThatNoOtherAlbumUses) {
     using Names = std::vector<std::string>;
     struct Case {

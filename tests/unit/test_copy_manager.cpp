@@ -128,6 +128,11 @@ protected:
 nlohmann::json counts(int success, int failed, int total) {
     return {{"success", success}, {"failed", failed}, {"total", total}};
 }
+// The counts of a final event, without the failures it lists.
+nlohmann::json counts_in(nlohmann::json data) {
+    if (data.is_object()) data.erase("failures");
+    return data;
+}
 
 }  // namespace
 
@@ -153,7 +158,7 @@ TEST_F(CopyManagerTest, ThePhotosFoldersBelowTheSourceAreKeptAndOtherPhotosGoByF
         const CopyEvent& end = copy_all();
 
         EXPECT_EQ(end.event, "copy_finished");
-        EXPECT_EQ(end.data, counts(5, 0, 5));
+        EXPECT_EQ(counts_in(end.data), counts(5, 0, 5));
         EXPECT_EQ(files_below(destination), c.expected);
         EXPECT_EQ(read_bytes(fs::path(destination) / c.expected[0]), "photo a.jpg");
         ASSERT_EQ(events.front().event, "copy_started");
@@ -184,7 +189,7 @@ TEST_F(CopyManagerTest, HostileAlbumNamesWriteNothingOutsideTheDestination) {
 
     const CopyEvent& end = copy_all();
     const int total = static_cast<int>(hostile.size());
-    EXPECT_EQ(end.data, counts(total, 0, total));
+    EXPECT_EQ(counts_in(end.data), counts(total, 0, total));
     std::set<std::string> album_folders;
     for (const std::string& file : files_below(destination))
         album_folders.insert(fs::path(file).begin()->string());
@@ -203,7 +208,7 @@ TEST_F(CopyManagerTest, AMissingPhotoFailsWithTheSystemsTextAndTheOthersAreCopie
 
     const CopyEvent& end = copy_all();
     EXPECT_EQ(end.event, "copy_finished");
-    EXPECT_EQ(end.data, counts(2, 1, 3));
+    EXPECT_EQ(counts_in(end.data), counts(2, 1, 3));
     EXPECT_EQ(files_below(destination), (std::vector<std::string>{"Default/a.jpg", "Default/b.jpg"}));
     int failures = 0;
     for (const CopyEvent& e : progress_events()) {
@@ -226,7 +231,7 @@ TEST_F(CopyManagerTest, AReadOnlyDestinationFailsEveryJobWithTheSystemsText) {
 
     const CopyEvent& end = copy_all();
     EXPECT_EQ(end.event, "copy_finished");
-    EXPECT_EQ(end.data, counts(0, 2, 2));
+    EXPECT_EQ(counts_in(end.data), counts(0, 2, 2));
     for (const CopyEvent& e : progress_events()) {
         const std::string reason = e.data["last"]["reason"];
         EXPECT_TRUE(reason.find(os_text(EACCES)) != std::string::npos ||
@@ -234,19 +239,51 @@ TEST_F(CopyManagerTest, AReadOnlyDestinationFailsEveryJobWithTheSystemsText) {
             << reason;
     }
     EXPECT_TRUE(fs::is_empty(destination));
+    // The final event names the failed photos with their reasons.
+    ASSERT_EQ(end.data["failures"].size(), 2u);
+    for (const nlohmann::json& failure : end.data["failures"]) {
+        EXPECT_NE(failure["src"].get<std::string>().find(source), std::string::npos);
+        EXPECT_FALSE(failure["reason"].get<std::string>().empty());
+    }
+}
+
+TEST_F(CopyManagerTest, AFileWhereTheAlbumFolderShouldBeFailsEveryJob) {
+    write_with_folders(fs::path(destination) / "Default", "not a folder");
+    select("Default", {photo("a.jpg"), photo("b.jpg"), photo("c.jpg")});
+
+    const CopyEvent& end = copy_all();
+    EXPECT_EQ(end.event, "copy_finished");
+    EXPECT_EQ(counts_in(end.data), counts(0, 3, 3));
+    EXPECT_EQ(end.data["failures"].size(), 3u);
+    EXPECT_EQ(read_bytes(fs::path(destination) / "Default"), "not a folder");
+}
+
+TEST_F(CopyManagerTest, PhotosWithOneFileNameFromTwoFoldersAreBothKept) {
+    const std::string first = photo(dir.file("src/IMG_9.jpg"), "first");
+    const std::string second = photo(dir.file("src2/IMG_9.jpg"), "second");
+    select("Default", {first, second});
+
+    // Copying again replaces the copies of the same photos; no third file appears.
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(counts_in(copy_all().data), counts(2, 0, 2));
+        EXPECT_EQ(files_below(destination),
+                  (std::vector<std::string>{"Default/IMG_9 (2).jpg", "Default/IMG_9.jpg"}));
+        EXPECT_EQ(read_bytes(destination + "/Default/IMG_9.jpg"), "first IMG_9.jpg");
+        EXPECT_EQ(read_bytes(destination + "/Default/IMG_9 (2).jpg"), "second IMG_9.jpg");
+    }
 }
 
 TEST_F(CopyManagerTest, CopyingAgainOverwritesAndARenamedAlbumGetsANewFolder) {
     const std::string a = photo("2023/a.jpg", "first");
     select("Default", {a});
-    EXPECT_EQ(copy_all().data, counts(1, 0, 1));
+    EXPECT_EQ(counts_in(copy_all().data), counts(1, 0, 1));
 
     write_bytes(a, "second, longer");
-    EXPECT_EQ(copy_all().data, counts(1, 0, 1));
+    EXPECT_EQ(counts_in(copy_all().data), counts(1, 0, 1));
     EXPECT_EQ(read_bytes(destination + "/Default/2023/a.jpg"), "second, longer");
 
     ASSERT_TRUE(project.edit_album_name("Default", "Best").first);
-    EXPECT_EQ(copy_all().data, counts(1, 0, 1));
+    EXPECT_EQ(counts_in(copy_all().data), counts(1, 0, 1));
     EXPECT_EQ(files_below(destination), (std::vector<std::string>{"Best/2023/a.jpg", "Default/2023/a.jpg"}));
 }
 
@@ -256,7 +293,7 @@ TEST_F(CopyManagerTest, TimesAndPermissionBitsAreKept) {
     const struct timespec times[2] = {{1000000000, 123456789}, {1200000000, 987654321}};
     ASSERT_EQ(::utimensat(AT_FDCWD, a.c_str(), times, 0), 0);
     select("Default", {a});
-    EXPECT_EQ(copy_all().data, counts(1, 0, 1));
+    EXPECT_EQ(counts_in(copy_all().data), counts(1, 0, 1));
 
     struct stat copied {};
     ASSERT_EQ(::stat((destination + "/Default/a.jpg").c_str(), &copied), 0);
@@ -304,7 +341,7 @@ TEST_F(CopyManagerTest, CancelInMidCopyCountsOnlyWhatWasReportedBefore) {
     ASSERT_TRUE(pump_until([&] { return ended(); }));
 
     EXPECT_EQ(events.back().event, "copy_cancelled");
-    EXPECT_EQ(events.back().data, counts(2, total - 2, total));
+    EXPECT_EQ(counts_in(events.back().data), counts(2, total - 2, total));
     EXPECT_EQ(progress_events().size(), 2u);
     EXPECT_EQ(files_below(destination), (std::vector<std::string>{"Default/a.jpg", "Default/b.jpg"}));
     EXPECT_FALSE(copier->is_running());
@@ -331,14 +368,14 @@ TEST_F(CopyManagerTest, ASecondCopyRequestDuringACopyIsIgnored) {
     gate.release();
     ASSERT_TRUE(pump_until([&] { return ended(); }));
     const int total = static_cast<int>(held.size()) + 1;
-    EXPECT_EQ(events.back().data, counts(1, total - 1, total));
+    EXPECT_EQ(counts_in(events.back().data), counts(1, total - 1, total));
     std::size_t started = 0;
     for (const CopyEvent& e : events) started += e.event == "copy_started";
     EXPECT_EQ(started, 1u);
 
     // Once it has ended, the next request copies again.
     for (const std::string& fifo : held) project.remove_photo_from_all_albums(fifo);
-    EXPECT_EQ(copy_all().data, counts(1, 0, 1));
+    EXPECT_EQ(counts_in(copy_all().data), counts(1, 0, 1));
 }
 
 TEST_F(CopyManagerTest, NothingIsPublishedOnceTheControllerIsGone) {

@@ -1,6 +1,6 @@
-// What the user sees when a save fails and when unsaved work is found at start:
-// the real message boxes of the real main window, photographed while they are
-// up and then answered by key.
+// What the user sees when a save or a copy fails and when unsaved work is found
+// at start: the real message boxes of the real main window, photographed while
+// they are up and then answered by key.
 
 #include <gtest/gtest.h>
 
@@ -20,11 +20,20 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Photographs the whole screen once a modal box is up, then presses `key` in it.
+// Photographs the whole screen once a window titled `caption` is up (and has had
+// a moment to draw), then presses `key` in it. Gives up after about 20 seconds.
 class ModalShot : public wxTimer {
 public:
-    ModalShot(std::string name, int key) : _name(std::move(name)), _key(key) { StartOnce(1200); }
+    ModalShot(std::string name, std::string caption, int key)
+        : _name(std::move(name)), _caption(std::move(caption)), _key(key) {
+        StartOnce(STEP_MS);
+    }
     void Notify() override {
+        if (!_seen) {
+            _seen = std::system(("xdotool search --onlyvisible --name '^" + _caption + "$' >/dev/null").c_str()) == 0;
+            if (++_tries < 100) StartOnce(_seen ? 700 : STEP_MS);
+            return;
+        }
         const fs::path dir = fs::path(ORVANTA_SOURCE_ROOT) / "build" / "screenshots";
         fs::create_directories(dir);
         path = (dir / (_name + ".png")).string();
@@ -35,11 +44,15 @@ public:
     bool taken = false;
 
 private:
+    static constexpr int STEP_MS = 200;
     std::string _name;
+    std::string _caption;
     int _key;
+    bool _seen = false;
+    int _tries = 0;
 };
 
-class SavingScreens : public ProjectCommandsTest {
+class FailureBoxes : public ProjectCommandsTest {
 protected:
     WxDialogService real_dialogs;
     void start_real(const std::optional<std::string>& last_project = std::nullopt) {
@@ -53,19 +66,19 @@ protected:
 
 }  // namespace
 
-TEST_F(SavingScreens, TheFailedSaveBox) {
+TEST_F(FailureBoxes, TheFailedSaveBox) {
     const std::string path = write_project("became_a_folder.json");
     start_real(path);
     ASSERT_TRUE(pump_until([&] { return window->project().project_path() == path; }));
     fs::remove(path);
     fs::create_directories(path);
-    ModalShot shot("save_failed_box", WXK_RETURN);
+    ModalShot shot("save_failed_box", "Save Failed", WXK_RETURN);
     AppEvents::file_save();
     EXPECT_TRUE(shot.taken) << "the box did not stay up";
     EXPECT_TRUE(window->IsShown());
 }
 
-TEST_F(SavingScreens, TheFailedSaveAtCloseAndTheRecoveryQuestion) {
+TEST_F(FailureBoxes, TheFailedSaveAtCloseAndTheRecoveryQuestion) {
     // Unbound work from a run that never closed: left in the recovery copy.
     fs::create_directories(home.settings_file().parent_path());
     ProjectData kept;
@@ -74,7 +87,7 @@ TEST_F(SavingScreens, TheFailedSaveAtCloseAndTheRecoveryQuestion) {
     ASSERT_TRUE(ProjectManager::write_project_file(
         (home.settings_file().parent_path() / "recovery.json").string(), kept, error));
 
-    ModalShot shot("recovery_question", WXK_RETURN);  // Yes: restore
+    ModalShot shot("recovery_question", "Restore Unsaved Work", WXK_RETURN);  // Yes: restore
     start_real();
     ASSERT_TRUE(pump_until([&] { return shot.taken; }));
     ASSERT_TRUE(pump_until([&] { return !window->project().rejected_photos().empty(); }));
@@ -84,11 +97,34 @@ TEST_F(SavingScreens, TheFailedSaveAtCloseAndTheRecoveryQuestion) {
     const std::string path = (projects / "gone_folder.json").string();
     fs::create_directories(path);
     window->project().set_project_path(path);
-    ModalShot close_shot("save_failed_at_close", WXK_ESCAPE);
+    ModalShot close_shot("save_failed_at_close", "Save Failed", WXK_ESCAPE);
     wxWeakRef<MainWindow> alive(window);
     window->Close();
     EXPECT_TRUE(close_shot.taken);
     pump_for(200ms);
     EXPECT_TRUE(alive) << "the window closed with its decisions unsaved";
     fs::remove(path);
+}
+
+TEST_F(FailureBoxes, TheFailedCopyBox) {
+    start_real();
+    ASSERT_TRUE(pump_until([&] { return window->IsShownOnScreen(); }));
+    const fs::path source = home.path() / "photos";
+    const fs::path destination = home.path() / "dest";
+    PhotoList photos;
+    for (const char* name : {"coffee.png", "astronaut.png", "chelsea.png"}) {
+        fs::create_directories(source / "2023");
+        fs::copy_file(fs::path(ORVANTA_TEST_DATA) / name, source / "2023" / name);
+        photos.push_back((source / "2023" / name).string());
+    }
+    window->project().set_source_directory(source.string());
+    window->project().set_destination_directory(destination.string());
+    window->project().add_selected_photos_2_album("Default", photos);
+    // The album's folder cannot be made: a file of that name is in the way.
+    fs::create_directories(destination);
+    write_bytes(destination / "Default", "in the way");
+
+    ModalShot shot("copy_failed_box", "Copy Finished with Errors", WXK_RETURN);
+    AppEvents::edit_copy();
+    ASSERT_TRUE(pump_until([&] { return shot.taken; }, 30s));
 }
