@@ -101,9 +101,11 @@ void CopyFeedback::_close_dialog() {
 
 void CopyFeedback::_report_end(const std::string& event, const nlohmann::json& data) {
     if (event == "copy_finished" && count_of(data, "failed") > 0) {
+        // The toolkit's message boxes draw no icon on some desktops: the sign
+        // in the text makes the warning plain everywhere.
         _dialogs.message_box(&_frame,
-                             _languages.get_text("copy_failed_message", count_of(data, "success"),
-                                                 count_of(data, "failed"), failure_lines(data)),
+                             "\u26a0 " + _languages.get_text("copy_failed_message", count_of(data, "success"),
+                                                             count_of(data, "failed"), failure_lines(data)),
                              _languages.get_text("copy_failed_title"), wxOK | wxICON_WARNING);
     } else if (event == "copy_finished") {
         _dialogs.message_box(&_frame,

@@ -147,7 +147,7 @@ const std::vector<TranslationRow>& translation_rows() {
         {"unsaved_project_question",
          "The open project has not been saved to a file. Save it before going on?",
          "ತೆರೆದಿರುವ ಪ್ರಾಜೆಕ್ಟ್ ಅನ್ನು ಯಾವುದೇ ಫೈಲಿಗೆ ಉಳಿಸಿಲ್ಲ. ಮುಂದುವರಿಯುವ ಮೊದಲು ಉಳಿಸಬೇಕೆ?"},
-        {"button_save_as", "Save As…", "ಹೀಗೆ ಉಳಿಸಿ…"},
+        {"button_save_as", "Save As...", "ಹೀಗೆ ಉಳಿಸಿ..."},
         {"button_discard", "Discard", "ತ್ಯಜಿಸಿ"},
         {"button_cancel", "Cancel", "ರದ್ದುಮಾಡಿ"},
         {"button_close_without_saving", "Close Without Saving", "ಉಳಿಸದೆ ಮುಚ್ಚಿ"},

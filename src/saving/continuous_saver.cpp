@@ -78,8 +78,10 @@ void ContinuousSaver::settle() {
 bool ContinuousSaver::save_now(std::string* error) {
     settle();
     if (_current_index) _project.set("last_index", _current_index());
-    if (!_project.save_project(error)) return false;
-    _failing = false;
+    // The caller tells the user of a failure; the writer does not tell again
+    // until a write has succeeded.
+    _failing = !_project.save_project(error);
+    if (_failing) return false;
     discard_recovery();
     return true;
 }

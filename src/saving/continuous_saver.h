@@ -57,7 +57,8 @@ public:
     // synchronous save that follows is the last word on the file.
     void settle();
     // Saves the bound project now, on this thread, after settle(). False with
-    // `error` set when the file could not be written.
+    // `error` set when the file could not be written; the caller tells the
+    // user, and the background writes stay silent about the same failure.
     bool save_now(std::string* error = nullptr);
 
     const std::string& recovery_path() const { return _recovery_path; }

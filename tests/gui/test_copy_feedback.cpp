@@ -130,7 +130,7 @@ TEST_F(FeedbackTest, FailedPhotosAreCountedAndTheFirstOnesNamedWithTheirReasons)
     const std::string& message = dialogs.messages[0].message;
     EXPECT_EQ(dialogs.messages[0].caption, "Copy Finished with Errors");
     EXPECT_EQ(dialogs.messages[0].style, wxOK | wxICON_WARNING);
-    EXPECT_EQ(message.rfind("0 photos copied, 3 could not be copied.\n\nFirst failures:\n", 0), 0u) << message;
+    EXPECT_EQ(message.rfind("\u26a0 0 photos copied, 3 could not be copied.\n\nFirst failures:\n", 0), 0u) << message;
     for (std::size_t i = 0; i < 3; ++i) {
         const std::string line = "\u2022 " + (source / "2023" / PHOTOS[i]).string() + ": ";
         EXPECT_NE(message.find(line), std::string::npos) << line;

@@ -7,7 +7,6 @@
 #include <cstdlib>
 
 #include <wx/timer.h>
-#include <wx/uiaction.h>
 
 #include "project_commands_fixture.h"
 #include "saving/continuous_saver.h"
@@ -21,16 +20,17 @@ using namespace std::chrono_literals;
 namespace {
 
 // Photographs the whole screen once a window titled `caption` is up (and has had
-// a moment to draw), then presses `key` in it. Gives up after about 20 seconds.
+// a moment to draw), then presses `key` (an xdotool key name) in it. Gives up
+// after about 20 seconds.
 class ModalShot : public wxTimer {
 public:
-    ModalShot(std::string name, std::string caption, int key)
+    ModalShot(std::string name, std::string caption, std::string key)
         : _name(std::move(name)), _caption(std::move(caption)), _key(key) {
         StartOnce(STEP_MS);
     }
     void Notify() override {
         if (!_seen) {
-            _seen = std::system(("xdotool search --onlyvisible --name '^" + _caption + "$' >/dev/null").c_str()) == 0;
+            _seen = std::system(("xdotool search --onlyvisible --name " + _window() + " >/dev/null").c_str()) == 0;
             if (++_tries < 100) StartOnce(_seen ? 700 : STEP_MS);
             return;
         }
@@ -38,16 +38,22 @@ public:
         fs::create_directories(dir);
         path = (dir / (_name + ".png")).string();
         taken = std::system(("import -silent -window root '" + path + "'").c_str()) == 0;
-        wxUIActionSimulator().Char(_key);
+        // In the background: the box must be running its own loop when the key
+        // arrives. A key chained to the search would be a synthetic event sent
+        // to the window, which the toolkit ignores; a plain key is typed.
+        pressed = std::system(("(sleep 0.3; xdotool search --onlyvisible --name " + _window() +
+                               " windowactivate --sync; xdotool key " + _key + ") &").c_str()) == 0;
     }
     std::string path;
     bool taken = false;
+    bool pressed = false;
 
 private:
     static constexpr int STEP_MS = 200;
+    std::string _window() const { return "'^" + _caption + "$'"; }
     std::string _name;
     std::string _caption;
-    int _key;
+    std::string _key;
     bool _seen = false;
     int _tries = 0;
 };
@@ -72,7 +78,7 @@ TEST_F(FailureBoxes, TheFailedSaveBox) {
     ASSERT_TRUE(pump_until([&] { return window->project().project_path() == path; }));
     fs::remove(path);
     fs::create_directories(path);
-    ModalShot shot("save_failed_box", "Save Failed", WXK_RETURN);
+    ModalShot shot("save_failed_box", "Save Failed", "Escape");
     AppEvents::file_save();
     EXPECT_TRUE(shot.taken) << "the box did not stay up";
     EXPECT_TRUE(window->IsShown());
@@ -87,7 +93,7 @@ TEST_F(FailureBoxes, TheFailedSaveAtCloseAndTheRecoveryQuestion) {
     ASSERT_TRUE(ProjectManager::write_project_file(
         (home.settings_file().parent_path() / "recovery.json").string(), kept, error));
 
-    ModalShot shot("recovery_question", "Restore Unsaved Work", WXK_RETURN);  // Yes: restore
+    ModalShot shot("recovery_question", "Restore Unsaved Work", "alt+y");  // Yes: restore
     start_real();
     ASSERT_TRUE(pump_until([&] { return shot.taken; }));
     ASSERT_TRUE(pump_until([&] { return !window->project().rejected_photos().empty(); }));
@@ -97,7 +103,7 @@ TEST_F(FailureBoxes, TheFailedSaveAtCloseAndTheRecoveryQuestion) {
     const std::string path = (projects / "gone_folder.json").string();
     fs::create_directories(path);
     window->project().set_project_path(path);
-    ModalShot close_shot("save_failed_at_close", "Save Failed", WXK_ESCAPE);
+    ModalShot close_shot("save_failed_at_close", "Save Failed", "Escape");
     wxWeakRef<MainWindow> alive(window);
     window->Close();
     EXPECT_TRUE(close_shot.taken);
@@ -124,7 +130,7 @@ TEST_F(FailureBoxes, TheFailedCopyBox) {
     fs::create_directories(destination);
     write_bytes(destination / "Default", "in the way");
 
-    ModalShot shot("copy_failed_box", "Copy Finished with Errors", WXK_RETURN);
+    ModalShot shot("copy_failed_box", "Copy Finished with Errors", "Escape");
     AppEvents::edit_copy();
     ASSERT_TRUE(pump_until([&] { return shot.taken; }, 30s));
 }

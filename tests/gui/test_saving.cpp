@@ -58,7 +58,8 @@ TEST_F(SavingTest, EveryKindOfChangeReachesTheBoundFileWithoutASaveCommand) {
             written.last_index = project.data().last_index;
             return dump_json_file_text(project_data_to_json(written)) == expected;
         }));
-        EXPECT_FALSE(project.has_unsaved_changes());
+        // The writer's report follows the file.
+        EXPECT_TRUE(pump_until([&] { return !project.has_unsaved_changes(); }));
     }
     EXPECT_TRUE(dialogs.titles.empty());
     EXPECT_TRUE(dialogs.messages.empty());
@@ -155,13 +156,26 @@ TEST_F(SavingTest, AFailedSaveIsShownWithItsReason) {
     EXPECT_NE(dialogs.messages.back().message.find("Is a directory"), std::string::npos);
     EXPECT_TRUE(dialogs.messages.back().style & wxICON_ERROR);
 
-    // The background save of a later change says so too, once for a run of failures.
-    dialogs.messages.clear();
+    // The same failure is not told twice, also not by the background saves of
+    // later changes.
     window->project().add_rejected_photo("/photos/src/1.jpg");
-    ASSERT_TRUE(pump_until([&] { return !dialogs.messages.empty(); }));
-    window->project().add_rejected_photo("/photos/src/2.jpg");
     pump_for(600ms);
     EXPECT_EQ(dialogs.messages.size(), 1u);
+
+    // Once a write has succeeded, a new failure of a background save is shown,
+    // once for a run of failures.
+    fs::remove(path);
+    window->project().add_rejected_photo("/photos/src/2.jpg");
+    ASSERT_TRUE(pump_until([&] { return fs::is_regular_file(path); }));
+    pump_for(300ms);
+    fs::remove(path);
+    fs::create_directories(path);
+    window->project().add_rejected_photo("/photos/src/3.jpg");
+    ASSERT_TRUE(pump_until([&] { return dialogs.messages.size() == 2; }));
+    EXPECT_EQ(dialogs.messages.back().caption, "Save Failed");
+    window->project().add_rejected_photo("/photos/src/4.jpg");
+    pump_for(600ms);
+    EXPECT_EQ(dialogs.messages.size(), 2u);
 }
 
 TEST_F(SavingTest, AtCloseAFailedSaveKeepsTheWindowOpenAndOffersSaveAs) {

@@ -22,9 +22,9 @@ std::string missing_settings_path() {
 
 }  // namespace
 
-TEST(Translations, BothLanguagesHoldThe142KeysInOneOrder) {
+TEST(Translations, BothLanguagesHoldThe141KeysInOneOrder) {
     const auto& rows = translation_rows();
-    EXPECT_EQ(rows.size(), 142u);
+    EXPECT_EQ(rows.size(), 141u);
     std::set<std::string> keys;
     for (const auto& row : rows) {
         EXPECT_TRUE(keys.insert(row.key).second) << "repeated key " << row.key;
@@ -32,7 +32,7 @@ TEST(Translations, BothLanguagesHoldThe142KeysInOneOrder) {
         EXPECT_FALSE(row.ka.empty()) << row.key;
     }
     EXPECT_EQ(translation_keys().front(), "window_title");
-    EXPECT_EQ(translation_keys().back(), "action_zoom");
+    EXPECT_EQ(translation_keys().back(), "recovery_question");
     EXPECT_EQ(text("en", "mode_preview_review"), "Mode: Previewing Review Required");
 }
 

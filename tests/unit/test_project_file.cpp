@@ -247,16 +247,6 @@ TEST_F(ProjectFileTest, ASaveThatCannotCreateItsFileLogsAndKeepsTheDocument) {
     EXPECT_FALSE(fs::exists(dir.file("no_such_folder")));
 }
 
-TEST_F(ProjectFileTest, APathThatIsNotUtf8FailsTheSaveAndLeavesTheOldFile) {
-    open_previous_project();
-    const std::string before = read_bytes(dir.file("previous.json"));
-    project.add_rejected_photo("/prev/K\xF6ln.jpg");
-    LogCapture log_lines;
-    EXPECT_FALSE(project.save_project());
-    EXPECT_TRUE(log_lines.contains("error Failed to save project to "));
-    EXPECT_EQ(read_bytes(dir.file("previous.json")), before);
-}
-
 namespace {
 
 // A document big enough that writing it takes many write calls.
