@@ -128,12 +128,16 @@ class Session:
         return str(self.photos / name)
 
     # --- the program ---------------------------------------------------------------
-    def start(self, photo_count, scan_timeout=30.0):
-        """Starts the program and waits until it has reopened the project and scanned its folder."""
+    def start(self, photo_count, scan_timeout=30.0, streams_closed=False):
+        """Starts the program and waits until it has reopened the project and scanned its folder.
+        With `streams_closed`, it starts with its standard output and error closed."""
         self._log_start = len(self.log_text())  # a restart waits for its own lines
         env = dict(os.environ, HOME=str(self.home), TEMP=str(self.temp))
-        self.process = subprocess.Popen([self.binary], env=env, stdout=subprocess.DEVNULL,
-                                        stderr=open(self.scratch / "stderr.txt", "w"))
+        if streams_closed:
+            self.process = subprocess.Popen(["sh", "-c", 'exec "$0" >&- 2>&-', self.binary], env=env)
+        else:
+            self.process = subprocess.Popen([self.binary], env=env, stdout=subprocess.DEVNULL,
+                                            stderr=open(self.scratch / "stderr.txt", "w"))
         self.wait_for_log(f"Viewable photos count: {photo_count}", timeout=scan_timeout)
         time.sleep(1.0)  # the progress dialog of the scan closes and the first photo arrives
         self.window = wait_for("the main window", self._main_window)

@@ -9,7 +9,8 @@ types S (even rounds) or D (odd rounds) a random number of times at a random
 pace; each key decides one photo and moves on. At a random moment the program
 is killed. The project file must then be a whole, valid project, and it must
 hold every decision typed more than one second before the kill: the opposite
-key of the round before makes a decision that was lost visible.
+key of the round before makes a decision that was lost visible. A last start
+with the standard output and error closed must reach the window and close cleanly.
 """
 
 import json
@@ -53,6 +54,10 @@ class KillSession(Session):
             typed = self.type_until_killed(key, self.random.randint(3, PHOTO_COUNT - 1))
             self.check_round(round_number, key, typed)
             self.figures["rounds"] += 1
+        # Last, a start with standard output and error closed: it must not hang.
+        self.start(PHOTO_COUNT, streams_closed=True)
+        self.quit()
+        self.figures["start with the standard streams closed"] = "ok"
 
     def type_until_killed(self, key, count):
         """Types `key` up to `count` times and kills the program at a random moment."""
