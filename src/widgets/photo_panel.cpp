@@ -125,6 +125,14 @@ void PhotoPanel::hide_grid() {
     Refresh(false);
 }
 
+void PhotoPanel::take_focus() {
+    if (grid_panel->IsShown()) {
+        grid_panel->SetFocus();
+    } else {
+        SetFocus();
+    }
+}
+
 void PhotoPanel::apply_theme() {
     // The walk colours this panel and, through it, the grid; the paint clears to
     // the background colour and draws the no-photo text in the foreground colour.
