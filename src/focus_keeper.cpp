@@ -8,7 +8,8 @@
 
 namespace orvanta {
 
-FocusKeeper::FocusKeeper(wxWindow& frame, PhotoPanel& photo_panel) : _frame(frame), _photo_panel(photo_panel) {
+FocusKeeper::FocusKeeper(wxWindow& frame, PhotoPanel& photo_panel)
+    : _frame(frame), _photo_panel(photo_panel) {
     wxEvtHandler::AddFilter(this);
 }
 
@@ -21,7 +22,8 @@ bool FocusKeeper::may_hold_focus(wxWindow* window) const {
 int FocusKeeper::FilterEvent(wxEvent& event) {
     if (event.GetEventType() != wxEVT_SET_FOCUS || _returning) return Event_Skip;
     auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
-    if (window == nullptr || _frame.IsBeingDeleted() || wxGetTopLevelParent(window) != &_frame) return Event_Skip;
+    if (window == nullptr || _frame.IsBeingDeleted() || wxGetTopLevelParent(window) != &_frame)
+        return Event_Skip;
     if (may_hold_focus(window)) return Event_Skip;
     // At once, not later: a key pressed right after the click must already find
     // the photo area.

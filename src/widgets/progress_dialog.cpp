@@ -65,7 +65,8 @@ void ProgressDialog::on_close(wxCloseEvent& event) {
 
 void ProgressDialog::on_char_hook(wxKeyEvent& event) {
     const int key = event.GetKeyCode();
-    if (!event.HasAnyModifiers() && (key == WXK_SPACE || key == WXK_RETURN || key == WXK_NUMPAD_ENTER)) return;
+    if (!event.HasAnyModifiers() && (key == WXK_SPACE || key == WXK_RETURN || key == WXK_NUMPAD_ENTER))
+        return;
     if (_key_handler && _key_handler(event)) return;
     // Escape goes on to the dialog, which turns it into Cancel.
     event.Skip();
