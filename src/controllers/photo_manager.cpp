@@ -32,8 +32,12 @@ void PhotoManager::subscribe() {
     _subscriptions += AppEventSubscriptions::photo_prev([this](const NoPayload&) { prev_photo(); });
     _subscriptions += AppEventSubscriptions::project_set_source(
         [this](const SourceDirPayload& payload) { load_photos(payload.source_dir); });
-    _subscriptions += AppEventSubscriptions::photo_filter_changed(
-        [this](const FilterPayload& payload) { update_viewable_photos(payload.filter_type); });
+    _subscriptions += AppEventSubscriptions::photo_filter_changed([this](const FilterPayload& payload) {
+        // The filter is in force at once (the status block shows it); its list is
+        // made from the list the user sees, once a pending recompute has landed.
+        if (payload.filter_type) _ui_state.set_photo_view_type(*payload.filter_type);
+        when_settled([this, filter = payload.filter_type] { update_viewable_photos(filter); });
+    });
     _subscriptions += AppEventSubscriptions::load_photo([this](const NoPayload&) { load_photo(); });
     _subscriptions += AppEventSubscriptions::view_grid_toggle(
         [this](const GridPayload& payload) { on_grid_toggle(payload.is_grid); });

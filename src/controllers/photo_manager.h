@@ -26,7 +26,9 @@
 // arrives, the photo stepped to stays current if the new list holds it. So after
 // a decision in a filtered view, when the decided photo leaves the list, the
 // photo that took its place is the current one (no second step); a decision that
-// keeps the photo in place moves on one photo, as under ALL.
+// keeps the photo in place moves on one photo, as under ALL. A filter chosen
+// meanwhile ("photo.filter_changed") is recomputed once the pending list has
+// landed, so that its position rules start from the photo the user sees.
 //
 // Beyond a plain load of the current photo, the next and the previous viewable
 // photo are decoded in the background once the current one is shown, and at most

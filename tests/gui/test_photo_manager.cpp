@@ -420,6 +420,23 @@ TEST_F(PhotoManagerTest, AfterADecisionThePhotoThatFollowedItIsCurrent) {
     }
 }
 
+// Right after a decision, a quick trip to another filter and back comes back to
+// the photo after the decided one: the filters wait for the decision's list.
+TEST_F(PhotoManagerTest, AFilterChosenDuringARecomputeStartsFromTheListTheUserSees) {
+    AlbumController albums(project, dialogs);
+    SelectionController selection(project, *manager, albums);
+    manager->on_photos_found({"/s/a.jpg", "/s/b.jpg", "/s/c.jpg", "/s/d.jpg", "/s/e.jpg"});
+    manager->update_viewable_photos(PhotoViewOptions::PENDING);
+    ASSERT_TRUE(recomputed());
+    selection.reject_photo(std::string("/s/a.jpg"));
+    AppEvents::photo_filter_changed({PhotoViewOptions::ALL});
+    EXPECT_EQ(ui_state.photo_view_type(), PhotoViewOptions::ALL) << "in force at once";
+    AppEvents::photo_filter_changed({PhotoViewOptions::PENDING});
+    ASSERT_TRUE(pump_until([&] { return manager->is_settled() && recorder->count("hide") >= 4; }));
+    EXPECT_EQ(manager->viewable_photos, (PhotoList{"/s/b.jpg", "/s/c.jpg", "/s/d.jpg", "/s/e.jpg"}));
+    EXPECT_EQ(manager->get_current_photo(), "/s/b.jpg");
+}
+
 TEST_F(PhotoManagerTest, WorkWaitsForTheNewListAndRunsInTheOrderAsked) {
     make_samples();
     std::vector<std::string> ran;
