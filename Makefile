@@ -9,7 +9,7 @@ JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 # Builds on this machine wait for one another (two cores are easily swamped).
 LOCK        := flock /tmp/orvanta-build.lock
 
-.PHONY: all setup build release run test test-unit test-gui test-e2e test-kill test-load fuzz fuzz-smoke bench install clean
+.PHONY: all setup build release run test test-unit test-gui test-e2e test-kill test-keys test-load fuzz fuzz-smoke bench install clean
 
 all: build
 
@@ -31,7 +31,7 @@ release: $(RELEASE_DIR)/CMakeCache.txt
 run: setup release
 	$(RELEASE_DIR)/orvanta
 
-test: setup build test-unit test-gui test-e2e test-kill test-load fuzz-smoke
+test: setup build test-unit test-gui test-e2e test-kill test-keys test-load fuzz-smoke
 
 test-unit:
 	ctest --test-dir $(BUILD_DIR) -L unit -j $(JOBS) --output-on-failure
@@ -46,6 +46,11 @@ test-e2e:
 # The real program killed with SIGKILL at 50 random moments while decisions are typed.
 test-kill:
 	scripts/with_x tests/e2e/kill_session.py $(BUILD_DIR)/orvanta
+
+# 300 decisions typed at 30 keys a second in the Pending view, mixed with clicks
+# on the filters and the buttons; every key must land, in order (under a minute).
+test-keys:
+	scripts/with_x tests/e2e/fast_culling.py $(BUILD_DIR)/orvanta
 
 # 100,000 photos and 10,000 decisions by key with the real program (a few minutes).
 test-load: build

@@ -62,7 +62,10 @@ void CopyFeedback::on_copy_event(const EventDataPayload& payload) {
 
 bool CopyFeedback::confirm_close(bool can_refuse) {
     if (_copy_manager.is_running()) {
-        if (can_refuse && _dialogs.message_box(&_frame, _languages.get_text("copy_in_progress_warning"),
+        // The copy dialog stays on top of the frame's other windows: the question
+        // belongs to it, so that it comes up in front.
+        wxWindow* parent = _progress_dialog ? static_cast<wxWindow*>(_progress_dialog.get()) : &_frame;
+        if (can_refuse && _dialogs.message_box(parent, _languages.get_text("copy_in_progress_warning"),
                                                _languages.get_text("confirm_exit"),
                                                wxYES_NO | wxNO_DEFAULT | wxICON_WARNING) != wxYES) {
             return false;
@@ -81,8 +84,9 @@ void CopyFeedback::_open_dialog() {
                                       _languages.get_text("copy_progress_message"), true);
     // The copy's own end ("copy_cancelled") takes the dialog down with its message.
     dialog->set_cancel_handler([this] { _copy_manager.cancel_copy(); });
+    dialog->set_key_handler([this](wxKeyEvent& event) { return _key_handler && _key_handler(event); });
     _progress_dialog = dialog;
-    dialog->Show();
+    dialog->ShowWithoutActivating();
 }
 
 void CopyFeedback::_show_count(const nlohmann::json& data) {

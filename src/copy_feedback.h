@@ -8,7 +8,13 @@
 // longer than they do. User-interface thread only. Message boxes go through the
 // DialogService. The copy dialog is a child of the frame: it is destroyed here
 // when the copy ends, or with the frame.
+//
+// The copy runs while the user goes on culling: the copy dialog comes up without
+// taking the keyboard focus, and keys pressed in it (once it has been clicked)
+// go to the key handler, as in the main window. The question asked at close is
+// put in front of the copy dialog, which otherwise stays on top of it.
 
+#include <functional>
 #include <string>
 
 #include "events.h"
@@ -16,6 +22,7 @@
 // After the standard headers: it needs <type_traits> without including it.
 #include <wx/weakref.h>
 
+class wxKeyEvent;
 class wxWindow;
 
 namespace orvanta {
@@ -47,6 +54,9 @@ public:
     // message box appears for a window that is going away.
     bool confirm_close(bool can_refuse);
 
+    // Sees the keys pressed in the copy dialog; returns true when it took the key.
+    void set_key_handler(std::function<bool(wxKeyEvent&)> handler) { _key_handler = std::move(handler); }
+
     // The copy dialog while a copy runs; null otherwise.
     ProgressDialog* progress_dialog() const { return _progress_dialog.get(); }
 
@@ -61,6 +71,7 @@ private:
     const Languages& _languages;
     CopyManager& _copy_manager;
     wxWeakRef<ProgressDialog> _progress_dialog;
+    std::function<bool(wxKeyEvent&)> _key_handler;
     bool _closing = false;
 };
 

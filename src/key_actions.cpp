@@ -12,59 +12,55 @@
 #include "project_commands.h"
 
 namespace orvanta {
-namespace {
 
 bool is_text_entry(const wxWindow* window) {
     return dynamic_cast<const wxTextCtrl*>(window) != nullptr ||
            dynamic_cast<const wxComboBox*>(window) != nullptr;
 }
 
-}  // namespace
-
 KeyActions::KeyActions(const ShortcutsManager& shortcuts, PhotoManager& photo_manager, UIState& ui_state,
                        ProjectCommands& project_commands, std::function<void()> request_close)
-    : _shortcuts(shortcuts),
-      _photo_manager(photo_manager),
-      _ui_state(ui_state),
-      _project_commands(project_commands),
-      _request_close(std::move(request_close)) {}
+    : _photo_manager(photo_manager), _shortcuts(shortcuts) {
+    // The current photo is read when the action runs, which may be after the
+    // shown list has changed.
+    auto decide = [&photo_manager](void (*publish)(const PhotoPathPayload&)) {
+        return [&photo_manager, publish] {
+            const std::string current = photo_manager.get_current_photo();
+            if (!current.empty()) publish({.photo_path = current});
+        };
+    };
+    _actions = {
+        {"action_next_photo", [] { AppEvents::photo_next(); }},
+        {"action_prev_photo", [] { AppEvents::photo_prev(); }},
+        {"action_select_photo", decide(&AppEvents::select_photo)},
+        {"action_reject_photo", decide(&AppEvents::reject_photo)},
+        {"action_toggle_grid",
+         [&ui_state] { AppEvents::view_grid_toggle({.is_grid = !ui_state.is_grid_view()}); }},
+        {"new_project", [&project_commands] { project_commands.on_new_project(); }},
+        {"open_project", [&project_commands] { project_commands.on_open_project(std::nullopt); }},
+        {"save", [&project_commands] { project_commands.on_save(); }},
+        {"save_as", [&project_commands] { project_commands.on_save_as(); }},
+        {"exit", std::move(request_close)},
+        {"copy_photos", [] { AppEvents::edit_copy(); }},
+        {"preview_selected", [] { AppEvents::view_preview_selected(); }},
+        {"preview_rejected", [] { AppEvents::view_preview_rejected(); }},
+    };
+}
 
 bool KeyActions::handle(const wxKeyEvent& event, const wxWindow* focused) {
     if (is_text_entry(focused)) return false;
-    return run(_shortcuts.get_action_for_key(event.GetKeyCode(), event.GetModifiers()));
+    const std::string action = _shortcuts.get_action_for_key(event.GetKeyCode(), event.GetModifiers());
+    if (!_actions.contains(action)) return false;
+    _photo_manager.when_settled([this, action, alive = _life.watch()] {
+        if (!alive.expired()) run(action);
+    });
+    return true;
 }
 
 bool KeyActions::run(const std::string& action) {
-    const std::string current = _photo_manager.get_current_photo();
-    if (action == "action_next_photo") {
-        AppEvents::photo_next();
-    } else if (action == "action_prev_photo") {
-        AppEvents::photo_prev();
-    } else if (action == "action_select_photo") {
-        if (!current.empty()) AppEvents::select_photo({.photo_path = current});
-    } else if (action == "action_reject_photo") {
-        if (!current.empty()) AppEvents::reject_photo({.photo_path = current});
-    } else if (action == "action_toggle_grid") {
-        AppEvents::view_grid_toggle({.is_grid = !_ui_state.is_grid_view()});
-    } else if (action == "new_project") {
-        _project_commands.on_new_project();
-    } else if (action == "open_project") {
-        _project_commands.on_open_project(std::nullopt);
-    } else if (action == "save") {
-        _project_commands.on_save();
-    } else if (action == "save_as") {
-        _project_commands.on_save_as();
-    } else if (action == "exit") {
-        _request_close();
-    } else if (action == "copy_photos") {
-        AppEvents::edit_copy();
-    } else if (action == "preview_selected") {
-        AppEvents::view_preview_selected();
-    } else if (action == "preview_rejected") {
-        AppEvents::view_preview_rejected();
-    } else {
-        return false;
-    }
+    const auto found = _actions.find(action);
+    if (found == _actions.end()) return false;
+    found->second();
     return true;
 }
 

@@ -2,9 +2,18 @@
 // The main window's keyboard hook: turns the action that the shortcut table
 // assigns to a key press into a topic or a project command. User-interface
 // thread only.
+//
+// Keys are carried out in the order pressed, each on the photo list the user
+// will see: while the photo list controller scans or recomputes the shown list,
+// the keys' actions wait for the new list (PhotoManager::when_settled) instead of
+// acting on the old one; none is dropped. A waiting action that outlives this
+// object is not run.
 
 #include <functional>
 #include <string>
+#include <unordered_map>
+
+#include "utils/ui_thread.h"
 
 class wxKeyEvent;
 class wxWindow;
@@ -16,25 +25,29 @@ class ProjectCommands;
 class ShortcutsManager;
 class UIState;
 
+// Whether keys pressed in `window` are typing: a text field or an editable combo box.
+bool is_text_entry(const wxWindow* window);
+
 class KeyActions {
 public:
     KeyActions(const ShortcutsManager& shortcuts, PhotoManager& photo_manager, UIState& ui_state,
                ProjectCommands& project_commands, std::function<void()> request_close);
 
-    // Carries out the key's action and returns true when the key is handled: it
-    // then goes no further. Keys typed into a text field and keys without an
-    // action are left for the focused control and the menu accelerators.
+    // Takes the key when the shortcut table gives it an action and returns true:
+    // it then goes no further, and its action runs now or, while the shown list
+    // is pending, once the new list is there. Keys typed into a text field and
+    // keys without an action are left for the focused control and the menu
+    // accelerators.
     bool handle(const wxKeyEvent& event, const wxWindow* focused);
 
-    // Carries out a named action; false when the name is not an action.
+    // Carries out a named action at once; false when the name is not an action.
     bool run(const std::string& action);
 
 private:
-    const ShortcutsManager& _shortcuts;
     PhotoManager& _photo_manager;
-    UIState& _ui_state;
-    ProjectCommands& _project_commands;
-    std::function<void()> _request_close;
+    const ShortcutsManager& _shortcuts;
+    std::unordered_map<std::string, std::function<void()>> _actions;
+    LifeToken _life;
 };
 
 }  // namespace orvanta

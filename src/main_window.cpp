@@ -14,6 +14,7 @@
 #include "controllers/selection_controller.h"
 #include "controllers/shortcuts_manager.h"
 #include "copy_feedback.h"
+#include "focus_keeper.h"
 #include "key_actions.h"
 #include "model/app_config_manager.h"
 #include "model/project_manager.h"
@@ -66,13 +67,21 @@ MainWindow::MainWindow(DialogService& dialogs, const EyeCheck& eye_check)
     apply_language();
     apply_theme();
     // The shortcut keys reach the window only through a focused control; the
-    // photo area is where a user starts culling.
+    // photo area is where a user starts culling, and where the focus stays.
     photo_panel->SetFocus();
+    _focus_keeper = std::make_unique<FocusKeeper>(*this, *photo_panel);
     _progress_feedback->set_default_focus(photo_panel);
+    // While a long recompute shows its dialog, keys typed meanwhile wait for the
+    // new list rather than go to the dialog; the copy dialog passes every
+    // shortcut on, so that culling goes on during a copy.
+    _progress_feedback->set_key_handler(
+        [this](wxKeyEvent& event) { return !photo_manager->is_settled() && on_dialog_key(event); });
+    _copy_feedback->set_key_handler([this](wxKeyEvent& event) { return on_dialog_key(event); });
     CallAfter(&MainWindow::_load_last_project);
 }
 
 MainWindow::~MainWindow() {
+    _focus_keeper.reset();
     // The panes hold references to the objects owned here: they go first.
     DestroyChildren();
 }
@@ -183,6 +192,8 @@ void MainWindow::on_grid_open_photo(const IndexPayload& payload) {
 void MainWindow::on_key_down(wxKeyEvent& event) {
     if (!_key_actions->handle(event, wxWindow::FindFocus())) event.Skip();
 }
+
+bool MainWindow::on_dialog_key(wxKeyEvent& event) { return _key_actions->handle(event, nullptr); }
 
 void MainWindow::on_close(wxCloseEvent& event) {
     if (!_copy_feedback->confirm_close(event.CanVeto())) {

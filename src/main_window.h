@@ -26,6 +26,7 @@ class ContinuousSaver;
 class CopyManager;
 class DialogService;
 class EyeCheck;
+class FocusKeeper;
 class KeyActions;
 class Languages;
 class PhotoManager;
@@ -73,6 +74,8 @@ private:
     void build_layout();
     void bind_events();
     void on_key_down(wxKeyEvent& event);
+    // Carries out a shortcut key pressed in one of the feedback dialogs.
+    bool on_dialog_key(wxKeyEvent& event);
     void on_close(wxCloseEvent& event);
     void on_show_about();
     void on_grid_open_photo(const IndexPayload& payload);
@@ -96,6 +99,7 @@ private:
     std::unique_ptr<KeyActions> _key_actions;
     std::unique_ptr<CopyFeedback> _copy_feedback;
     std::unique_ptr<ProgressFeedback> _progress_feedback;
+    std::unique_ptr<FocusKeeper> _focus_keeper;
     wxSplitterWindow* _splitter = nullptr;
     EventSubscriptions _subscriptions;
 };

@@ -12,15 +12,32 @@ wxString text_or(const std::optional<std::string>& text, const char* fallback) {
 
 }  // namespace
 
-ProgressFeedback::ProgressFeedback(wxWindow& frame) : _frame(frame) {}
+ProgressFeedback::ProgressFeedback(wxWindow& frame) : _frame(frame) {
+    _show_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { show_dialog(); });
+}
 
-ProgressFeedback::~ProgressFeedback() { destroy_dialog(); }
+ProgressFeedback::~ProgressFeedback() {
+    _show_timer.Stop();
+    destroy_dialog();
+}
 
 void ProgressFeedback::on_show_progress(const ShowProgressPayload& payload) {
+    _task = Task{text_or(payload.title, DEFAULT_TITLE), text_or(payload.message, DEFAULT_MESSAGE), 0};
+    // A task that follows one whose dialog is up (the scan's recompute) keeps the
+    // user informed without a gap.
+    if (_general_progress_dialog) {
+        show_dialog();
+        return;
+    }
+    _show_timer.StartOnce(SHOW_DELAY_MS);
+}
+
+void ProgressFeedback::show_dialog() {
+    _show_timer.Stop();
+    if (!_task) return;
     if (!_general_progress_dialog) _focus_before = wxWindow::FindFocus();
     destroy_dialog();
-    auto* dialog = new wxProgressDialog(text_or(payload.title, DEFAULT_TITLE),
-                                        text_or(payload.message, DEFAULT_MESSAGE), MAXIMUM, &_frame,
+    auto* dialog = new wxProgressDialog(_task->title, _task->message, MAXIMUM, &_frame,
                                         wxPD_APP_MODAL | wxPD_ELAPSED_TIME | wxPD_CAN_ABORT | wxPD_AUTO_HIDE);
     // On X11, wxGTK holds a new window's showing back until the window manager
     // has told the size of its frame, and completes it even when the window was
@@ -29,21 +46,32 @@ void ProgressFeedback::on_show_progress(const ShowProgressPayload& payload) {
         event.Skip();
         if (event.IsShown() && dialog->GetValue() >= MAXIMUM) dialog->Hide();
     });
+    dialog->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (!_key_handler || !_key_handler(event)) event.Skip();
+    });
+    if (_task->value > 0) dialog->Update(_task->value);
     _general_progress_dialog = dialog;
 }
 
 void ProgressFeedback::on_update_progress(const UpdateProgressPayload& payload) {
-    if (!_general_progress_dialog) return;
-    const int value = std::clamp(payload.value, 0, MAXIMUM);
-    const bool go_on = payload.message
-                           ? _general_progress_dialog->Update(value, wxString::FromUTF8(*payload.message))
-                           : _general_progress_dialog->Update(value);
+    if (!_task) return;
+    _task->value = std::clamp(payload.value, 0, MAXIMUM);
+    if (payload.message) _task->message = wxString::FromUTF8(*payload.message);
+    if (!_general_progress_dialog) {
+        // A task that is done before its dialog was due never shows one.
+        if (_task->value >= MAXIMUM) _show_timer.Stop();
+        return;
+    }
+    const bool go_on = payload.message ? _general_progress_dialog->Update(_task->value, _task->message)
+                                       : _general_progress_dialog->Update(_task->value);
     if (go_on) return;
     on_hide_progress();
     AppEvents::cancel_task();
 }
 
 void ProgressFeedback::on_hide_progress() {
+    _show_timer.Stop();
+    _task.reset();
     const bool had_dialog = _general_progress_dialog;
     destroy_dialog();
     wxWindow* focus = _focus_before ? _focus_before.get() : _default_focus.get();

@@ -2,6 +2,7 @@
 
 #include <wx/defs.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <unordered_set>
@@ -31,8 +32,12 @@ void PhotoManager::subscribe() {
     _subscriptions += AppEventSubscriptions::photo_prev([this](const NoPayload&) { prev_photo(); });
     _subscriptions += AppEventSubscriptions::project_set_source(
         [this](const SourceDirPayload& payload) { load_photos(payload.source_dir); });
-    _subscriptions += AppEventSubscriptions::photo_filter_changed(
-        [this](const FilterPayload& payload) { update_viewable_photos(payload.filter_type); });
+    _subscriptions += AppEventSubscriptions::photo_filter_changed([this](const FilterPayload& payload) {
+        // The filter is in force at once (the status block shows it); its list is
+        // made from the list the user sees, once a pending recompute has landed.
+        if (payload.filter_type) _ui_state.set_photo_view_type(*payload.filter_type);
+        when_settled([this, filter = payload.filter_type] { update_viewable_photos(filter); });
+    });
     _subscriptions += AppEventSubscriptions::load_photo([this](const NoPayload&) { load_photo(); });
     _subscriptions += AppEventSubscriptions::view_grid_toggle(
         [this](const GridPayload& payload) { on_grid_toggle(payload.is_grid); });
@@ -56,7 +61,8 @@ wxSize PhotoManager::current_photo_size() const {
 
 void PhotoManager::load_photos(const std::optional<std::string>& source_dir) {
     const int request = ++_scan_request_id;
-    if (!source_dir || source_dir->empty()) {
+    _scan_pending = source_dir && !source_dir->empty();
+    if (!_scan_pending) {
         _set_all_photos({});
         update_viewable_photos();
         return;
@@ -81,6 +87,7 @@ void PhotoManager::_set_all_photos(PhotoList photos) {
 }
 
 void PhotoManager::on_photos_found(PhotoList found) {
+    _scan_pending = false;
     _set_all_photos(std::move(found));
     // A new scan may have found changed files behind the same paths.
     _decoded.clear();
@@ -90,9 +97,14 @@ void PhotoManager::on_photos_found(PhotoList found) {
 // ---- the shown list ---------------------------------------------------------------
 
 void PhotoManager::update_viewable_photos(std::optional<PhotoViewOptions> filter_type) {
-    if (filter_type) _ui_state.set_photo_view_type(*filter_type);
+    if (filter_type) {
+        _ui_state.set_photo_view_type(*filter_type);
+        // Another filter shows other photos: the position goes by number.
+        _stepped_to.reset();
+    }
     AppEvents::show_progress({"Filtering Photos", "Updating photo list..."});
     const int request = ++_recompute_request_id;
+    _recompute_pending = true;
     // The project document has no lock: the worker gets copies taken here.
     FilterInput input = filter_input(_project_manager, _ui_state.photo_view_type(), all_photos);
     // A copy, not the document: the worker may run while the document changes.
@@ -109,15 +121,50 @@ void PhotoManager::on_viewable_photos_updated(PhotoList shown) {
     viewable_photos = std::move(shown);
     n_viewable_photos = static_cast<int>(viewable_photos.size());
     log().info("Viewable photos count: " + std::to_string(n_viewable_photos));
-    // The position keeps its number, whichever photo now stands there.
+    _recompute_pending = false;
+    _place_current();
+    AppEvents::photo_list_updated();
+    load_photo();
+    AppEvents::hide_progress();
+    _run_waiting();
+}
+
+void PhotoManager::_place_current() {
+    if (_stepped_to) {
+        const auto found = std::find(viewable_photos.begin(), viewable_photos.end(), *_stepped_to);
+        _stepped_to.reset();
+        if (found != viewable_photos.end()) {
+            current_index = static_cast<int>(found - viewable_photos.begin());
+            return;
+        }
+    }
+    // Otherwise the position keeps its number, whichever photo now stands there.
     if (n_viewable_photos == 0) {
         current_index = -1;
     } else if (current_index >= n_viewable_photos || current_index < 0) {
         current_index = 0;
     }
-    AppEvents::photo_list_updated();
-    load_photo();
-    AppEvents::hide_progress();
+}
+
+void PhotoManager::when_settled(std::function<void()> action) {
+    if (is_settled() && _waiting.empty() && !_running_waiting) {
+        action();
+        return;
+    }
+    _waiting.push_back(std::move(action));
+}
+
+void PhotoManager::_run_waiting() {
+    // An action that opens a dialog runs a nested event loop, in which the next
+    // result can arrive: the outer run goes on with the rest afterwards.
+    if (_running_waiting) return;
+    _running_waiting = true;
+    while (is_settled() && !_waiting.empty()) {
+        std::function<void()> action = std::move(_waiting.front());
+        _waiting.pop_front();
+        action();
+    }
+    _running_waiting = false;
 }
 
 void PhotoManager::on_photo_status_changed() {
@@ -191,13 +238,19 @@ void PhotoManager::_prefetch_neighbours() {
 void PhotoManager::next_photo() {
     if (current_index >= n_viewable_photos - 1) return;
     ++current_index;
+    _remember_step();
     load_photo();
 }
 
 void PhotoManager::prev_photo() {
     if (current_index <= 0) return;
     --current_index;
+    _remember_step();
     load_photo();
+}
+
+void PhotoManager::_remember_step() {
+    if (!is_settled()) _stepped_to = get_current_photo();
 }
 
 void PhotoManager::skip_folder() {
@@ -209,6 +262,7 @@ void PhotoManager::skip_folder() {
     for (int index = current_index + 1; index < n_viewable_photos; ++index) {
         if (!here.count(viewable_photos[static_cast<std::size_t>(index)])) {
             current_index = index;
+            _remember_step();
             load_photo();
             return;
         }

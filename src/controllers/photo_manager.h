@@ -20,6 +20,16 @@
 // running (a recompute, one decode per worker), so that none of them outlives the
 // program's objects; the waits are short and bounded.
 //
+// While a scan or a recompute is under way the shown list is about to change:
+// work that depends on it can wait with when_settled(). A step made meanwhile
+// (next_photo, prev_photo) is kept by photo, not by number: when the new list
+// arrives, the photo stepped to stays current if the new list holds it. So after
+// a decision in a filtered view, when the decided photo leaves the list, the
+// photo that took its place is the current one (no second step); a decision that
+// keeps the photo in place moves on one photo, as under ALL. A filter chosen
+// meanwhile ("photo.filter_changed") is recomputed once the pending list has
+// landed, so that its position rules start from the photo the user sees.
+//
 // Beyond a plain load of the current photo, the next and the previous viewable
 // photo are decoded in the background once the current one is shown, and at most
 // MAX_DECODED_PHOTOS decoded photos are kept, so that stepping to a neighbour
@@ -29,6 +39,8 @@
 #include <wx/gdicmn.h>
 
 #include <cstddef>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -88,6 +100,14 @@ public:
     void on_viewable_photos_updated(PhotoList shown);
     // Recomputes the shown list unless the filter is ALL.
     void on_photo_status_changed();
+
+    // Whether no scan and no recompute is pending, so that viewable_photos and
+    // current_index are what the user will see.
+    bool is_settled() const { return !_scan_pending && !_recompute_pending; }
+    // Runs `action` now when settled and nothing waits before it; otherwise after
+    // the latest result has been applied, in the order asked. An action that
+    // starts another recompute holds the ones after it back again.
+    void when_settled(std::function<void()> action);
     // Stores the grid flag (false when absent) and publishes "photo.list_updated".
     void on_grid_toggle(std::optional<bool> is_grid);
 
@@ -121,6 +141,11 @@ private:
     void _prefetch_neighbours();
     void _on_decoded(const std::string& path, const wxBitmap& bitmap);
     int _next_load_request();
+    // Remembers the photo stepped to while the list is being recomputed.
+    void _remember_step();
+    // current_index after a new list: the remembered photo, else by number.
+    void _place_current();
+    void _run_waiting();
 
     ProjectManager& _project_manager;
     UIState& _ui_state;
@@ -131,6 +156,12 @@ private:
     // The latest scan and recompute requests; a result of an older one is dropped.
     int _scan_request_id = 0;
     int _recompute_request_id = 0;
+    bool _scan_pending = false;
+    bool _recompute_pending = false;
+    // The photo that a step made while the list was pending moved to.
+    std::optional<std::string> _stepped_to;
+    std::deque<std::function<void()>> _waiting;
+    bool _running_waiting = false;
     // The load that waits for a background decode, if any.
     std::optional<std::pair<std::string, int>> _awaited;
 

@@ -70,6 +70,11 @@ void GridPanel::bind_events() {
         Refresh(false);
     });
     _subscriptions += AppEventSubscriptions::photo_list_updated([this](const NoPayload&) { set_photos(); });
+    _subscriptions += AppEventSubscriptions::photo_loaded([this](const NoPayload&) {
+        if (!IsShown()) return;
+        scroll_to_current();
+        Refresh(false);
+    });
     // A loaded project, or a deleted album taking its photos out of the selection.
     _subscriptions += AppEventSubscriptions::ui_refresh([this](const NoPayload&) { _statuses.invalidate(); });
     _subscriptions += AppEventSubscriptions::album_list_updated([this](const NoPayload&) {
@@ -86,7 +91,22 @@ void GridPanel::set_photos() {
     _statuses.invalidate();
     selection_manager.clear();
     update_virtual_size();
+    if (IsShown()) scroll_to_current();
     Refresh(false);
+}
+
+void GridPanel::scroll_to_current() {
+    const int index = _photo_manager.current_index;
+    if (index < 0 || index >= static_cast<int>(_photos.size())) return;
+    const int top = _geometry.cell_origin(index, cols).y;
+    const int bottom = top + cell_size;
+    const int view_top = GetViewStart().y * SCROLL_RATE;
+    const int view_height = GetClientSize().y;
+    if (top < view_top) {
+        Scroll(-1, top / SCROLL_RATE);
+    } else if (bottom > view_top + view_height) {
+        Scroll(-1, (bottom - view_height + SCROLL_RATE - 1) / SCROLL_RATE);
+    }
 }
 
 void GridPanel::update_virtual_size() {

@@ -12,6 +12,10 @@
 // Bitmaps are made on the user-interface thread from the loader's RGB images,
 // once per thumbnail while it stays in view, so that a repaint only draws.
 //
+// The keys act on the photo list controller's current photo, so the grid rings
+// that photo's thumbnail and scrolls it into view whenever it changes (every
+// "photo.loaded") and when a new list arrives.
+//
 // Teardown (Destroy, or the destructor when the parent deletes it): the loader's
 // shutting-down flag is raised, its pool is shut down (queued loads dropped,
 // running ones waited for), then the window goes. A repaint posted by a load
@@ -49,6 +53,10 @@ class GridPanel : public wxScrolledWindow {
 public:
     // Pixels per scroll unit, both ways.
     static constexpr int SCROLL_RATE = 20;
+    // The current photo's ring: a band in the theme's primary colour between two
+    // thin lines in its text colour, which stand out on any photo and status.
+    static constexpr int RING_BAND = 5;
+    static constexpr int RING_LINE = 2;
 
     GridPanel(wxWindow* parent, AppConfigManager& app_config, ProjectManager& project_manager,
               PhotoManager& photo_manager, Languages& languages, int thumbnail_size = 160, int padding = 10);
@@ -68,6 +76,8 @@ public:
     // repaints. The payload of "photo.list_updated" is not needed.
     void set_photos();
     void update_virtual_size();
+    // Scrolls as little as needed for the current photo's whole cell to be in view.
+    void scroll_to_current();
     void on_theme_changed();
 
     // The context menu's commands.
@@ -109,6 +119,9 @@ private:
 
     // The cell of the photo at `index` of the shown list.
     void draw_thumbnail(wxDC& dc, int index, const std::string& path);
+    // The current photo's ring, just inside the edge of its thumbnail, so that
+    // the status frame around it still shows.
+    void draw_focus_ring(wxDC& dc, const wxRect& thumbnail);
     // The bitmap to draw for a photo: its thumbnail, or the placeholder while it loads.
     const wxBitmap& thumbnail_bitmap(const std::string& path);
     void make_placeholder();

@@ -7,6 +7,7 @@
 #include <wx/dcbuffer.h>
 #include <wx/settings.h>
 
+#include "controllers/photo_manager.h"
 #include "model/app_config_manager.h"
 #include "widgets/grid_panel.h"
 
@@ -82,6 +83,7 @@ void GridPanel::draw_thumbnail(wxDC& dc, int index, const std::string& path) {
         fill_around(dc, cell, wxRect(thumb, bitmap.GetSize()), _theme->at(status));
     }
     dc.DrawBitmap(bitmap, thumb);
+    if (index == _photo_manager.current_index) draw_focus_ring(dc, wxRect(thumb, bitmap.GetSize()));
 
     // The same box that a click toggles.
     const wxRect box = _geometry.check_box(index, cols);
@@ -101,6 +103,20 @@ void GridPanel::draw_thumbnail(wxDC& dc, int index, const std::string& path) {
         dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
         dc.SetPen(wxPen(*wxBLACK, 1));
         dc.DrawRectangle(box);
+    }
+}
+
+void GridPanel::draw_focus_ring(wxDC& dc, const wxRect& thumbnail) {
+    struct Band {
+        const char* colour;
+        int width;
+    };
+    wxRect outer = thumbnail;
+    for (const Band band : {Band{"fg", RING_LINE}, Band{"btn_primary", RING_BAND}, Band{"fg", RING_LINE}}) {
+        wxRect inner = outer;
+        inner.Deflate(band.width);
+        fill_around(dc, outer, inner, _theme->at(band.colour));
+        outer = inner;
     }
 }
 

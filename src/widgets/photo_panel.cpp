@@ -114,6 +114,7 @@ void PhotoPanel::show_grid() {
     // The grid takes the focus from the pane, so that its scroll keys work.
     if (had_focus) grid_panel->SetFocus();
     Layout();
+    grid_panel->scroll_to_current();
     Refresh(false);
 }
 
@@ -123,6 +124,14 @@ void PhotoPanel::hide_grid() {
     if (grid_panel->IsShown()) grid_panel->Hide();
     Layout();
     Refresh(false);
+}
+
+void PhotoPanel::take_focus() {
+    if (grid_panel->IsShown()) {
+        grid_panel->SetFocus();
+    } else {
+        SetFocus();
+    }
 }
 
 void PhotoPanel::apply_theme() {
@@ -203,14 +212,19 @@ void PhotoPanel::on_double_click(wxMouseEvent& event, wxTimer& timer, void (*nav
     publish_if_enabled(NAVIGATION, navigate);
 }
 
+// Clicks and the wheel, like the keys, act on the list the user will see: while it
+// is being recomputed they wait for it.
 void PhotoPanel::publish_if_enabled(const char* control, void (*publish)(const NoPayload&)) {
-    if (_app_config.mouse_control_enabled(control)) publish({});
+    if (_app_config.mouse_control_enabled(control)) _photo_manager.when_settled([publish] { publish({}); });
 }
 
 void PhotoPanel::decide_on_current_photo(void (*publish)(const PhotoPathPayload&)) {
     if (!_app_config.mouse_control_enabled(SELECT_REJECT)) return;
-    const std::string photo = _photo_manager.get_current_photo();
-    if (!photo.empty()) publish({photo});
+    PhotoManager& photos = _photo_manager;
+    photos.when_settled([&photos, publish] {
+        const std::string photo = photos.get_current_photo();
+        if (!photo.empty()) publish({photo});
+    });
 }
 
 }  // namespace orvanta

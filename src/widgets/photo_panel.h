@@ -59,6 +59,8 @@ public:
     void on_grid_toggle(std::optional<bool> is_grid);
     void show_grid();
     void hide_grid();
+    // Gives the keyboard focus to the grid while it shows, else to the pane.
+    void take_focus();
     void apply_theme();
     // Redraws the no-photo text in the current language.
     void apply_language();

@@ -24,6 +24,7 @@ ProgressDialog::ProgressDialog(wxWindow* parent, const std::string& title, const
     }
     SetSizerAndFit(sizer);
     Bind(wxEVT_CLOSE_WINDOW, &ProgressDialog::on_close, this);
+    Bind(wxEVT_CHAR_HOOK, &ProgressDialog::on_char_hook, this);
     CentreOnParent();
 }
 
@@ -60,6 +61,15 @@ void ProgressDialog::on_close(wxCloseEvent& event) {
         wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
         on_cancel(click);
     }
+}
+
+void ProgressDialog::on_char_hook(wxKeyEvent& event) {
+    const int key = event.GetKeyCode();
+    if (!event.HasAnyModifiers() && (key == WXK_SPACE || key == WXK_RETURN || key == WXK_NUMPAD_ENTER))
+        return;
+    if (_key_handler && _key_handler(event)) return;
+    // Escape goes on to the dialog, which turns it into Cancel.
+    event.Skip();
 }
 
 }  // namespace orvanta

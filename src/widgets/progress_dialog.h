@@ -7,6 +7,11 @@
 // destroys itself. Pressing Cancel (or the window's close box, or Escape) calls
 // the cancel handler once and disables the button; the dialog stays up, showing
 // the copy's last count, until its owner takes it down.
+//
+// Space and Return never press Cancel: a user who types on while the dialog has
+// come up is not asking to stop the copy. The key handler, when set, sees every
+// other key pressed in the dialog first, so that the owner's shortcuts work here
+// as in the main window.
 
 #include <wx/dialog.h>
 
@@ -35,6 +40,8 @@ public:
     // What Cancel does; the main window sets it to cancel the copy. Without a
     // handler Cancel only hides the dialog.
     void set_cancel_handler(std::function<void()> handler) { _cancel_handler = std::move(handler); }
+    // Returns true when it took the key.
+    void set_key_handler(std::function<bool(wxKeyEvent&)> handler) { _key_handler = std::move(handler); }
 
     void on_cancel(wxCommandEvent& event);
 
@@ -50,8 +57,10 @@ public:
 
 private:
     void on_close(wxCloseEvent& event);
+    void on_char_hook(wxKeyEvent& event);
 
     std::function<void()> _cancel_handler;
+    std::function<bool(wxKeyEvent&)> _key_handler;
 };
 
 }  // namespace orvanta

@@ -1,6 +1,8 @@
 // Long work as the user sees it on a real main window: the copy dialog with its
 // count, the message boxes at the end (answered by FakeDialogs), the Cancel
-// button, closing the window while a copy runs, and the general progress dialog.
+// button, culling keys during a copy, closing the window while a copy runs (also
+// with the real question box, photographed), and the general progress dialog,
+// which only long work shows.
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -14,15 +16,18 @@
 
 #include "../unit/fifo_gate.h"
 #include "controllers/copy_manager.h"
+#include "controllers/photo_manager.h"
 #include "copy_feedback.h"
 #include "events.h"
 #include "fake_dialogs.h"
 #include "test_eye_check.h"
 #include "gui_test_support.h"
 #include "main_window.h"
+#include "modal_shot.h"
 #include "model/project_manager.h"
 #include "progress_feedback.h"
 #include "temp_home.h"
+#include "ui/dialog_service.h"
 #include "widgets/photo_panel.h"
 #include "widgets/progress_dialog.h"
 
@@ -273,13 +278,15 @@ TEST_F(FeedbackTest, TheGeneralDialogIsModalAndAnAbortIsReportedOnceAtTheNextUpd
     ProgressFeedback& feedback = window->progress_feedback();
 
     AppEvents::show_progress();
+    EXPECT_EQ(feedback.general_progress_dialog(), nullptr) << "not before the work has taken half a second";
+    EXPECT_TRUE(feedback.task_running());
+    ASSERT_TRUE(pump_until([&] { return feedback.general_progress_dialog() != nullptr; }));
     wxProgressDialog* first = feedback.general_progress_dialog();
-    ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->GetTitle(), "Please wait");
     EXPECT_EQ(first->GetMessage(), "Processing...");
     wxWeakRef<wxProgressDialog> first_alive(first);
     AppEvents::show_progress({"Analyzing Photos", "Starting analysis..."});
-    EXPECT_FALSE(first_alive) << "a new dialog replaces the one shown";
+    EXPECT_FALSE(first_alive) << "a new task replaces the dialog that is up at once";
     wxProgressDialog* dialog = feedback.general_progress_dialog();
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(pump_until([&] { return dialog->IsShownOnScreen(); }));
@@ -309,11 +316,38 @@ TEST_F(FeedbackTest, TheGeneralDialogIsModalAndAnAbortIsReportedOnceAtTheNextUpd
     EXPECT_EQ(cancels, 1);
 }
 
+// Work that ends within half a second, by "hide.progress" or by reaching 100,
+// never shows the dialog, and the window takes input all along.
+TEST_F(FeedbackTest, ShortWorkShowsNoDialog) {
+    ProgressFeedback& feedback = window->progress_feedback();
+    int dialogs_seen = 0;
+    wxTimer watch;
+    watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (feedback.general_progress_dialog() || !window->IsEnabled()) ++dialogs_seen;
+    });
+    watch.Start(20);
+    for (const bool by_value : {false, true}) {
+        SCOPED_TRACE(by_value ? "ended by reaching 100" : "ended by hide.progress");
+        AppEvents::show_progress({"Filtering Photos", "Updating photo list..."});
+        pump_for(300ms);
+        if (by_value) {
+            AppEvents::update_progress(UpdateProgressPayload(100));
+            pump_for(700ms);
+            EXPECT_TRUE(feedback.task_running());
+        }
+        AppEvents::hide_progress();
+        EXPECT_FALSE(feedback.task_running());
+        pump_for(700ms);
+    }
+    watch.Stop();
+    EXPECT_EQ(dialogs_seen, 0);
+}
+
 TEST_F(FeedbackTest, TheGeneralDialogHidesItselfAt100AndHideProgressDestroysIt) {
     ProgressFeedback& feedback = window->progress_feedback();
     AppEvents::show_progress({"Scanning", std::nullopt});
+    ASSERT_TRUE(pump_until([&] { return feedback.general_progress_dialog() != nullptr; }));
     wxProgressDialog* dialog = feedback.general_progress_dialog();
-    ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->GetMessage(), "Processing...");
     AppEvents::update_progress(UpdateProgressPayload(250));
     // At once, before the window manager has framed the new dialog, and for good.
@@ -333,9 +367,143 @@ TEST_F(FeedbackTest, TheFocusGoesBackWhereItWasWhenTheGeneralDialogGoes) {
     window->photo_panel->SetFocus();
     ASSERT_TRUE(pump_until([&] { return wxWindow::FindFocus() == window->photo_panel; }));
     AppEvents::show_progress({"Scanning", std::nullopt});
-    ASSERT_TRUE(pump_until([&] { return window->progress_feedback().general_progress_dialog()->IsShownOnScreen(); }));
+    ASSERT_TRUE(pump_until([&] {
+        const wxProgressDialog* dialog = window->progress_feedback().general_progress_dialog();
+        return dialog && dialog->IsShownOnScreen();
+    }));
     AppEvents::show_progress({"Updating", std::nullopt});  // a replacement keeps the first focus
     pump_for(200ms);
     AppEvents::hide_progress();
     EXPECT_TRUE(pump_until([&] { return wxWindow::FindFocus() == window->photo_panel; }));
+}
+
+// Keys typed into the dialog of long work go to the key handler first, so that
+// culling keys pressed during a long recompute are not lost to the dialog.
+TEST_F(FeedbackTest, KeysPressedInTheGeneralDialogReachTheKeyHandler) {
+    ProgressFeedback& feedback = window->progress_feedback();
+    std::vector<int> keys;
+    feedback.set_key_handler([&](wxKeyEvent& event) {
+        keys.push_back(event.GetKeyCode());
+        return event.GetKeyCode() != WXK_ESCAPE;
+    });
+    AppEvents::show_progress({"Filtering Photos", "Updating photo list..."});
+    ASSERT_TRUE(pump_until([&] {
+        wxProgressDialog* dialog = feedback.general_progress_dialog();
+        return dialog && dialog->IsShownOnScreen() && dialog->IsActive();
+    }));
+    wxUIActionSimulator sim;
+    for (const int key : std::vector<int>{'S', WXK_RIGHT, 'D'}) {
+        sim.Char(key);
+        pump_for(100ms);
+    }
+    EXPECT_EQ(keys, (std::vector<int>{'S', WXK_RIGHT, 'D'}));
+    AppEvents::hide_progress();
+}
+
+// The copy runs while the user goes on culling: the copy dialog does not take the
+// keyboard, and Space or Return, typed on the main window or in the dialog once
+// it has been clicked, never cancel the copy.
+TEST_F(FeedbackTest, CullingGoesOnDuringACopyAndSpaceOrReturnNeverCancelIt) {
+    FifoGate gate;
+    select_held_copy(gate);
+    PhotoManager& photos = window->photo_list();
+    photos.on_photos_found({"/s/a.jpg", "/s/b.jpg", "/s/c.jpg", "/s/d.jpg"});
+    ASSERT_TRUE(
+        pump_until([&] { return photos.current_index == 0 && photos.is_settled() && window->IsActive(); }));
+    window->photo_panel->SetFocus();
+    AppEvents::edit_copy();
+    ASSERT_TRUE(pump_until([&] { return seen.size() == 3; }));
+    ProgressDialog* dialog = window->copy_feedback().progress_dialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(pump_until([&] { return dialog->IsShownOnScreen(); }));
+    pump_for(300ms);
+    EXPECT_TRUE(window->IsActive()) << "the copy dialog took the keyboard";
+    EXPECT_FALSE(dialog->IsActive());
+
+    wxUIActionSimulator sim;
+    auto press = [&](int key) {
+        sim.Char(key);
+        pump_for(150ms);
+    };
+    auto album = [&] { return window->project().get_album_photos("Default"); };
+    press('S');
+    press('D');
+    press(WXK_RIGHT);
+    press(WXK_LEFT);
+    press(WXK_SPACE);
+    press(WXK_RETURN);
+    EXPECT_EQ(album().back(), "/s/a.jpg");
+    EXPECT_EQ(window->project().rejected_photos(), PhotoList{"/s/b.jpg"});
+    EXPECT_EQ(photos.current_index, 2);
+
+    // Clicked, the dialog takes the keys: the culling keys still work there.
+    sim.MouseMove(dialog->message_label->GetScreenRect().GetPosition() + wxPoint(5, 5));
+    pump_for(100ms);
+    sim.MouseClick();
+    ASSERT_TRUE(pump_until([&] { return dialog->IsActive(); }));
+    dialog->cancel_button->SetFocus();
+    pump_for(100ms);
+    press(WXK_SPACE);
+    press(WXK_RETURN);
+    press('S');
+    press(WXK_RIGHT);
+    EXPECT_EQ(album().back(), "/s/c.jpg");
+    EXPECT_EQ(photos.current_index, 3);
+
+    EXPECT_TRUE(window->copier().is_running()) << "Space or Return cancelled the copy";
+    EXPECT_TRUE(dialog->cancel_button->IsEnabled());
+    gate.release();
+    ASSERT_TRUE(pump_until([&] { return copy_ended(); }));
+    EXPECT_EQ(seen.back().rfind("copy_finished", 0), 0u) << seen.back();
+}
+
+// Closing during a copy asks with the real question box: it comes up in front of
+// the copy dialog, which stays on top of everything else. No (the default) keeps
+// the window open and the copy running.
+TEST(CopyCloseQuestion, ComesUpInFrontOfTheCopyDialog) {
+    EventBus::instance().clear();
+    TempHome home;
+    WxDialogService real_dialogs;
+    auto* window = new MainWindow(real_dialogs, test_eye_check());
+    window->Show();
+    ASSERT_TRUE(pump_until([&] { return window->IsShownOnScreen() && window->IsMaximized(); }));
+    pump_for(300ms);
+    const fs::path source = home.path() / "photos";
+    fs::create_directories(source);
+    window->project().set_source_directory(source.string());
+    window->project().set_destination_directory((home.path() / "dest").string());
+    FifoGate gate;
+    PhotoList held;
+    for (std::size_t i = 0; i < CopyManager::pool_size(); ++i)
+        held.push_back(gate.add((source / ("held" + std::to_string(i))).string()));
+    window->project().add_selected_photos_2_album("Default", held);
+    AppEvents::edit_copy();
+    ASSERT_TRUE(pump_until([&] {
+        const ProgressDialog* dialog = window->copy_feedback().progress_dialog();
+        return dialog && dialog->IsShownOnScreen();
+    }));
+    pump_for(500ms);
+
+    ModalShot shot("copy_close_question", "Confirm Exit", "Return");  // Return: No, the default
+    wxWeakRef<MainWindow> alive(window);
+    window->Close();
+    ASSERT_TRUE(shot.taken);
+    const auto& order = shot.stacking;
+    const auto question = std::find(order.begin(), order.end(), "Confirm Exit");
+    const auto copy = std::find(order.begin(), order.end(), "Copying Photos");
+    ASSERT_NE(question, order.end());
+    ASSERT_NE(copy, order.end());
+    EXPECT_GT(question - order.begin(), copy - order.begin()) << "the question is behind the copy dialog";
+    pump_for(200ms);
+    ASSERT_TRUE(alive);
+    EXPECT_TRUE(window->copier().is_running());
+
+    // The copy's end shows its own box, answered by this shot.
+    ModalShot end("copy_cancelled_after_question", "Copy Cancelled", "Escape");
+    window->copier().cancel_copy();
+    gate.release();
+    EXPECT_TRUE(pump_until([&] { return end.taken && !window->copier().is_running(); }, 20s));
+    window->Destroy();
+    pump_for(200ms);
+    EventBus::instance().clear();
 }

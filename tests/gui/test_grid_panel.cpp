@@ -1,5 +1,6 @@
 // The thumbnail grid under Xvfb: layout in a real window, clicks, status
-// colours, loads that follow the view, the context menu's commands and teardown.
+// colours, the current photo's ring and its staying in view, loads that follow
+// the view, the context menu's commands and teardown.
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,12 @@ PhotoList seven_photos() {
 class NarrowGridTest : public GridPanelTest {
 protected:
     NarrowGridTest() : GridPanelTest({3 * 170 + 10, 900}) {}
+};
+
+// Three columns, about two rows in view.
+class ShortGridTest : public GridPanelTest {
+protected:
+    ShortGridTest() : GridPanelTest({3 * 170 + 10, 400}) {}
 };
 
 }  // namespace
@@ -161,6 +168,54 @@ TEST_F(GridPanelTest, CellsShowTheirStatusThumbnailAndCheckBox) {
     const wxPoint thumb = geometry.thumbnail_origin(0, grid()->cols);
     EXPECT_NE(pixel(image, thumb.x + 80, thumb.y + 80), wxColour(50, 50, 50));
     EXPECT_NE(pixel(image, thumb.x + 80, thumb.y + 80), wxColour(200, 200, 200));
+}
+
+// The keys act on the current photo: the grid rings it, in both themes, with its
+// status frame still showing, and each step keeps its whole cell in view.
+TEST_F(ShortGridTest, TheCurrentPhotoIsRingedAndEachStepKeepsItInView) {
+    TempHome scratch;
+    const PhotoList list = linked_photos(scratch.path() / "photos", test_photo("astronaut.png"), 30);
+    view.project.add_rejected_photo(list[0]);
+    show_in_grid(list);
+    ASSERT_EQ(view.photos.current_index, 0);
+    auto client = [&](wxPoint virtual_point) { return grid()->CalcScrolledPosition(virtual_point); };
+
+    for (const char* theme : {"dark", "light"}) {
+        view.app_config.set_theme(theme);
+        AppEvents::theme_changed({theme});
+        const ThemeSettings& colours = get_theme_settings(theme);
+        const wxImage image = render(grid());
+        const wxPoint ringed = client(geometry.thumbnail_origin(0, grid()->cols));
+        const int y = ringed.y + 80;
+        const int line = GridPanel::RING_LINE;
+        for (int x = 0; x < line; ++x) EXPECT_EQ(pixel(image, ringed.x + x, y), colours.at("fg")) << theme;
+        for (int x = line; x < line + GridPanel::RING_BAND; ++x)
+            EXPECT_EQ(pixel(image, ringed.x + x, y), colours.at("btn_primary")) << theme << ": the band";
+        EXPECT_EQ(pixel(image, ringed.x + line + GridPanel::RING_BAND, y), colours.at("fg")) << theme;
+        EXPECT_EQ(pixel(image, client(geometry.cell_origin(0, grid()->cols)).x + 2, y), colours.at("red"))
+            << theme << ": the status frame still shows";
+        const wxPoint other = client(geometry.thumbnail_origin(1, grid()->cols));
+        EXPECT_NE(pixel(image, other.x + GridPanel::RING_LINE, other.y + 80), colours.at("btn_primary"))
+            << theme;
+    }
+
+    auto whole_cell_in_view = [&](int index) {
+        const wxPoint top = client(geometry.cell_origin(index, grid()->cols));
+        return top.y >= 0 && top.y + grid()->cell_size <= grid()->GetClientSize().y;
+    };
+    for (int i = 1; i <= 20; ++i) {
+        AppEvents::photo_next();
+        ASSERT_TRUE(pump_until([&] { return view.photos.current_index == i && whole_cell_in_view(i); })) << i;
+    }
+    EXPECT_GT(grid()->GetViewStart().y, 0);
+    const wxPoint ringed = client(geometry.thumbnail_origin(20, grid()->cols));
+    EXPECT_EQ(pixel(render(grid()), ringed.x + GridPanel::RING_LINE, ringed.y + 80),
+              get_theme_settings("light").at("btn_primary"));
+    for (int i = 19; i >= 0; --i) {
+        AppEvents::photo_prev();
+        ASSERT_TRUE(pump_until([&] { return view.photos.current_index == i && whole_cell_in_view(i); })) << i;
+    }
+    EXPECT_EQ(grid()->GetViewStart().y, 0);
 }
 
 TEST_F(GridPanelTest, LoadsFollowTheViewAndScrollingAwayDropsThem) {

@@ -1,17 +1,21 @@
 // The photo list controller on a running event loop: the scan, the filters, the
-// position rules, stale results dropped, the kept decodes of the neighbours,
-// Skip Folder and Clean Missing, with real photos on disk.
+// position rules (also after a decision in a filtered view), work that waits for
+// the new list, stale results dropped, the kept decodes of the neighbours, Skip
+// Folder and Clean Missing, with real photos on disk.
 
 #include <gtest/gtest.h>
 #include <wx/defs.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../unit/test_support.h"
+#include "controllers/album_controller.h"
 #include "controllers/photo_manager.h"
+#include "controllers/selection_controller.h"
 #include "fake_dialogs.h"
 #include "gui_test_support.h"
 #include "model/project_manager.h"
@@ -346,6 +350,121 @@ TEST_F(PhotoManagerTest, AStatusChangeRecomputesOnlyUnderAFilter) {
     ASSERT_TRUE(recomputed());
     EXPECT_EQ(recorder->topics.front(), "show:Filtering Photos|Updating photo list...");
     EXPECT_EQ(manager->viewable_photos, PhotoList{"/s/b.jpg"});
+}
+
+// A decision moves on to the photo that followed the decided one, whether the
+// decided photo leaves the shown list (it is not stepped over), moves within it,
+// or stays.
+TEST_F(PhotoManagerTest, AfterADecisionThePhotoThatFollowedItIsCurrent) {
+    AlbumController albums(project, dialogs);
+    SelectionController selection(project, *manager, albums);
+    const PhotoList all{"/s/a.jpg", "/s/b.jpg", "/s/c.jpg", "/s/d.jpg", "/s/e.jpg"};
+    auto p = [](const char* name) { return std::string("/s/") + name + ".jpg"; };
+    enum class Decision { SELECT, REJECT };
+    struct Case {
+        const char* what;
+        PhotoViewOptions filter;
+        void (*prepare)(ProjectManager&);
+        Decision decision;
+        const char* decided;
+        const char* current_after;
+        int index_after;
+    };
+    auto none = [](ProjectManager&) {};
+    auto three_rejected = [](ProjectManager& doc) {
+        for (const char* photo : {"/s/a.jpg", "/s/b.jpg", "/s/c.jpg"}) doc.add_rejected_photo(photo);
+    };
+    auto three_selected = [](ProjectManager& doc) {
+        doc.add_selected_photos_2_active_album({"/s/a.jpg", "/s/b.jpg", "/s/c.jpg"});
+    };
+    auto three_flagged = [](ProjectManager& doc) {
+        for (const char* photo : {"/s/a.jpg", "/s/b.jpg", "/s/c.jpg"})
+            doc.add_to_list("review_required", photo);
+    };
+    const Case cases[] = {
+        {"pending: the decided photo leaves", PhotoViewOptions::PENDING, none, Decision::REJECT, "b", "c", 1},
+        {"pending: the last photo leaves", PhotoViewOptions::PENDING, none, Decision::SELECT, "e", "a", 0},
+        {"all: nothing leaves", PhotoViewOptions::ALL, none, Decision::SELECT, "b", "c", 2},
+        {"rejected: rejected again, it stays", PhotoViewOptions::REJECTED, three_rejected, Decision::REJECT,
+         "b", "c", 2},
+        {"rejected: selected, it leaves", PhotoViewOptions::REJECTED, three_rejected, Decision::SELECT, "b",
+         "c", 1},
+        {"selected: selected again, it moves to the end", PhotoViewOptions::SELECTED, three_selected,
+         Decision::SELECT, "b", "c", 1},
+        {"review: the decided photo leaves", PhotoViewOptions::REVIEW_REQUIRED, three_flagged,
+         Decision::REJECT, "a", "b", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        project.reset_data();
+        c.prepare(project);
+        manager->on_photos_found(all);
+        manager->update_viewable_photos(c.filter);
+        ASSERT_TRUE(recomputed());
+        const PhotoList before = manager->viewable_photos;
+        const auto position = std::find(before.begin(), before.end(), p(c.decided));
+        ASSERT_NE(position, before.end());
+        manager->current_index = static_cast<int>(position - before.begin());
+
+        if (c.decision == Decision::SELECT) {
+            selection.select_photo(p(c.decided));
+        } else {
+            selection.reject_photo(p(c.decided));
+        }
+        // The following photo shows at once, before the new list is there.
+        const bool last = position + 1 == before.end();
+        EXPECT_EQ(manager->get_current_photo(), last ? p(c.decided) : *(position + 1));
+        if (c.filter != PhotoViewOptions::ALL) ASSERT_TRUE(recomputed());
+        EXPECT_EQ(manager->get_current_photo(), p(c.current_after));
+        EXPECT_EQ(manager->current_index, c.index_after);
+    }
+}
+
+// Right after a decision, a quick trip to another filter and back comes back to
+// the photo after the decided one: the filters wait for the decision's list.
+TEST_F(PhotoManagerTest, AFilterChosenDuringARecomputeStartsFromTheListTheUserSees) {
+    AlbumController albums(project, dialogs);
+    SelectionController selection(project, *manager, albums);
+    manager->on_photos_found({"/s/a.jpg", "/s/b.jpg", "/s/c.jpg", "/s/d.jpg", "/s/e.jpg"});
+    manager->update_viewable_photos(PhotoViewOptions::PENDING);
+    ASSERT_TRUE(recomputed());
+    selection.reject_photo(std::string("/s/a.jpg"));
+    AppEvents::photo_filter_changed({PhotoViewOptions::ALL});
+    EXPECT_EQ(ui_state.photo_view_type(), PhotoViewOptions::ALL) << "in force at once";
+    AppEvents::photo_filter_changed({PhotoViewOptions::PENDING});
+    ASSERT_TRUE(pump_until([&] { return manager->is_settled() && recorder->count("hide") >= 4; }));
+    EXPECT_EQ(manager->viewable_photos, (PhotoList{"/s/b.jpg", "/s/c.jpg", "/s/d.jpg", "/s/e.jpg"}));
+    EXPECT_EQ(manager->get_current_photo(), "/s/b.jpg");
+}
+
+TEST_F(PhotoManagerTest, WorkWaitsForTheNewListAndRunsInTheOrderAsked) {
+    make_samples();
+    std::vector<std::string> ran;
+    manager->load_photos((scratch.path() / "src").string());
+    EXPECT_FALSE(manager->is_settled()) << "the scan is under way";
+    manager->when_settled(
+        [&] { ran.push_back("after the scan: " + std::to_string(manager->n_viewable_photos)); });
+    EXPECT_TRUE(ran.empty());
+    ASSERT_TRUE(recomputed());
+    EXPECT_EQ(ran, std::vector<std::string>{"after the scan: 5"});
+
+    ui_state.set_photo_view_type(PhotoViewOptions::PENDING);
+    manager->update_viewable_photos();
+    manager->when_settled([&] {
+        ran.push_back("decide on " + fs::path(manager->get_current_photo()).filename().string());
+        project.add_rejected_photo(manager->get_current_photo());
+        AppEvents::photo_status_changed();  // a recompute again: the rest waits for it
+    });
+    manager->when_settled([&] { ran.push_back("then " + std::to_string(manager->n_viewable_photos)); });
+    ASSERT_TRUE(recomputed());
+    EXPECT_EQ(ran.size(), 2u) << "the second waits for the recompute that the first started";
+    EXPECT_FALSE(manager->is_settled());
+    ASSERT_TRUE(recomputed());
+    EXPECT_EQ(ran, (std::vector<std::string>{"after the scan: 5", "decide on 0.png", "then 4"}));
+
+    EXPECT_TRUE(manager->is_settled());
+    manager->when_settled([&] { ran.push_back("at once"); });
+    EXPECT_EQ(ran.back(), "at once");
 }
 
 TEST_F(PhotoManagerTest, TheGridFlagIsStoredAndTheListAnnounced) {

@@ -1,6 +1,6 @@
 // The photo area inside the main window, scanned from a real folder: the single
 // view and the grid in the dark and the light theme, with selected, rejected,
-// flagged and pending photos and some checked boxes. The screenshots land in
+// flagged and pending photos, some checked boxes and the current photo's ring. The screenshots land in
 // build/screenshots/ to be looked at.
 
 #include <gtest/gtest.h>
@@ -78,6 +78,10 @@ TEST(ViewScreenshots, SingleViewAndGridInBothThemes) {
     GridPanel* grid = panel->grid_panel;
     ASSERT_TRUE(pump_until([&] { return grid->IsShown() && grid->photos().size() == 12; }));
     for (int i : {0, 1, 4, 9}) grid->selection_manager.toggle(list[static_cast<std::size_t>(i)]);
+    // The current photo, ringed: the flagged one, two steps on.
+    AppEvents::photo_next();
+    AppEvents::photo_next();
+    ASSERT_EQ(photos.current_index, 2);
     grid->Refresh();
     ASSERT_TRUE(pump_until([&] { return grid->loader().cache().size() == 12; }, 20s));
     for (const char* theme : {"dark", "light"}) {

@@ -31,6 +31,19 @@ constexpr std::array<ButtonEntry, 6> BUTTONS = {{
 
 constexpr int GAP = 3;
 
+// Like the keys, the culling buttons act on the list the user will see: while it
+// is being recomputed they wait for it.
+void navigate_when_settled(PhotoManager& photos, void (*publish)(const NoPayload&)) {
+    photos.when_settled([publish] { publish({}); });
+}
+
+void decide_when_settled(PhotoManager& photos, void (*publish)(const PhotoPathPayload&)) {
+    photos.when_settled([&photos, publish] {
+        const std::string photo = photos.get_current_photo();
+        if (!photo.empty()) publish({photo});
+    });
+}
+
 }  // namespace
 
 ActionBlock::ActionBlock(wxWindow* parent, AppConfigManager& app_config, ProjectManager& project_manager,
@@ -59,10 +72,14 @@ void ActionBlock::initialize_ui() {
 void ActionBlock::bind_events() {
     select_btn->Bind(wxEVT_BUTTON, &ActionBlock::on_select_clicked, this);
     reject_btn->Bind(wxEVT_BUTTON, &ActionBlock::on_reject_clicked, this);
-    prev_btn->Bind(wxEVT_BUTTON, [](wxCommandEvent&) { AppEvents::photo_prev(); });
-    next_btn->Bind(wxEVT_BUTTON, [](wxCommandEvent&) { AppEvents::photo_next(); });
+    prev_btn->Bind(wxEVT_BUTTON,
+                   [this](wxCommandEvent&) { navigate_when_settled(photo_manager, &AppEvents::photo_prev); });
+    next_btn->Bind(wxEVT_BUTTON,
+                   [this](wxCommandEvent&) { navigate_when_settled(photo_manager, &AppEvents::photo_next); });
     copy_btn->Bind(wxEVT_BUTTON, [](wxCommandEvent&) { AppEvents::edit_copy(); });
-    skip_folder_btn->Bind(wxEVT_BUTTON, [](wxCommandEvent&) { AppEvents::photo_skip_folder(); });
+    skip_folder_btn->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        navigate_when_settled(photo_manager, &AppEvents::photo_skip_folder);
+    });
 
     _subscriptions += AppEventSubscriptions::language_changed([this](const LangPayload&) { apply_language(); });
     _subscriptions += AppEventSubscriptions::theme_changed([this](const ThemePayload& p) { apply_theme(p.theme); });
@@ -112,14 +129,12 @@ void ActionBlock::update_button_state() {
 }
 
 void ActionBlock::on_select_clicked(wxCommandEvent& event) {
-    const std::string photo = photo_manager.get_current_photo();
-    if (!photo.empty()) AppEvents::select_photo({photo});
+    decide_when_settled(photo_manager, &AppEvents::select_photo);
     event.Skip();
 }
 
 void ActionBlock::on_reject_clicked(wxCommandEvent& event) {
-    const std::string photo = photo_manager.get_current_photo();
-    if (!photo.empty()) AppEvents::reject_photo({photo});
+    decide_when_settled(photo_manager, &AppEvents::reject_photo);
     event.Skip();
 }
 
