@@ -4,11 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
-#include <wx/timer.h>
-#include <wx/uiaction.h>
-
+#include "modal_shot.h"
 #include "project_commands_fixture.h"
 #include "saving/continuous_saver.h"
 #include "ui/dialog_service.h"
@@ -19,38 +15,6 @@ using namespace orvanta::testing;
 using namespace std::chrono_literals;
 
 namespace {
-
-// Photographs the whole screen once a window titled `caption` is up (and has had
-// a moment to draw), then presses `key` in it. Gives up after about 20 seconds.
-class ModalShot : public wxTimer {
-public:
-    ModalShot(std::string name, std::string caption, int key)
-        : _name(std::move(name)), _caption(std::move(caption)), _key(key) {
-        StartOnce(STEP_MS);
-    }
-    void Notify() override {
-        if (!_seen) {
-            _seen = std::system(("xdotool search --onlyvisible --name '^" + _caption + "$' >/dev/null").c_str()) == 0;
-            if (++_tries < 100) StartOnce(_seen ? 700 : STEP_MS);
-            return;
-        }
-        const fs::path dir = fs::path(ORVANTA_SOURCE_ROOT) / "build" / "screenshots";
-        fs::create_directories(dir);
-        path = (dir / (_name + ".png")).string();
-        taken = std::system(("import -silent -window root '" + path + "'").c_str()) == 0;
-        wxUIActionSimulator().Char(_key);
-    }
-    std::string path;
-    bool taken = false;
-
-private:
-    static constexpr int STEP_MS = 200;
-    std::string _name;
-    std::string _caption;
-    int _key;
-    bool _seen = false;
-    int _tries = 0;
-};
 
 class FailureBoxes : public ProjectCommandsTest {
 protected:
