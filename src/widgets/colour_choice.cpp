@@ -49,7 +49,7 @@ void ColourChoice::SetSelection(int index) {
 std::unique_ptr<wxMenu> ColourChoice::create_popup() const {
     auto menu = std::make_unique<wxMenu>();
     for (std::size_t i = 0; i < _entries.size(); ++i) {
-        wxMenuItem* item = menu->AppendCheckItem(first_popup_id() + static_cast<int>(i), menu_label(_entries[i]));
+        wxMenuItem* item = menu->AppendRadioItem(first_popup_id() + static_cast<int>(i), menu_label(_entries[i]));
         item->Check(static_cast<int>(i) == _selection);
     }
     return menu;

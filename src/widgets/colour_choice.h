@@ -32,7 +32,7 @@ public:
     // Chooses entry `index`, or nothing for wxNOT_FOUND or an index outside the list.
     void SetSelection(int index);
 
-    // The pop-up menu of the entries, the chosen one checked; entry i has the
+    // The pop-up menu of the entries, the chosen one marked; entry i has the
     // identifier first_popup_id() + i.
     std::unique_ptr<wxMenu> create_popup() const;
     static int first_popup_id() { return wxID_HIGHEST + 1; }

@@ -10,17 +10,16 @@
 
 #include <wx/uiaction.h>
 
+#include "config/languages.h"
+#include "controllers/photo_manager.h"
 #include "gui_test_support.h"
 #include "main_window.h"
 #include "modal_shot.h"
-#include "screen_colours.h"
+#include "model/app_config_manager.h"
 #include "temp_home.h"
 #include "test_eye_check.h"
 #include "ui/dialog_service.h"
 #include "utils/json_text.h"
-#include "config/languages.h"
-#include "controllers/photo_manager.h"
-#include "model/app_config_manager.h"
 #include "widgets/path_label.h"
 #include "widgets/right_panel.h"
 #include "widgets/right_panel_components/album_block.h"

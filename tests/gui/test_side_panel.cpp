@@ -146,8 +146,15 @@ protected:
         expect_nothing_clipped(panel, panel->GetScreenRect());
         save_screenshot(window, name);
         // Measured on the whole screen, in the controls' own screen positions.
-        const wxImage shot(save_screen_area(wxRect(wxPoint(0, 0), wxGetDisplaySize()), name + "_screen"));
+        const std::string screen = save_screen_area(wxRect(wxPoint(0, 0), wxGetDisplaySize()), name + "_screen");
+        const wxImage shot(screen);
         ASSERT_TRUE(shot.IsOk());
+        // The areas measured, for measuring again by other means.
+        std::ofstream areas(screen.substr(0, screen.size() - 4) + "_areas.txt");
+        auto measure = [&](const std::string& what, const wxRect& area) {
+            areas << what << "|" << area.x << "|" << area.y << "|" << area.width << "|" << area.height << "\n";
+            report(name, what, measure_text(shot, area));
+        };
         // Text against what it is drawn on, measured from the screenshot.
         ActionBlock* actions = panel->actions;
         for (ColourButton* b : {actions->select_btn, actions->reject_btn, actions->prev_btn, actions->next_btn,
@@ -155,17 +162,16 @@ protected:
             // A disabled button is dimmed on purpose.
             if (!b->IsEnabled()) continue;
             // The right half of the face: the words, not a colour emoji before them.
-            wxRect words = b->GetScreenRect();
-            words.Deflate(5);
-            words.SetLeft(words.GetLeft() + words.width / 2);
-            report(name, utf8(b->GetLabel()), measure_text(shot, words));
+            wxRect face = b->GetScreenRect();
+            face.Deflate(5);
+            measure(utf8(b->GetLabel()), wxRect(face.x + face.width / 2, face.y, face.width - face.width / 2, face.height));
         }
         StatsBlock* stats = panel->stats_block;
-        report(name, "statistics value", measure_text(shot, stats->values.at("stats_total")->GetScreenRect()));
-        report(name, "statistics caption", measure_text(shot, stats->labels.at("stats_total")->GetScreenRect()));
+        measure("statistics value", stats->values.at("stats_total")->GetScreenRect());
+        measure("statistics caption", stats->labels.at("stats_total")->GetScreenRect());
         StatusBlock* status = panel->status_block;
         for (wxStaticText* line : {status->photo_info_label, status->folder_info_label}) {
-            if (!line->GetLabel().empty()) report(name, "status line", measure_text(shot, line->GetScreenRect()));
+            if (!line->GetLabel().empty()) measure("status line", line->GetScreenRect());
         }
     }
     static void report(const std::string& shot, const std::string& what, const MeasuredText& measured) {
