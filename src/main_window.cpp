@@ -2,9 +2,8 @@
 
 #include <filesystem>
 
-#include <wx/icon.h>
+#include <wx/display.h>
 #include <wx/sizer.h>
-#include <wx/splitter.h>
 
 #include "config/languages.h"
 #include "controllers/album_controller.h"
@@ -23,16 +22,22 @@
 #include "saving/continuous_saver.h"
 #include "ui/dialog_service.h"
 #include "ui/menubar.h"
+#include "ui/program_icon.h"
+#include "ui/restored_geometry.h"
 #include "utils/paths.h"
 #include "utils/theme.h"
 #include "widgets/grid_panel.h"
 #include "widgets/photo_panel.h"
 #include "widgets/right_panel.h"
+#include "widgets/side_panel_splitter.h"
 
 namespace orvanta {
 
 MainWindow::MainWindow(DialogService& dialogs, const EyeCheck& eye_check)
     : wxFrame(nullptr, wxID_ANY, wxEmptyString), _dialogs(dialogs) {
+    // What the window returns to when the user un-maximises it; without it the
+    // window would shrink to its menu bar.
+    set_restored_geometry(*this, restored_geometry(wxDisplay().GetClientArea(), RESTORED_PERCENT));
     Maximize(true);
     set_icon();
 
@@ -86,12 +91,12 @@ MainWindow::~MainWindow() {
     DestroyChildren();
 }
 
+wxSplitterWindow* MainWindow::splitter() const { return _splitter; }
+
+
 void MainWindow::set_icon() {
-    const std::string path = resource_path("assets/logos/orvanta_logo64x64.ico");
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return;
-    wxIcon icon;
-    if (icon.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_ICO) && icon.IsOk()) SetIcon(icon);
+    _icon = load_program_icon(resource_path(PROGRAM_ICON));
+    if (_icon.IsOk()) SetIcon(_icon);
 }
 
 void MainWindow::build_layout() {
@@ -105,23 +110,18 @@ void MainWindow::build_layout() {
     };
     SetMenuBar(new MenuBar(*this, *app_config, *languages,
                            MenuPhotoSources{[this] { return photo_manager->viewable_photos; }, checked, clear_checks}));
-    _splitter = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                     wxSP_LIVE_UPDATE | wxSP_3D);
+    _splitter = new SidePanelSplitter(this, SIDE_PANEL_WIDTH, MIN_PANE_WIDTH);
     photo_panel = new PhotoPanel(_splitter, *app_config, *project_manager, *photo_manager, *selection_controller,
                                  *album_controller, *languages, *ui_state);
     right_panel = new RightPanel(_splitter, *app_config, *project_manager, *photo_manager, *album_controller,
                                  *languages, *ui_state, _dialogs);
-    // A negative sash position counts from the right edge and includes the sash
-    // itself; the side panel proper is to be SIDE_PANEL_WIDTH wide.
-    _splitter->SplitVertically(photo_panel, right_panel, -(SIDE_PANEL_WIDTH + _splitter->GetSashSize()));
-    _splitter->SetMinimumPaneSize(MIN_PANE_WIDTH);
-    // The photo area takes every change of the frame's width; the side panel
-    // keeps the width the user gave it.
-    _splitter->SetSashGravity(1.0);
+    _splitter->split(photo_panel, right_panel);
 
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);
     sizer->Add(_splitter, 1, wxEXPAND);
     SetSizer(sizer);
+    // Room for both panes at their narrowest, however small the user makes it.
+    SetMinClientSize(wxSize(2 * MIN_PANE_WIDTH + _splitter->GetSashSize(), MIN_CLIENT_HEIGHT));
 }
 
 void MainWindow::bind_events() {
@@ -177,7 +177,7 @@ void MainWindow::apply_theme(const std::optional<std::string>& theme) {
 void MainWindow::on_show_about() {
     _dialogs.about_box(this, AboutInfo{languages->get_text("app_name"), "1.0.0",
                                        languages->get_text("app_description"),
-                                       "Copyright (C) 2026 The Orvanta developers"});
+                                       "Copyright (C) 2026 The Orvanta developers", _icon});
 }
 
 void MainWindow::on_grid_open_photo(const IndexPayload& payload) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include <wx/frame.h>
+#include <wx/icon.h>
 
 #include "events.h"
 #include "model/state/ui_state.h"
@@ -36,6 +37,7 @@ class ProjectCommands;
 class ProjectManager;
 class RightPanel;
 class SelectionController;
+class SidePanelSplitter;
 class ShortcutsManager;
 
 class MainWindow : public wxFrame {
@@ -47,7 +49,9 @@ public:
 
     PhotoPanel* photo_panel = nullptr;
     RightPanel* right_panel = nullptr;
-    wxSplitterWindow* splitter() const { return _splitter; }
+    wxSplitterWindow* splitter() const;
+    // The program's icon; not IsOk() when its file is missing or damaged.
+    const wxIcon& icon() const { return _icon; }
 
     AppConfigManager& settings() { return *app_config; }
     ProjectManager& project() { return *project_manager; }
@@ -68,6 +72,9 @@ public:
     // The splitter's starting width of the side panel and the narrowest a pane may get.
     static constexpr int SIDE_PANEL_WIDTH = 350;
     static constexpr int MIN_PANE_WIDTH = 250;
+    // The un-maximised window: this share of the display's work area, centred.
+    static constexpr int RESTORED_PERCENT = 70;
+    static constexpr int MIN_CLIENT_HEIGHT = 300;
 
 private:
     void set_icon();
@@ -100,7 +107,8 @@ private:
     std::unique_ptr<CopyFeedback> _copy_feedback;
     std::unique_ptr<ProgressFeedback> _progress_feedback;
     std::unique_ptr<FocusKeeper> _focus_keeper;
-    wxSplitterWindow* _splitter = nullptr;
+    SidePanelSplitter* _splitter = nullptr;
+    wxIcon _icon;
     EventSubscriptions _subscriptions;
 };
 

@@ -42,7 +42,7 @@ const std::vector<TranslationRow>& translation_rows() {
         {"stats_total", "Total", "ಒಟ್ಟು"},
         {"stats_selected", "Selected", "ಆಯ್ಕೆಯಾದವು"},
         {"stats_rejected", "Rejected", "ತಿರಸ್ಕೃತ"},
-        {"stats_reviewed", "Reviewed", "ಪರಿಶೀಲನೆಗೆ"},
+        {"stats_reviewed", "Reviewed", "ಪರಿಶೀಲಿಸಿದವು"},
         {"stats_pending", "Pending", "ಬಾಕಿ"},
         {"add_album", "Add Album", "ಆಲ್ಬಮ್ ಸೇರಿಸಿ"},
         {"album_management_title", "Album Management", "ಆಲ್ಬಮ್ ನಿರ್ವಹಣೆ"},

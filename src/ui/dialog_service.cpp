@@ -1,12 +1,28 @@
 #include "ui/dialog_service.h"
 
 #include <wx/aboutdlg.h>
+#include <wx/bitmap.h>
+#include <wx/image.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/textdlg.h>
 
 namespace orvanta {
+namespace {
+
+// A single transparent pixel: without an icon of its own GTK's About box would
+// show its "missing image" placeholder.
+wxIcon no_picture() {
+    wxImage pixel(1, 1);
+    pixel.InitAlpha();
+    pixel.SetAlpha(0, 0, wxIMAGE_ALPHA_TRANSPARENT);
+    wxIcon icon;
+    icon.CopyFromBitmap(wxBitmap(pixel));
+    return icon;
+}
+
+}  // namespace
 
 int WxDialogService::message_box(wxWindow* parent, const std::string& message, const std::string& caption,
                                  long style) {
@@ -78,6 +94,7 @@ void WxDialogService::about_box(wxWindow* parent, const AboutInfo& info) {
     about.SetVersion(wxString::FromUTF8(info.version));
     about.SetDescription(wxString::FromUTF8(info.description));
     about.SetCopyright(wxString::FromUTF8(info.copyright));
+    about.SetIcon(info.icon.IsOk() ? info.icon : no_picture());
     wxAboutBox(about, parent);
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <wx/icon.h>
+
 class wxWindow;
 
 namespace orvanta {
@@ -17,6 +19,8 @@ struct AboutInfo {
     std::string version;
     std::string description;
     std::string copyright;
+    // The program's icon; when it is not IsOk() the box shows no picture.
+    wxIcon icon;
 };
 
 class DialogService {

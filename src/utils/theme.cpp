@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -33,7 +34,9 @@ const ThemeSettings DARK_THEME = {
     {"btn_disabled", wxColour(60, 60, 60)}, {"green", wxColour(40, 167, 69)},
     {"red", wxColour(220, 53, 69)},       {"cyan", wxColour(23, 162, 184)},
     {"amber", wxColour(255, 193, 7)},     {"teal", wxColour(32, 201, 151)},
-    {"grey", wxColour(128, 128, 128)},
+    // Lighter than a middle grey, so that values and information lines read at
+    // better than 4.5:1 on "bg".
+    {"grey", wxColour(160, 160, 160)},
 };
 
 const ThemeSettings LIGHT_THEME = {
@@ -44,7 +47,7 @@ const ThemeSettings LIGHT_THEME = {
     {"btn_disabled", wxColour(190, 190, 190)}, {"green", wxColour(40, 167, 69)},
     {"red", wxColour(220, 53, 69)},       {"cyan", wxColour(23, 162, 184)},
     {"amber", wxColour(255, 193, 7)},     {"teal", wxColour(32, 201, 151)},
-    {"grey", wxColour(108, 117, 125)},
+    {"grey", wxColour(90, 98, 104)},
 };
 
 std::string_view to_string(ThemeNames name) { return name == ThemeNames::DARK ? "dark" : "light"; }
@@ -77,14 +80,38 @@ void apply_theme(wxWindow* window, std::string_view theme_name) {
             set_widget_style(child, theme.at("btn_bg"), theme.at("btn_fg"));
         } else if (is_a<wxStaticText>(child)) {
             set_widget_style(child, std::nullopt, fg);
-        } else if (is_a<wxPanel>(child)) {
+        } else if (is_a<wxPanel>(child) || is_a<wxStaticBox>(child)) {
+            // A static box holds the controls of its group as its children.
             apply_theme(child, theme_name);
-        } else if (is_a<wxStaticBox>(child) || is_a<wxRadioBox>(child) || is_a<wxChoice>(child) ||
-                   is_a<wxTextCtrl>(child)) {
+        } else if (is_a<wxRadioBox>(child) || is_a<wxChoice>(child) || is_a<wxTextCtrl>(child)) {
             set_widget_style(child, bg, fg);
         }
     }
     window->Refresh();
+}
+
+namespace {
+
+double relative_luminance(const wxColour& colour) {
+    auto linear = [](unsigned char component) {
+        const double c = component / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.Red()) + 0.7152 * linear(colour.Green()) + 0.0722 * linear(colour.Blue());
+}
+
+}  // namespace
+
+double contrast_ratio(const wxColour& first, const wxColour& second) {
+    const double a = relative_luminance(first);
+    const double b = relative_luminance(second);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+wxColour readable_text_colour(const wxColour& fill) {
+    const wxColour light = *wxWHITE;
+    const wxColour dark(UI_THEME_COLORS::CHARCOAL);
+    return contrast_ratio(fill, light) >= contrast_ratio(fill, dark) ? light : dark;
 }
 
 void set_widget_style(wxWindow* window, std::optional<wxColour> background, std::optional<wxColour> foreground) {

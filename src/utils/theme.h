@@ -50,10 +50,18 @@ public:
 };
 
 // Colours `window` with the theme's "bg"/"fg" and walks its direct children:
-// buttons get "btn_bg"/"btn_fg", static texts "fg", static boxes, radio boxes,
-// choices and text fields "fg"/"bg", panels get the whole walk; every other
-// kind of window is left alone, children included.
+// buttons get "btn_bg"/"btn_fg", static texts "fg", radio boxes, choices and
+// text fields "fg"/"bg", panels and static boxes (which hold their group's
+// controls) get the whole walk; every other kind of window is left alone,
+// children included.
 void apply_theme(wxWindow* window, std::string_view theme_name);
+
+// The contrast ratio of two colours as the accessibility guidelines define it:
+// from 1 (the same) to 21 (black on white). Text wants 4.5 or more.
+double contrast_ratio(const wxColour& first, const wxColour& second);
+// The text colour for a fixed fill: white, or CHARCOAL where the fill is so
+// light that the dark text reads better.
+wxColour readable_text_colour(const wxColour& fill);
 
 void set_widget_style(wxWindow* window, std::optional<wxColour> background, std::optional<wxColour> foreground);
 

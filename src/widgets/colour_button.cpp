@@ -85,13 +85,17 @@ void ColourButton::on_paint(wxPaintEvent&) {
 
     dc.SetFont(GetFont());
     dc.SetTextForeground(text_colour());
-    dc.DrawLabel(wxStripMenuCodes(GetLabel()), area, wxALIGN_CENTER);
+    draw_label(dc, area);
 
     if (HasFocus()) {
         wxRect focus = area;
         focus.Deflate(3);
         wxRendererNative::Get().DrawFocusRect(this, dc, focus, 0);
     }
+}
+
+void ColourButton::draw_label(wxDC& dc, const wxRect& area) {
+    dc.DrawLabel(wxStripMenuCodes(GetLabel()), area, wxALIGN_CENTER);
 }
 
 void ColourButton::on_left_down(wxMouseEvent& event) {

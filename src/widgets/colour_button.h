@@ -9,6 +9,8 @@
 
 #include "utils/theme.h"
 
+class wxDC;
+
 namespace orvanta {
 
 class ColourButton : public wxControl, public ThemedButton {
@@ -30,6 +32,9 @@ public:
 
 protected:
     wxSize DoGetBestSize() const override;
+    // Draws the label on the face; `dc` already has the font and text colour.
+    // By default the label is centred.
+    virtual void draw_label(wxDC& dc, const wxRect& area);
 
 private:
     void on_paint(wxPaintEvent& event);

@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include <wx/stattext.h>
+#include "widgets/shortened_label.h"
 
 namespace orvanta {
 
-class PathLabel : public wxStaticText {
+class PathLabel : public ShortenedLabel {
 public:
     explicit PathLabel(wxWindow* parent);
 

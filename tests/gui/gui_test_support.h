@@ -7,6 +7,8 @@
 #include <string>
 
 class wxWindow;
+class wxRect;
+class wxPoint;
 
 namespace orvanta::testing {
 
@@ -20,5 +22,13 @@ void pump_for(std::chrono::milliseconds duration);
 
 // Saves the screen area of a top-level window as a PNG; returns the file path.
 std::string save_screenshot(wxWindow* window, const std::string& name);
+
+// Saves an area of the screen (in screen coordinates) as a PNG; returns the path.
+std::string save_screen_area(const wxRect& area, const std::string& name);
+
+// Moves the pointer to `at` (screen coordinates) and waits up to about five
+// seconds for a tooltip to show below it; tells whether one did. The pointer is
+// first parked at `away`, where it must bring up nothing.
+bool tooltip_shows_at(const wxPoint& at, const wxPoint& away);
 
 }  // namespace orvanta::testing

@@ -40,9 +40,12 @@ inline std::vector<std::string> stacking_titles() {
     return titles;
 }
 
-// Photographs the whole screen once a window titled `caption` is up (and has had
-// a moment to draw), notes the stacking order, then presses `key` (an xdotool key
-// name) in it. Gives up after about 20 seconds.
+// Photographs the whole screen once a window whose title begins with `caption`
+// is up (and has had a moment to draw), notes the stacking order, then presses
+// `key` (an xdotool key name) in it. Titles are read as UTF-8 (_NET_WM_NAME): GTK
+// leaves the older WM_NAME unset for a title it cannot write in the C locale,
+// such as a Kannada one. Gives up after about 20 seconds. Start it just before
+// the call that shows the window; its timer fires inside the window's own loop.
 class ModalShot : public wxTimer {
 public:
     ModalShot(std::string name, std::string caption, std::string key)
@@ -51,7 +54,7 @@ public:
     }
     void Notify() override {
         if (!_seen) {
-            _seen = std::system(("xdotool search --onlyvisible --name " + _window() + " >/dev/null").c_str()) == 0;
+            _seen = std::system(("(" + _find_window() + ") >/dev/null").c_str()) == 0;
             if (++_tries < 100) StartOnce(_seen ? 700 : STEP_MS);
             return;
         }
@@ -64,8 +67,9 @@ public:
         // In the background: the box must be running its own loop when the key
         // arrives. A key chained to the search would be a synthetic event sent
         // to the window, which the toolkit ignores; a plain key is typed.
-        pressed = std::system(("(sleep 0.3; xdotool search --onlyvisible --name " + _window() +
-                               " windowactivate --sync; xdotool key " + _key + ") &").c_str()) == 0;
+        pressed = std::system(("(sleep 0.3; w=$(" + _find_window() +
+                               "); [ -n \"$w\" ] && xdotool windowactivate --sync \"$w\"; xdotool key " + _key + ") &")
+                                  .c_str()) == 0;
     }
     std::string path;
     bool taken = false;
@@ -75,7 +79,13 @@ public:
 
 private:
     static constexpr int STEP_MS = 200;
-    std::string _window() const { return "'^" + _caption + "$'"; }
+    // A shell command printing the id of the first viewable window whose title
+    // begins with the caption, failing when there is none.
+    std::string _find_window() const {
+        return "for w in $(xwininfo -root -tree | grep -a '\"" + _caption +
+               "' | awk '{print $1}'); do xwininfo -id \"$w\" | grep -q IsViewable && echo \"$w\" && exit 0; "
+               "done; exit 1";
+    }
     std::string _name;
     std::string _caption;
     std::string _key;

@@ -1,6 +1,8 @@
 // The action block: enabled states against the photo list, the project and the
 // view, what each button publishes, fixed colours in every theme, and labels.
 
+#include <tuple>
+
 #include <wx/statbox.h>
 
 #include "side_panel_fixture.h"
@@ -92,10 +94,13 @@ TEST_F(SidePanelTest, ActionButtonsPublishTheirRequests) {
 
 TEST_F(SidePanelTest, ActionButtonsKeepTheirFixedColoursInEveryTheme) {
     ActionBlock* block = panel->actions;
-    const std::vector<std::pair<ColourButton*, wxColour>> fixed = {
-        {block->select_btn, wxColour("#4db34d")}, {block->reject_btn, wxColour("#cc3333")},
-        {block->prev_btn, wxColour("#3359cc")},   {block->next_btn, wxColour("#3359cc")},
-        {block->copy_btn, wxColour("#46b9b9")},   {block->skip_folder_btn, wxColour("#dfaf20")},
+    // The fills with their text: white, or charcoal on the light fills.
+    const wxColour white = *wxWHITE;
+    const wxColour charcoal("#212121");
+    const std::vector<std::tuple<ColourButton*, wxColour, wxColour>> fixed = {
+        {block->select_btn, wxColour("#4db34d"), charcoal}, {block->reject_btn, wxColour("#cc3333"), white},
+        {block->prev_btn, wxColour("#3359cc"), white},      {block->next_btn, wxColour("#3359cc"), white},
+        {block->copy_btn, wxColour("#46b9b9"), charcoal},   {block->skip_folder_btn, wxColour("#dfaf20"), charcoal},
     };
     for (const std::string theme : {"dark", "light", "dark"}) {
         SCOPED_TRACE(theme);
@@ -104,9 +109,10 @@ TEST_F(SidePanelTest, ActionButtonsKeepTheirFixedColoursInEveryTheme) {
         EXPECT_EQ(panel->GetBackgroundColour(), record.at("bg"));
         EXPECT_EQ(block->GetBackgroundColour(), record.at("bg"));
         EXPECT_EQ(block->frame_box()->GetForegroundColour(), record.at("fg"));
-        for (const auto& [button, colour] : fixed) {
+        for (const auto& [button, colour, text] : fixed) {
             EXPECT_EQ(button->GetBackgroundColour(), colour) << utf8(button->GetLabel());
-            EXPECT_EQ(button->GetForegroundColour(), *wxWHITE) << utf8(button->GetLabel());
+            EXPECT_EQ(button->GetForegroundColour(), text) << utf8(button->GetLabel());
+            EXPECT_GE(contrast_ratio(text, colour), 4.5) << utf8(button->GetLabel());
             EXPECT_EQ(button->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
         }
     }

@@ -1,13 +1,19 @@
 // The album block: the list against the project's albums, and each album
 // command through the dialog interface, carried out by the real album controller.
 
-#include <wx/choice.h>
+#include <iostream>
+
+#include <wx/image.h>
 #include <wx/msgdlg.h>
 #include <wx/statbox.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 #include <wx/textctrl.h>
 
+#include "screen_colours.h"
 #include "side_panel_fixture.h"
 #include "widgets/colour_button.h"
+#include "widgets/colour_choice.h"
 #include "widgets/right_panel_components/album_block.h"
 
 using namespace orvanta;
@@ -15,13 +21,13 @@ using namespace orvanta::testing;
 
 namespace {
 
-std::vector<std::string> entries(const wxChoice* choice) {
+std::vector<std::string> entries(const ColourChoice* choice) {
     std::vector<std::string> names;
     for (unsigned i = 0; i < choice->GetCount(); ++i) names.push_back(utf8(choice->GetString(i)));
     return names;
 }
 
-std::string chosen(const wxChoice* choice) {
+std::string chosen(const ColourChoice* choice) {
     return choice->GetSelection() == wxNOT_FOUND ? "<none>" : utf8(choice->GetStringSelection());
 }
 
@@ -188,6 +194,73 @@ TEST_F(SidePanelTest, RemovingThePhotoFromTheChosenAlbumNeedsACurrentPhoto) {
     press(block->remove_photo_btn);
     ASSERT_EQ(recorder->requests, Names{"album.remove_photo:Default|" + photo});
     EXPECT_FALSE(project->is_selected(photo));
+}
+
+TEST_F(SidePanelTest, TheAlbumListIsADropDownInTheThemesColours) {
+    AlbumBlock* block = panel->album_block;
+    project->add_album("Trip & Co");
+    project->set_active_album("Trip & Co");
+    AppEvents::album_list_updated();
+    for (const std::string theme : {"light", "dark"}) {
+        for (const std::string language : {"en", "ka"}) {
+            SCOPED_TRACE(theme + " " + language);
+            switch_theme(theme);
+            switch_language(language);
+            const ThemeSettings& record = get_theme_settings(theme);
+            EXPECT_EQ(block->album_choice->GetBackgroundColour(), record.at("btn_bg"));
+            EXPECT_EQ(block->album_choice->GetForegroundColour(), record.at("btn_fg"));
+            EXPECT_EQ(block->album_choice->GetSize().y, AlbumBlock::BUTTON_HEIGHT);
+            // As drawn: the face in "btn_bg" (not the desktop's own colours), the
+            // chosen album's name readable on it.
+            const wxImage shot(save_screenshot(frame, "album_dropdown_" + theme + "_" + language));
+            wxRect face = area_in_shot(frame, block->album_choice);
+            face.Deflate(4);
+            const MeasuredText measured = measure_text(shot, face);
+            EXPECT_EQ(measured.background, record.at("btn_bg"));
+            EXPECT_GE(measured.ratio, 4.5);
+            std::cout << "album drop-down, " << theme << ", " << language << ": contrast " << measured.ratio << ":1\n";
+        }
+    }
+
+    // The pop-up lists the albums as they are named, the chosen one marked.
+    const std::unique_ptr<wxMenu> popup = block->album_choice->create_popup();
+    ASSERT_EQ(popup->GetMenuItemCount(), 2u);
+    EXPECT_EQ(utf8(popup->FindItemByPosition(1)->GetItemLabelText()), "Trip & Co");
+    EXPECT_TRUE(popup->FindItemByPosition(1)->IsChecked());
+    EXPECT_FALSE(popup->FindItemByPosition(0)->IsChecked());
+}
+
+TEST_F(SidePanelTest, ClickingTheAlbumListOpensItsEntriesAndAChoiceMakesTheAlbumActive) {
+    AlbumBlock* block = panel->album_block;
+    project->add_album("Trip");
+    project->set_active_album("Default");
+    AppEvents::album_list_updated();
+    recorder->clear();
+    // The pop-up runs its own event loop; the keys choose its second entry.
+    wxTimer keys;
+    int step = 0;
+    const wxRect list = block->album_choice->GetScreenRect();
+    keys.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        wxUIActionSimulator sim;
+        if (step == 0) save_screen_area(wxRect(list.x - 10, list.y - 10, 400, 140), "album_dropdown_open");
+        if (++step <= 2) {
+            sim.Char(WXK_DOWN);
+        } else {
+            sim.Char(WXK_RETURN);
+            keys.Stop();
+        }
+    });
+    keys.Start(400);
+    wxUIActionSimulator().MouseMove(list.GetLeft() + 20, list.GetTop() + list.height / 2);
+    pump_for(std::chrono::milliseconds(100));
+    wxUIActionSimulator().MouseClick();
+    ASSERT_TRUE(pump_until([&] { return !recorder->requests.empty(); }, std::chrono::milliseconds(5000)))
+        << "nothing was chosen from the pop-up";
+    keys.Stop();
+    // The album controller asks for the recompute from inside "album.set_active".
+    EXPECT_EQ(recorder->requests, (Names{"photo.filter_changed:<none>", "album.set_active:Trip"}));
+    EXPECT_EQ(chosen(block->album_choice), "Trip");
+    EXPECT_EQ(project->active_album(), "Trip");
 }
 
 TEST_F(SidePanelTest, AlbumButtonsKeepTheirColoursInEveryTheme) {

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <dlfcn.h>
+
 #include <wx/accel.h>
 #include <wx/uiaction.h>
 
@@ -69,6 +71,18 @@ std::vector<std::string> layout_of(wxMenu* menu) {
 }
 
 std::string id(wxWindowID value) { return std::to_string(value); }
+
+// Chooses a menu item as a click does: GTK activates the item's own widget, and
+// the toolkit decides from there whether a command reaches the program.
+void click_item(MenuBar* bar, wxWindowID item_id) {
+    using Activate = void (*)(void*);
+    static const auto activate = reinterpret_cast<Activate>(dlsym(RTLD_DEFAULT, "gtk_menu_item_activate"));
+    ASSERT_NE(activate, nullptr) << "not running on GTK";
+    wxMenuItem* item = bar->FindItem(item_id);
+    ASSERT_NE(item, nullptr);
+    activate(item->GetMenuItem());
+    pump_for(50ms);
+}
 
 void expect_labels(MenuBar* bar, const std::string& lang) {
     SCOPED_TRACE(lang);
@@ -238,6 +252,35 @@ TEST_F(MenusTest, ThemeAndLanguageChoicesAreStoredThenPublished) {
                                                             {"language.changed", "ka", {}}}));
     EXPECT_EQ(stored_at_publication, (std::vector<std::string>{"dark", "system", "ka", "ka"}));
     EXPECT_EQ(menus.settings.get("theme"), "system");
+}
+
+TEST_F(MenusTest, ChoosingTheMarkedLanguageOrThemeAgainStillAnnouncesIt) {
+    MenuFrame menus(R"({"theme": "dark", "language": "en"})");
+    MenuTopicRecorder recorder;
+    const std::vector<wxWindowID> languages = {MenuIDs::lang_en, MenuIDs::lang_ka};
+    const std::vector<wxWindowID> themes = {MenuIDs::theme_system, MenuIDs::theme_dark, MenuIDs::theme_light};
+    const struct {
+        wxWindowID item;
+        PublishedTopic published;
+        const std::vector<wxWindowID>& group;
+    } clicks[] = {
+        {MenuIDs::lang_en, {"language.changed", "en", {}}, languages},   // marked already
+        {MenuIDs::theme_dark, {"theme.changed", "dark", {}}, themes},    // marked already
+        {MenuIDs::lang_ka, {"language.changed", "ka", {}}, languages},   // another one
+        {MenuIDs::lang_ka, {"language.changed", "ka", {}}, languages},   // and again
+        {MenuIDs::theme_light, {"theme.changed", "light", {}}, themes},
+        {MenuIDs::theme_light, {"theme.changed", "light", {}}, themes},
+    };
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(click.published.topic + " " + click.published.value);
+        recorder.topics.clear();
+        click_item(menus.bar, click.item);
+        EXPECT_EQ(recorder.topics, std::vector<PublishedTopic>{click.published});
+        // Exactly the chosen item of its group stays marked.
+        for (wxWindowID other : click.group) EXPECT_EQ(menus.bar->IsChecked(other), other == click.item) << other;
+    }
+    EXPECT_EQ(menus.settings.language(), "ka");
+    EXPECT_EQ(menus.settings.configured_theme(), "light");
 }
 
 TEST_F(MenusTest, EveryCommandItemPublishesItsTopic) {

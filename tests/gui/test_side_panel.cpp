@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
+#include <iostream>
 
 #include <wx/radiobox.h>
 #include <wx/splitter.h>
@@ -11,6 +13,7 @@
 
 #include "controllers/photo_manager.h"
 #include "main_window.h"
+#include "screen_colours.h"
 #include "side_panel_fixture.h"
 #include "test_eye_check.h"
 #include "utils/json_text.h"
@@ -49,7 +52,9 @@ void expect_nothing_clipped(wxWindow* window, const wxRect& column) {
             EXPECT_GE(rect.width, child->GetBestSize().x) << name;
             EXPECT_GE(rect.height, child->GetBestSize().y) << name;
         }
-        if (dynamic_cast<wxPanel*>(child) != nullptr) expect_nothing_clipped(child, column);
+        if (dynamic_cast<wxPanel*>(child) != nullptr || dynamic_cast<wxStaticBox*>(child) != nullptr) {
+            expect_nothing_clipped(child, column);
+        }
     }
 }
 
@@ -139,10 +144,41 @@ protected:
         pump_for(300ms);
         RightPanel* panel = window->right_panel;
         expect_nothing_clipped(panel, panel->GetScreenRect());
-        for (ColourButton* b : {panel->actions->select_btn, panel->actions->next_btn, panel->actions->copy_btn}) {
-            EXPECT_EQ(b->GetForegroundColour(), *wxWHITE);
-        }
         save_screenshot(window, name);
+        // Measured on the whole screen, in the controls' own screen positions.
+        const std::string screen = save_screen_area(wxRect(wxPoint(0, 0), wxGetDisplaySize()), name + "_screen");
+        const wxImage shot(screen);
+        ASSERT_TRUE(shot.IsOk());
+        // The areas measured, for measuring again by other means.
+        std::ofstream areas(screen.substr(0, screen.size() - 4) + "_areas.txt");
+        auto measure = [&](const std::string& what, const wxRect& area) {
+            areas << what << "|" << area.x << "|" << area.y << "|" << area.width << "|" << area.height << "\n";
+            report(name, what, measure_text(shot, area));
+        };
+        // Text against what it is drawn on, measured from the screenshot.
+        ActionBlock* actions = panel->actions;
+        for (ColourButton* b : {actions->select_btn, actions->reject_btn, actions->prev_btn, actions->next_btn,
+                                actions->copy_btn, actions->skip_folder_btn}) {
+            // A disabled button is dimmed on purpose.
+            if (!b->IsEnabled()) continue;
+            // The right half of the face: the words, not a colour emoji before them.
+            wxRect face = b->GetScreenRect();
+            face.Deflate(5);
+            measure(utf8(b->GetLabel()), wxRect(face.x + face.width / 2, face.y, face.width - face.width / 2, face.height));
+        }
+        StatsBlock* stats = panel->stats_block;
+        measure("statistics value", stats->values.at("stats_total")->GetScreenRect());
+        measure("statistics caption", stats->labels.at("stats_total")->GetScreenRect());
+        StatusBlock* status = panel->status_block;
+        for (wxStaticText* line : {status->photo_info_label, status->folder_info_label}) {
+            if (!line->GetLabel().empty()) measure("status line", line->GetScreenRect());
+        }
+    }
+    static void report(const std::string& shot, const std::string& what, const MeasuredText& measured) {
+        std::cout << "contrast " << shot << " | " << what << " | text " << measured.text.GetAsString(wxC2S_HTML_SYNTAX)
+                  << " on " << measured.background.GetAsString(wxC2S_HTML_SYNTAX) << " | " << std::fixed
+                  << std::setprecision(2) << measured.ratio << ":1\n";
+        EXPECT_GE(measured.ratio, 4.5) << shot << ": " << what;
     }
 
     TempHome home;
@@ -165,14 +201,25 @@ TEST_F(MainWindowSidePanelTest, ScreenshotsInDarkLightAndKannada) {
     EXPECT_EQ(panel->GetBackgroundColour(), get_theme_settings("light").at("bg"));
     check_and_shoot("side_panel_light");
 
-    window->settings().set_theme("dark");
-    AppEvents::theme_changed({"dark"});
     window->translations().set_language("ka");
     AppEvents::language_changed({"ka"});
     EXPECT_EQ(utf8(panel->actions->select_btn->GetLabel()), "✓ ಆಯ್ಕೆ");
+    check_and_shoot("side_panel_kannada_light");
+
+    window->settings().set_theme("dark");
+    AppEvents::theme_changed({"dark"});
     check_and_shoot("side_panel_kannada");
 
     // The grid toggle's other label, in Kannada, fits too.
     AppEvents::view_grid_toggle({true});
     check_and_shoot("side_panel_kannada_grid");
+    AppEvents::view_grid_toggle({false});
+
+    // Back in English, in both themes, the panel looks as it did.
+    window->translations().set_language("en");
+    AppEvents::language_changed({"en"});
+    check_and_shoot("side_panel_english_again");
+    window->settings().set_theme("light");
+    AppEvents::theme_changed({"light"});
+    check_and_shoot("side_panel_english_again_light");
 }

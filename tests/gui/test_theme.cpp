@@ -8,6 +8,7 @@
 #include <wx/panel.h>
 #include <wx/settings.h>
 #include <wx/splitter.h>
+#include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -38,6 +39,10 @@ TEST(ThemeWalk, ColoursTheListedKindsAndLeavesTheRestAlone) {
     auto* check = new wxCheckBox(panel, wxID_ANY, "check");
     auto* splitter = new wxSplitterWindow(panel);
     auto* behind_splitter = new wxPanel(splitter);
+    // A static box holds its group's controls as its children.
+    auto* box = new wxStaticBox(panel, wxID_ANY, "group");
+    auto* in_box = new wxStaticText(box, wxID_ANY, "in the group");
+    auto* button_in_box = new OwnerDrawnButton(box);
 
     apply_theme(panel, "dark");
     const ThemeSettings& dark = DARK_THEME;
@@ -50,7 +55,9 @@ TEST(ThemeWalk, ColoursTheListedKindsAndLeavesTheRestAlone) {
         EXPECT_EQ(b->GetBackgroundColour(), dark.at("btn_bg"));
         EXPECT_EQ(b->GetForegroundColour(), dark.at("btn_fg"));
     }
-    for (wxWindow* w : {static_cast<wxWindow*>(text), static_cast<wxWindow*>(choice)}) {
+    EXPECT_EQ(in_box->GetForegroundColour(), dark.at("fg"));
+    EXPECT_EQ(button_in_box->GetBackgroundColour(), dark.at("btn_bg"));
+    for (wxWindow* w : {static_cast<wxWindow*>(text), static_cast<wxWindow*>(choice), static_cast<wxWindow*>(box)}) {
         EXPECT_EQ(w->GetBackgroundColour(), dark.at("bg"));
         EXPECT_EQ(w->GetForegroundColour(), dark.at("fg"));
     }
@@ -86,4 +93,31 @@ TEST(ThemeWalk, NamesResolveThroughTheDesktopAppearance) {
     EXPECT_EQ(frame->GetBackgroundColour(), wxColour(1, 2, 3));
     EXPECT_EQ(frame->GetForegroundColour(), fg);
     frame->Destroy();
+}
+
+TEST(ThemeColours, TextReadsAtBetterThan4Point5To1) {
+    // The worked example of the accessibility guidelines: black on white is 21:1.
+    EXPECT_DOUBLE_EQ(contrast_ratio(*wxBLACK, *wxWHITE), 21.0);
+    EXPECT_DOUBLE_EQ(contrast_ratio(wxColour(45, 45, 45), wxColour(45, 45, 45)), 1.0);
+    EXPECT_DOUBLE_EQ(contrast_ratio(*wxWHITE, wxColour(128, 128, 128)), contrast_ratio(wxColour(128, 128, 128), *wxWHITE));
+
+    // The fixed fills of the action buttons: light ones get dark text.
+    const struct {
+        const char* fill;
+        bool dark_text;
+    } fills[] = {{UI_THEME_COLORS::GREEN_BG, true},      {UI_THEME_COLORS::RED_BG, false},
+                 {UI_THEME_COLORS::SKY_BLUE_BG, true},   {UI_THEME_COLORS::DARK_BLUE_BG, false},
+                 {UI_THEME_COLORS::YELLOW_BG, true}};
+    for (const auto& f : fills) {
+        const wxColour text = readable_text_colour(wxColour(f.fill));
+        EXPECT_EQ(text, f.dark_text ? wxColour(UI_THEME_COLORS::CHARCOAL) : *wxWHITE) << f.fill;
+        EXPECT_GE(contrast_ratio(text, wxColour(f.fill)), 4.5) << f.fill;
+    }
+    // Values and information lines ("grey") and plain texts ("fg") on "bg".
+    for (const ThemeSettings* record : {&DARK_THEME, &LIGHT_THEME}) {
+        for (const char* key : {"grey", "fg", "btn_fg"}) {
+            const char* on = std::string(key) == "btn_fg" ? "btn_bg" : "bg";
+            EXPECT_GE(contrast_ratio(record->at(key), record->at(on)), 4.5) << key << " on " << on;
+        }
+    }
 }

@@ -112,6 +112,23 @@ TEST(Translations, TellingRowsAndNames) {
     }
 }
 
+TEST(Translations, KannadaKeepsTheUsersDecisionsApartFromTheAnalysisReviewFlag) {
+    // "ಪರಿಶೀಲನೆ" (review) names the analysis's flag; a count or status of the
+    // user's own decisions must not read like it.
+    const std::string review_flag = "ಪರಿಶೀಲನೆ";
+    for (const char* key : {"view_review_required", "mode_preview_review"}) {
+        EXPECT_NE(text("ka", key).find(review_flag), std::string::npos) << key;
+    }
+    for (const char* key : {"stats_total", "stats_selected", "stats_rejected", "stats_reviewed", "stats_pending",
+                            "photo_status_pending", "photo_status_selected", "photo_status_rejected", "view_all",
+                            "view_selected", "view_rejected", "view_pending", "mode_selection",
+                            "mode_preview_selected", "mode_preview_rejected", "mode_preview_pending"}) {
+        EXPECT_EQ(text("ka", key).find(review_flag), std::string::npos) << key << ": " << text("ka", key);
+    }
+    // "Reviewed": the photos the user has decided on.
+    EXPECT_EQ(text("ka", "stats_reviewed"), "ಪರಿಶೀಲಿಸಿದವು");
+}
+
 TEST(Translations, LookupFillsPlaceholdersAndFallsBack) {
     EXPECT_EQ(get_text("en", "photo_count", {"3", "10"}), "Photo 3/10");
     EXPECT_EQ(get_text("ka", "photo_count", {"3", "10"}), "ಫೋಟೋ 3/10");

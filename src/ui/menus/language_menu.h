@@ -1,6 +1,6 @@
 #pragma once
-// The Language menu: English and Kannada as one radio group, each named in its
-// own language. A choice is made current (which stores it in the settings) and
+// The Language menu: English and Kannada, of which one is marked, each named in
+// its own language. A choice is made current (which stores it in the settings) and
 // then announced ("language.changed"), also when it was current already, so that
 // every text is re-read. User-interface thread only.
 
@@ -22,7 +22,7 @@ public:
 
 private:
     void bind_events();
-    void choose(const std::string& code);
+    void choose(wxWindowID item, const std::string& code);
 };
 
 }  // namespace orvanta

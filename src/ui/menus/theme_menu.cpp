@@ -8,14 +8,12 @@ namespace orvanta {
 
 ThemeMenu::ThemeMenu(wxFrame& main_window, AppConfigManager& settings, Languages& languages)
     : TranslatedMenu(main_window, languages), _settings(settings) {
-    append_item(*this, MenuIDs::theme_system, "system_default", {}, wxITEM_RADIO);
-    append_item(*this, MenuIDs::theme_dark, "dark", {}, wxITEM_RADIO);
-    append_item(*this, MenuIDs::theme_light, "light", {}, wxITEM_RADIO);
+    append_choice_group(
+        {{MenuIDs::theme_system, "system_default"}, {MenuIDs::theme_dark, "dark"}, {MenuIDs::theme_light, "light"}});
     const std::string configured = _settings.configured_theme();
-    Check(configured == "dark" ? MenuIDs::theme_dark
-          : configured == "light" ? MenuIDs::theme_light
-                                  : MenuIDs::theme_system,
-          true);
+    check_only(configured == "dark"    ? MenuIDs::theme_dark
+               : configured == "light" ? MenuIDs::theme_light
+                                       : MenuIDs::theme_system);
     bind_events();
 }
 
@@ -25,13 +23,14 @@ void ThemeMenu::bind_events() {
     bind_command(MenuIDs::theme_light, &ThemeMenu::on_theme_changed_light);
 }
 
-void ThemeMenu::on_theme_changed_system(wxCommandEvent&) { choose("system"); }
+void ThemeMenu::on_theme_changed_system(wxCommandEvent&) { choose(MenuIDs::theme_system, "system"); }
 
-void ThemeMenu::on_theme_changed_dark(wxCommandEvent&) { choose("dark"); }
+void ThemeMenu::on_theme_changed_dark(wxCommandEvent&) { choose(MenuIDs::theme_dark, "dark"); }
 
-void ThemeMenu::on_theme_changed_light(wxCommandEvent&) { choose("light"); }
+void ThemeMenu::on_theme_changed_light(wxCommandEvent&) { choose(MenuIDs::theme_light, "light"); }
 
-void ThemeMenu::choose(const std::string& theme) {
+void ThemeMenu::choose(wxWindowID item, const std::string& theme) {
+    check_only(item);
     _settings.set_theme(theme);
     AppEvents::theme_changed({theme});
 }

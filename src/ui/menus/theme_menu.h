@@ -1,7 +1,8 @@
 #pragma once
-// The Theme menu: System Default, Dark and Light as one radio group. A choice is
-// stored in the settings as chosen ("system" stays "system"), then announced
-// ("theme.changed"); receivers resolve it. User-interface thread only.
+// The Theme menu: System Default, Dark and Light, of which one is marked. A
+// choice is stored in the settings as chosen ("system" stays "system"), then
+// announced ("theme.changed"), also when it was marked already; receivers
+// resolve it. User-interface thread only.
 
 #include <string>
 
@@ -13,7 +14,7 @@ class AppConfigManager;
 
 class ThemeMenu : public TranslatedMenu {
 public:
-    // The radio mark follows the configured theme: "dark", "light", and
+    // The mark follows the configured theme: "dark", "light", and
     // System Default for anything else.
     ThemeMenu(wxFrame& main_window, AppConfigManager& settings, Languages& languages);
 
@@ -23,7 +24,7 @@ public:
 
 private:
     void bind_events();
-    void choose(const std::string& theme);
+    void choose(wxWindowID item, const std::string& theme);
 
     AppConfigManager& _settings;
 };

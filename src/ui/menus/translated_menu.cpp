@@ -26,6 +26,17 @@ wxMenuItem* TranslatedMenu::append_submenu(wxMenu& menu, wxMenu* submenu, const 
     return item;
 }
 
+void TranslatedMenu::append_choice_group(const std::vector<std::pair<wxWindowID, std::string>>& ids_and_label_keys) {
+    for (const auto& [id, label_key] : ids_and_label_keys) {
+        append_item(*this, id, label_key, {}, wxITEM_CHECK);
+        _choice_group.push_back(id);
+    }
+}
+
+void TranslatedMenu::check_only(wxWindowID chosen) {
+    for (wxWindowID id : _choice_group) Check(id, id == chosen);
+}
+
 wxString TranslatedMenu::label(const std::string& label_key, const std::string& accelerator) const {
     wxString text = wxString::FromUTF8(_languages.get_text(label_key));
     if (!accelerator.empty()) text << '\t' << wxString::FromUTF8(accelerator);

@@ -8,6 +8,7 @@
 // User-interface thread only.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <wx/frame.h>
@@ -38,6 +39,14 @@ protected:
         _main_window.Bind(wxEVT_MENU, handler, static_cast<Menu*>(this), id);
     }
 
+    // Appends a group of check items of which exactly one is to be marked, for a
+    // choice of one value. Check items, not radio items: GTK sends no command
+    // when an already marked radio item is chosen again, and such a choice must
+    // still be announced. The handlers keep the marks with check_only.
+    void append_choice_group(const std::vector<std::pair<wxWindowID, std::string>>& ids_and_label_keys);
+    // Marks `chosen` and unmarks the other items of the choice group.
+    void check_only(wxWindowID chosen);
+
     // The translated text of `label_key`, then a tab and the accelerator if any.
     wxString label(const std::string& label_key, const std::string& accelerator = {}) const;
 
@@ -51,6 +60,7 @@ private:
         std::string accelerator;
     };
     std::vector<LabelledItem> _labelled_items;
+    std::vector<wxWindowID> _choice_group;
 };
 
 }  // namespace orvanta

@@ -62,7 +62,7 @@ void ActionBlock::initialize_ui() {
     wxStaticBoxSizer* frame_sizer = create_frame("actions_title");
     auto* grid = new wxGridSizer(3, 2, GAP, GAP);
     for (const ButtonEntry& entry : BUTTONS) {
-        ColourButton* button = new ColourButton(this, wxID_ANY, text(entry.label_key), wxDefaultSize, true);
+        ColourButton* button = new ColourButton(frame_box(), wxID_ANY, text(entry.label_key), wxDefaultSize, true);
         this->*entry.field = button;
         grid->Add(button, 1, wxEXPAND);
     }
@@ -97,8 +97,9 @@ void ActionBlock::apply_theme(const std::optional<std::string>& theme) {
 void ActionBlock::update_button_colors() {
     for (const ButtonEntry& entry : BUTTONS) {
         ColourButton* button = this->*entry.field;
-        button->SetBackgroundColour(wxColour(entry.colour));
-        button->SetForegroundColour(*wxWHITE);
+        const wxColour fill(entry.colour);
+        button->SetBackgroundColour(fill);
+        button->SetForegroundColour(readable_text_colour(fill));
         button->Refresh();
     }
 }

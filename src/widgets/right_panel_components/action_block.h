@@ -4,9 +4,10 @@
 // buttons' enabled states in line with the current photo and the view, on
 // "photo.loaded", "view.grid" and "photo.status_changed".
 //
-// The six buttons have fixed colours with white text in every theme; the block
-// sets them after every theme walk, its own and the side panel's, which runs
-// first. User-interface thread only; the references it is given outlive it.
+// The six buttons have fixed colours in every theme, with white text, or dark
+// text on the light fills (select, copy, skip folder) so that every label reads
+// at better than 4.5:1; the block sets them after every theme walk, its own and
+// the side panel's, which runs first. User-interface thread only; the references it is given outlive it.
 
 #include <optional>
 #include <string>

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <wx/choice.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
@@ -12,6 +11,7 @@
 #include "model/project_manager.h"
 #include "ui/dialog_service.h"
 #include "widgets/colour_button.h"
+#include "widgets/colour_choice.h"
 
 namespace orvanta {
 namespace {
@@ -40,14 +40,14 @@ void AlbumBlock::initialize_ui() {
     wxStaticBoxSizer* frame_sizer = create_frame("album_management_title");
     const wxSize small(SMALL_BUTTON_WIDTH, BUTTON_HEIGHT);
 
-    album_name_txt = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+    album_name_txt = new wxTextCtrl(frame_box(), wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                     wxTE_PROCESS_ENTER);
-    add_album_btn = new ColourButton(this, wxID_ANY, text("add_album"), wxSize(-1, BUTTON_HEIGHT));
-    album_choice = new wxChoice(this, wxID_ANY);
+    add_album_btn = new ColourButton(frame_box(), wxID_ANY, text("add_album"), wxSize(-1, BUTTON_HEIGHT));
+    album_choice = new ColourChoice(frame_box(), wxID_ANY, wxSize(-1, BUTTON_HEIGHT));
     for (const std::string& name : project_manager.album_names()) album_choice->Append(wxString::FromUTF8(name));
-    remove_photo_btn = new ColourButton(this, wxID_ANY, wxString::FromUTF8(REMOVE_PHOTO_SYMBOL), small);
-    edit_album_btn = new ColourButton(this, wxID_ANY, wxString::FromUTF8(RENAME_SYMBOL), small);
-    delete_album_btn = new ColourButton(this, wxID_ANY, wxString::FromUTF8(DELETE_SYMBOL), small);
+    remove_photo_btn = new ColourButton(frame_box(), wxID_ANY, wxString::FromUTF8(REMOVE_PHOTO_SYMBOL), small);
+    edit_album_btn = new ColourButton(frame_box(), wxID_ANY, wxString::FromUTF8(RENAME_SYMBOL), small);
+    delete_album_btn = new ColourButton(frame_box(), wxID_ANY, wxString::FromUTF8(DELETE_SYMBOL), small);
 
     // The list and the text field give way before the buttons do.
     album_name_txt->SetMinSize(wxSize(FromDIP(60), -1));
@@ -145,7 +145,8 @@ void AlbumBlock::apply_theme(const std::optional<std::string>& theme) {
     const ThemeSettings& record = theme_walk(theme);
     add_album_btn->SetBackgroundColour(record.at("btn_primary"));
     add_album_btn->SetForegroundColour(record.at("btn_fg"));
-    for (ColourButton* button : {remove_photo_btn, edit_album_btn, delete_album_btn}) {
+    for (ColourButton* button : {static_cast<ColourButton*>(album_choice), remove_photo_btn, edit_album_btn,
+                                 delete_album_btn}) {
         button->SetBackgroundColour(record.at("btn_bg"));
         button->SetForegroundColour(record.at("btn_fg"));
     }

@@ -8,7 +8,8 @@
 // carried out by the album controller; the list is rebuilt on
 // "album.list_updated" and "ui.refresh". The rename question, the delete
 // confirmation and the error message go through the DialogService. The button
-// colours are set after every theme walk. User-interface thread only; the
+// colours, and the album list's (an owner-drawn drop-down, so that it takes the
+// theme's colours on GTK too), are set after every theme walk. User-interface thread only; the
 // references it is given outlive it.
 
 #include <optional>
@@ -16,13 +17,13 @@
 
 #include "widgets/right_panel_components/side_panel_block.h"
 
-class wxChoice;
 class wxCommandEvent;
 class wxTextCtrl;
 
 namespace orvanta {
 
 class ColourButton;
+class ColourChoice;
 class DialogService;
 class PhotoManager;
 class ProjectManager;
@@ -46,7 +47,7 @@ public:
 
     wxTextCtrl* album_name_txt = nullptr;
     ColourButton* add_album_btn = nullptr;
-    wxChoice* album_choice = nullptr;
+    ColourChoice* album_choice = nullptr;
     ColourButton* remove_photo_btn = nullptr;
     ColourButton* edit_album_btn = nullptr;
     ColourButton* delete_album_btn = nullptr;

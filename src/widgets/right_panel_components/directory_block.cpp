@@ -25,10 +25,10 @@ void DirectoryBlock::initialize_ui() {
     auto* grid = new wxFlexGridSizer(2, 2, 5, 5);
     grid->AddGrowableCol(1, 1);
 
-    source_btn = new ColourButton(this, wxID_ANY, text("source"), wxSize(-1, BUTTON_HEIGHT));
-    dest_btn = new ColourButton(this, wxID_ANY, text("destination"), wxSize(-1, BUTTON_HEIGHT));
-    source_label = new PathLabel(this);
-    dest_label = new PathLabel(this);
+    source_btn = new ColourButton(frame_box(), wxID_ANY, text("source"), wxSize(-1, BUTTON_HEIGHT));
+    dest_btn = new ColourButton(frame_box(), wxID_ANY, text("destination"), wxSize(-1, BUTTON_HEIGHT));
+    source_label = new PathLabel(frame_box());
+    dest_label = new PathLabel(frame_box());
     source_label->show_path(project_manager.source_directory(), text("source_label"));
     dest_label->show_path(project_manager.destination_directory(), text("destination_label"));
 

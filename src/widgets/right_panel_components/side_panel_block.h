@@ -4,18 +4,20 @@
 // settings and the translation accessor every block reads, and the block's bus
 // subscriptions, which are withdrawn when the block is destroyed.
 //
-// The block's controls are children of the block itself, not of the static box,
-// so that the side panel's theme walk reaches them. User-interface thread only.
+// The block's controls are children of the static box (frame_box()), not of the
+// block: a control beside the box, under it in the stacking order, never gets
+// the pointer, so its tooltip would never show. The theme walk goes into static
+// boxes. User-interface thread only.
 
 #include <optional>
 #include <string>
 
 #include <wx/panel.h>
+#include <wx/statbox.h>
 
 #include "events.h"
 #include "utils/theme.h"
 
-class wxStaticBox;
 class wxStaticBoxSizer;
 
 namespace orvanta {
@@ -29,6 +31,7 @@ bool is_rejected(const ProjectManager& project_manager, const std::string& photo
 
 class SidePanelBlock : public wxPanel {
 public:
+    // The framed group, parent of all the block's controls.
     wxStaticBox* frame_box() const { return _frame; }
 
 protected:

@@ -23,8 +23,8 @@ void StatsBlock::initialize_ui() {
     wxStaticBoxSizer* frame_sizer = create_frame("stats_title");
     auto* grid = new wxGridSizer(2, 3, 4, 8);
     for (const std::string& key : stat_keys) {
-        auto* caption = new wxStaticText(this, wxID_ANY, text(key));
-        auto* value = new wxStaticText(this, wxID_ANY, "0");
+        auto* caption = new wxStaticText(frame_box(), wxID_ANY, text(key));
+        auto* value = new wxStaticText(frame_box(), wxID_ANY, "0");
         auto* cell = new wxBoxSizer(wxVERTICAL);
         cell->Add(caption, 0, wxALIGN_CENTER_HORIZONTAL);
         cell->Add(value, 0, wxALIGN_CENTER_HORIZONTAL);

@@ -12,6 +12,7 @@
 #include "model/app_config_manager.h"
 #include "model/project_manager.h"
 #include "model/state/ui_state.h"
+#include "widgets/shortened_label.h"
 
 namespace fs = std::filesystem;
 
@@ -33,12 +34,7 @@ const char* view_mode_key(PhotoViewOptions filter) {
 
 // A line that may be longer than the side panel is wide: it ends in an
 // ellipsis instead of widening the panel.
-wxStaticText* create_line(wxWindow* parent) {
-    auto* label = new wxStaticText(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                   wxST_ELLIPSIZE_END | wxST_NO_AUTORESIZE);
-    label->SetMinSize(wxSize(parent->FromDIP(40), -1));
-    return label;
-}
+wxStaticText* create_line(wxWindow* parent) { return new ShortenedLabel(parent, wxST_ELLIPSIZE_END); }
 
 }  // namespace
 
@@ -64,15 +60,15 @@ StatusBlock::StatusBlock(wxWindow* parent, AppConfigManager& app_config, Project
 
 void StatusBlock::initialize_ui() {
     wxStaticBoxSizer* frame_sizer = create_frame("status_title");
-    view_mode_label = create_line(this);
-    photo_status_label = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    view_mode_label = create_line(frame_box());
+    photo_status_label = new wxStaticText(frame_box(), wxID_ANY, wxEmptyString);
     photo_status_label->SetFont(photo_status_label->GetFont().Bold());
-    photo_info_label = create_line(this);
-    folder_info_label = create_line(this);
+    photo_info_label = create_line(frame_box());
+    folder_info_label = create_line(frame_box());
 
     frame_sizer->Add(view_mode_label, 0, wxEXPAND | wxALL, 5);
     frame_sizer->Add(photo_status_label, 0, wxEXPAND | wxALL, 5);
-    frame_sizer->Add(new wxStaticLine(this, wxID_ANY), 0, wxEXPAND | wxALL, 5);
+    frame_sizer->Add(new wxStaticLine(frame_box(), wxID_ANY), 0, wxEXPAND | wxALL, 5);
     frame_sizer->Add(photo_info_label, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
     frame_sizer->Add(folder_info_label, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
 }
