@@ -24,14 +24,16 @@ public:
     }
     void Notify() override {
         if (!_seen) {
-            _seen = std::system(("for w in $(xwininfo -root -tree | grep -a '\"" + _caption +
-                                 "' | awk '{print $1}'); do xwininfo -id \"$w\" | grep -q IsViewable && exit 0; "
-                                 "done; exit 1")
-                                    .c_str()) == 0;
+            _seen =
+                std::system(("for w in $(xwininfo -root -tree | grep -a '\"" + _caption +
+                             "' | awk '{print $1}'); do xwininfo -id \"$w\" | grep -q IsViewable && exit 0; "
+                             "done; exit 1")
+                                .c_str()) == 0;
             if (++_tries < 100) StartOnce(_seen ? 700 : STEP_MS);
             return;
         }
-        const std::filesystem::path dir = std::filesystem::path(ORVANTA_SOURCE_ROOT) / "build" / "screenshots";
+        const std::filesystem::path dir =
+            std::filesystem::path(ORVANTA_SOURCE_ROOT) / "build" / "screenshots";
         std::filesystem::create_directories(dir);
         path = (dir / (_name + ".png")).string();
         taken = std::system(("import -silent -window root '" + path + "'").c_str()) == 0;
