@@ -93,7 +93,6 @@ MainWindow::~MainWindow() {
 
 wxSplitterWindow* MainWindow::splitter() const { return _splitter; }
 
-
 void MainWindow::set_icon() {
     _icon = load_program_icon(resource_path(PROGRAM_ICON));
     if (_icon.IsOk()) SetIcon(_icon);
@@ -175,9 +174,9 @@ void MainWindow::apply_theme(const std::optional<std::string>& theme) {
 }
 
 void MainWindow::on_show_about() {
-    _dialogs.about_box(this, AboutInfo{languages->get_text("app_name"), "1.0.0",
-                                       languages->get_text("app_description"),
-                                       "Copyright (C) 2026 The Orvanta developers", _icon});
+    _dialogs.about_box(
+        this, AboutInfo{languages->get_text("app_name"), "1.0.0", languages->get_text("app_description"),
+                        "Copyright (C) 2026 The Orvanta developers", _icon});
 }
 
 void MainWindow::on_grid_open_photo(const IndexPayload& payload) {

@@ -49,7 +49,8 @@ void ColourChoice::SetSelection(int index) {
 std::unique_ptr<wxMenu> ColourChoice::create_popup() const {
     auto menu = std::make_unique<wxMenu>();
     for (std::size_t i = 0; i < _entries.size(); ++i) {
-        wxMenuItem* item = menu->AppendRadioItem(first_popup_id() + static_cast<int>(i), menu_label(_entries[i]));
+        wxMenuItem* item =
+            menu->AppendRadioItem(first_popup_id() + static_cast<int>(i), menu_label(_entries[i]));
         item->Check(static_cast<int>(i) == _selection);
     }
     return menu;
@@ -71,7 +72,8 @@ void ColourChoice::draw_label(wxDC& dc, const wxRect& area) {
     dc.DrawText(shown, area.x + padding, middle - text_height / 2);
 
     const int right = area.GetRight() - padding;
-    const wxPoint triangle[] = {{right - arrow, middle - arrow / 4}, {right, middle - arrow / 4},
+    const wxPoint triangle[] = {{right - arrow, middle - arrow / 4},
+                                {right, middle - arrow / 4},
                                 {right - arrow / 2, middle + arrow / 4 + 1}};
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(dc.GetTextForeground()));

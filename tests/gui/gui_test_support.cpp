@@ -67,7 +67,8 @@ namespace {
 // The pixels of a screen area, read from the X server.
 wxImage grab_screen(const wxRect& area) {
     const std::string path =
-        (std::filesystem::temp_directory_path() / ("orvanta_grab_" + std::to_string(::getpid()) + ".png")).string();
+        (std::filesystem::temp_directory_path() / ("orvanta_grab_" + std::to_string(::getpid()) + ".png"))
+            .string();
     const std::string command = "import -silent -window root -crop " + std::to_string(area.width) + "x" +
                                 std::to_string(area.height) + "+" + std::to_string(area.x) + "+" +
                                 std::to_string(area.y) + " +repage '" + path + "'";

@@ -98,9 +98,12 @@ TEST_F(SidePanelTest, ActionButtonsKeepTheirFixedColoursInEveryTheme) {
     const wxColour white = *wxWHITE;
     const wxColour charcoal("#212121");
     const std::vector<std::tuple<ColourButton*, wxColour, wxColour>> fixed = {
-        {block->select_btn, wxColour("#4db34d"), charcoal}, {block->reject_btn, wxColour("#cc3333"), white},
-        {block->prev_btn, wxColour("#3359cc"), white},      {block->next_btn, wxColour("#3359cc"), white},
-        {block->copy_btn, wxColour("#46b9b9"), charcoal},   {block->skip_folder_btn, wxColour("#dfaf20"), charcoal},
+        {block->select_btn, wxColour("#4db34d"), charcoal},
+        {block->reject_btn, wxColour("#cc3333"), white},
+        {block->prev_btn, wxColour("#3359cc"), white},
+        {block->next_btn, wxColour("#3359cc"), white},
+        {block->copy_btn, wxColour("#46b9b9"), charcoal},
+        {block->skip_folder_btn, wxColour("#dfaf20"), charcoal},
     };
     for (const std::string theme : {"dark", "light", "dark"}) {
         SCOPED_TRACE(theme);

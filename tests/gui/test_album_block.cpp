@@ -218,7 +218,8 @@ TEST_F(SidePanelTest, TheAlbumListIsADropDownInTheThemesColours) {
             const MeasuredText measured = measure_text(shot, face);
             EXPECT_EQ(measured.background, record.at("btn_bg"));
             EXPECT_GE(measured.ratio, 4.5);
-            std::cout << "album drop-down, " << theme << ", " << language << ": contrast " << measured.ratio << ":1\n";
+            std::cout << "album drop-down, " << theme << ", " << language << ": contrast " << measured.ratio
+                      << ":1\n";
         }
     }
 

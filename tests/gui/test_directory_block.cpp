@@ -135,8 +135,9 @@ TEST_F(SidePanelTest, TheWholePathShowsInATooltipOverItsShortenedLabel) {
     // The pointer resting on the label brings up the tooltip.
     const wxRect label = block->source_label->GetScreenRect();
     const wxRect frame_rect = frame->GetScreenRect();
-    EXPECT_TRUE(tooltip_shows_at(wxPoint(label.GetLeft() + label.width / 2, label.GetTop() + label.height / 2),
-                                 wxPoint(frame_rect.GetRight() + 200, frame_rect.GetBottom() - 10)))
+    EXPECT_TRUE(
+        tooltip_shows_at(wxPoint(label.GetLeft() + label.width / 2, label.GetTop() + label.height / 2),
+                         wxPoint(frame_rect.GetRight() + 200, frame_rect.GetBottom() - 10)))
         << "no tooltip came up over the shortened path";
     save_screen_area(wxRect(frame_rect.x, frame_rect.y, 1500, 300), "directory_block_tooltip");
     wxUIActionSimulator().MouseMove(frame_rect.GetRight() + 200, frame_rect.GetBottom() - 10);
@@ -145,8 +146,8 @@ TEST_F(SidePanelTest, TheWholePathShowsInATooltipOverItsShortenedLabel) {
     // Every control of every block lies inside its block's frame, as the
     // frame's child: a sibling frame would lie over it and take the pointer.
     for (SidePanelBlock* b : std::initializer_list<SidePanelBlock*>{
-             panel->dir_block, panel->actions, panel->status_block, panel->view_options_block, panel->stats_block,
-             panel->album_block}) {
+             panel->dir_block, panel->actions, panel->status_block, panel->view_options_block,
+             panel->stats_block, panel->album_block}) {
         const wxWindowList& children = b->GetChildren();
         EXPECT_EQ(children.size(), 1u) << b->frame_box()->GetLabel();
         EXPECT_EQ(children.front(), b->frame_box()) << b->frame_box()->GetLabel();
@@ -189,8 +190,8 @@ TEST_F(SidePanelTest, FolderLabelsLookTheSameInEnglishWhicheverLanguageThePanelW
     // A panel built in Kannada (the language a user left it in), then English.
     panel->Destroy();
     languages->set_language("ka");
-    panel = new RightPanel(frame, *app_config, *project, *photo_manager, *album_controller, *languages, ui_state,
-                           dialogs);
+    panel = new RightPanel(frame, *app_config, *project, *photo_manager, *album_controller, *languages,
+                           ui_state, dialogs);
     frame->GetSizer()->Add(panel, 1, wxEXPAND);
     frame->Layout();
     pump_for(std::chrono::milliseconds(200));

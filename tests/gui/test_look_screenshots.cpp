@@ -41,17 +41,18 @@ protected:
         fs::create_directories(source);
         fs::copy_file(data / "astronaut.png", source / "astronaut.png");
         const std::string project_file = (home.path() / "look.json").string();
-        std::ofstream(project_file) << OrderedJson{{"source_directory", source.string()},
-                                                   {"destination_directory", (home.path() / "export").string()},
-                                                   {"albums", {{"Default", OrderedJson::array()},
-                                                               {"Family Holidays 2026", OrderedJson::array()}}},
-                                                   {"active_album", "Family Holidays 2026"}}
-                                           .dump();
+        const OrderedJson project{
+            {"source_directory", source.string()},
+            {"destination_directory", (home.path() / "export").string()},
+            {"albums", {{"Default", OrderedJson::array()}, {"Family Holidays 2026", OrderedJson::array()}}},
+            {"active_album", "Family Holidays 2026"}};
+        std::ofstream(project_file) << project.dump();
         fs::create_directories(home.settings_file().parent_path());
         std::ofstream(home.settings_file()) << OrderedJson{{"last_project_path", project_file}}.dump();
         window = new MainWindow(dialogs, test_eye_check());
         window->Show();
-        ASSERT_TRUE(pump_until([&] { return window->photo_list().photo_bitmap.IsOk() && window->IsMaximized(); }, 10s));
+        ASSERT_TRUE(pump_until(
+            [&] { return window->photo_list().photo_bitmap.IsOk() && window->IsMaximized(); }, 10s));
         pump_for(300ms);
     }
     void TearDown() override {
@@ -70,9 +71,10 @@ protected:
     // photographs the side panel's corner with it.
     bool shoot_tooltip(const std::string& name) {
         const wxRect label = window->right_panel->dir_block->source_label->GetScreenRect();
-        const wxPoint away(window->GetScreenRect().GetLeft() + 100, window->GetScreenRect().GetBottom() - 100);
-        const bool shown =
-            tooltip_shows_at(wxPoint(label.GetLeft() + label.width / 2, label.GetTop() + label.height / 2), away);
+        const wxPoint away(window->GetScreenRect().GetLeft() + 100,
+                           window->GetScreenRect().GetBottom() - 100);
+        const bool shown = tooltip_shows_at(
+            wxPoint(label.GetLeft() + label.width / 2, label.GetTop() + label.height / 2), away);
         const wxRect panel = window->right_panel->GetScreenRect();
         save_screen_area(wxRect(panel.GetRight() - 1000, panel.GetTop(), 1000, 260), name);
         wxUIActionSimulator().MouseMove(away);

@@ -101,8 +101,10 @@ TEST_F(MainWindowTest, DraggingTheSashKeepsBothPanesAt250PixelsOrMore) {
 TEST_F(MainWindowTest, RestoresToACentredWindowWhoseSidePanelKeepsItsWidth) {
     const wxRect area = wxDisplay().GetClientArea();
     window->Maximize(false);
-    ASSERT_TRUE(pump_until([&] { return !window->IsMaximized() && window->GetSize().x < area.width * 9 / 10; }))
-        << "restored to " << window->GetSize().x << "x" << window->GetSize().y;
+    ASSERT_TRUE(pump_until([&] {
+        return !window->IsMaximized() && window->GetSize().x < area.width * 9 / 10;
+    })) << "restored to "
+        << window->GetSize().x << "x" << window->GetSize().y;
     pump_for(300ms);
     // 70% of the work area, centred (the window manager's frame may add a little).
     const wxRect restored = window->GetScreenRect();
@@ -174,7 +176,8 @@ TEST(ProgramIcon, AnUnreadableFileIsLoggedWithoutABoxAndTheProgramStartsWithoutI
         const char* name;
         std::string bytes;
     } damaged[] = {
-        {"image_past_the_end.ico", whole.substr(0, 18) + std::string("\xff\xff\xff\x0f", 4) + whole.substr(22)},
+        {"image_past_the_end.ico",
+         whole.substr(0, 18) + std::string("\xff\xff\xff\x0f", 4) + whole.substr(22)},
         {"not_an_icon.ico", "this is not an icon, only text"},
         {"empty.ico", ""},
         {"bad_header.ico", std::string("\0\0\1\0\1\0", 6) + std::string(40, '\xff')},
@@ -189,7 +192,8 @@ TEST(ProgramIcon, AnUnreadableFileIsLoggedWithoutABoxAndTheProgramStartsWithoutI
         EXPECT_FALSE(icon.IsOk());
         EXPECT_TRUE(toolkit_log.messages.empty()) << toolkit_log.messages.front();
         ASSERT_EQ(log.lines().size(), 1u) << log.text();
-        EXPECT_EQ(log.lines()[0].rfind("WARNING The window icon " + scratch.file(d.name), 0), 0u) << log.text();
+        EXPECT_EQ(log.lines()[0].rfind("WARNING The window icon " + scratch.file(d.name), 0), 0u)
+            << log.text();
     }
 
     // A missing file is no failure: nothing is said.

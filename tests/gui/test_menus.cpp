@@ -264,10 +264,10 @@ TEST_F(MenusTest, ChoosingTheMarkedLanguageOrThemeAgainStillAnnouncesIt) {
         PublishedTopic published;
         const std::vector<wxWindowID>& group;
     } clicks[] = {
-        {MenuIDs::lang_en, {"language.changed", "en", {}}, languages},   // marked already
-        {MenuIDs::theme_dark, {"theme.changed", "dark", {}}, themes},    // marked already
-        {MenuIDs::lang_ka, {"language.changed", "ka", {}}, languages},   // another one
-        {MenuIDs::lang_ka, {"language.changed", "ka", {}}, languages},   // and again
+        {MenuIDs::lang_en, {"language.changed", "en", {}}, languages},  // marked already
+        {MenuIDs::theme_dark, {"theme.changed", "dark", {}}, themes},   // marked already
+        {MenuIDs::lang_ka, {"language.changed", "ka", {}}, languages},  // another one
+        {MenuIDs::lang_ka, {"language.changed", "ka", {}}, languages},  // and again
         {MenuIDs::theme_light, {"theme.changed", "light", {}}, themes},
         {MenuIDs::theme_light, {"theme.changed", "light", {}}, themes},
     };
@@ -277,7 +277,8 @@ TEST_F(MenusTest, ChoosingTheMarkedLanguageOrThemeAgainStillAnnouncesIt) {
         click_item(menus.bar, click.item);
         EXPECT_EQ(recorder.topics, std::vector<PublishedTopic>{click.published});
         // Exactly the chosen item of its group stays marked.
-        for (wxWindowID other : click.group) EXPECT_EQ(menus.bar->IsChecked(other), other == click.item) << other;
+        for (wxWindowID other : click.group)
+            EXPECT_EQ(menus.bar->IsChecked(other), other == click.item) << other;
     }
     EXPECT_EQ(menus.settings.language(), "ka");
     EXPECT_EQ(menus.settings.configured_theme(), "light");

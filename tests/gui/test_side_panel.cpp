@@ -146,25 +146,28 @@ protected:
         expect_nothing_clipped(panel, panel->GetScreenRect());
         save_screenshot(window, name);
         // Measured on the whole screen, in the controls' own screen positions.
-        const std::string screen = save_screen_area(wxRect(wxPoint(0, 0), wxGetDisplaySize()), name + "_screen");
+        const std::string screen =
+            save_screen_area(wxRect(wxPoint(0, 0), wxGetDisplaySize()), name + "_screen");
         const wxImage shot(screen);
         ASSERT_TRUE(shot.IsOk());
         // The areas measured, for measuring again by other means.
         std::ofstream areas(screen.substr(0, screen.size() - 4) + "_areas.txt");
         auto measure = [&](const std::string& what, const wxRect& area) {
-            areas << what << "|" << area.x << "|" << area.y << "|" << area.width << "|" << area.height << "\n";
+            areas << what << "|" << area.x << "|" << area.y << "|" << area.width << "|" << area.height
+                  << "\n";
             report(name, what, measure_text(shot, area));
         };
         // Text against what it is drawn on, measured from the screenshot.
         ActionBlock* actions = panel->actions;
-        for (ColourButton* b : {actions->select_btn, actions->reject_btn, actions->prev_btn, actions->next_btn,
-                                actions->copy_btn, actions->skip_folder_btn}) {
+        for (ColourButton* b : {actions->select_btn, actions->reject_btn, actions->prev_btn,
+                                actions->next_btn, actions->copy_btn, actions->skip_folder_btn}) {
             // A disabled button is dimmed on purpose.
             if (!b->IsEnabled()) continue;
             // The right half of the face: the words, not a colour emoji before them.
             wxRect face = b->GetScreenRect();
             face.Deflate(5);
-            measure(utf8(b->GetLabel()), wxRect(face.x + face.width / 2, face.y, face.width - face.width / 2, face.height));
+            measure(utf8(b->GetLabel()),
+                    wxRect(face.x + face.width / 2, face.y, face.width - face.width / 2, face.height));
         }
         StatsBlock* stats = panel->stats_block;
         measure("statistics value", stats->values.at("stats_total")->GetScreenRect());
@@ -175,8 +178,9 @@ protected:
         }
     }
     static void report(const std::string& shot, const std::string& what, const MeasuredText& measured) {
-        std::cout << "contrast " << shot << " | " << what << " | text " << measured.text.GetAsString(wxC2S_HTML_SYNTAX)
-                  << " on " << measured.background.GetAsString(wxC2S_HTML_SYNTAX) << " | " << std::fixed
+        std::cout << "contrast " << shot << " | " << what << " | text "
+                  << measured.text.GetAsString(wxC2S_HTML_SYNTAX) << " on "
+                  << measured.background.GetAsString(wxC2S_HTML_SYNTAX) << " | " << std::fixed
                   << std::setprecision(2) << measured.ratio << ":1\n";
         EXPECT_GE(measured.ratio, 4.5) << shot << ": " << what;
     }

@@ -57,7 +57,8 @@ TEST(ThemeWalk, ColoursTheListedKindsAndLeavesTheRestAlone) {
     }
     EXPECT_EQ(in_box->GetForegroundColour(), dark.at("fg"));
     EXPECT_EQ(button_in_box->GetBackgroundColour(), dark.at("btn_bg"));
-    for (wxWindow* w : {static_cast<wxWindow*>(text), static_cast<wxWindow*>(choice), static_cast<wxWindow*>(box)}) {
+    for (wxWindow* w :
+         {static_cast<wxWindow*>(text), static_cast<wxWindow*>(choice), static_cast<wxWindow*>(box)}) {
         EXPECT_EQ(w->GetBackgroundColour(), dark.at("bg"));
         EXPECT_EQ(w->GetForegroundColour(), dark.at("fg"));
     }
@@ -99,14 +100,17 @@ TEST(ThemeColours, TextReadsAtBetterThan4Point5To1) {
     // The worked example of the accessibility guidelines: black on white is 21:1.
     EXPECT_DOUBLE_EQ(contrast_ratio(*wxBLACK, *wxWHITE), 21.0);
     EXPECT_DOUBLE_EQ(contrast_ratio(wxColour(45, 45, 45), wxColour(45, 45, 45)), 1.0);
-    EXPECT_DOUBLE_EQ(contrast_ratio(*wxWHITE, wxColour(128, 128, 128)), contrast_ratio(wxColour(128, 128, 128), *wxWHITE));
+    EXPECT_DOUBLE_EQ(contrast_ratio(*wxWHITE, wxColour(128, 128, 128)),
+                     contrast_ratio(wxColour(128, 128, 128), *wxWHITE));
 
     // The fixed fills of the action buttons: light ones get dark text.
     const struct {
         const char* fill;
         bool dark_text;
-    } fills[] = {{UI_THEME_COLORS::GREEN_BG, true},      {UI_THEME_COLORS::RED_BG, false},
-                 {UI_THEME_COLORS::SKY_BLUE_BG, true},   {UI_THEME_COLORS::DARK_BLUE_BG, false},
+    } fills[] = {{UI_THEME_COLORS::GREEN_BG, true},
+                 {UI_THEME_COLORS::RED_BG, false},
+                 {UI_THEME_COLORS::SKY_BLUE_BG, true},
+                 {UI_THEME_COLORS::DARK_BLUE_BG, false},
                  {UI_THEME_COLORS::YELLOW_BG, true}};
     for (const auto& f : fills) {
         const wxColour text = readable_text_colour(wxColour(f.fill));

@@ -119,10 +119,11 @@ TEST(Translations, KannadaKeepsTheUsersDecisionsApartFromTheAnalysisReviewFlag) 
     for (const char* key : {"view_review_required", "mode_preview_review"}) {
         EXPECT_NE(text("ka", key).find(review_flag), std::string::npos) << key;
     }
-    for (const char* key : {"stats_total", "stats_selected", "stats_rejected", "stats_reviewed", "stats_pending",
-                            "photo_status_pending", "photo_status_selected", "photo_status_rejected", "view_all",
-                            "view_selected", "view_rejected", "view_pending", "mode_selection",
-                            "mode_preview_selected", "mode_preview_rejected", "mode_preview_pending"}) {
+    for (const char* key :
+         {"stats_total", "stats_selected", "stats_rejected", "stats_reviewed", "stats_pending",
+          "photo_status_pending", "photo_status_selected", "photo_status_rejected", "view_all",
+          "view_selected", "view_rejected", "view_pending", "mode_selection", "mode_preview_selected",
+          "mode_preview_rejected", "mode_preview_pending"}) {
         EXPECT_EQ(text("ka", key).find(review_flag), std::string::npos) << key << ": " << text("ka", key);
     }
     // "Reviewed": the photos the user has decided on.

@@ -8,8 +8,9 @@ namespace orvanta {
 
 ThemeMenu::ThemeMenu(wxFrame& main_window, AppConfigManager& settings, Languages& languages)
     : TranslatedMenu(main_window, languages), _settings(settings) {
-    append_choice_group(
-        {{MenuIDs::theme_system, "system_default"}, {MenuIDs::theme_dark, "dark"}, {MenuIDs::theme_light, "light"}});
+    append_choice_group({{MenuIDs::theme_system, "system_default"},
+                         {MenuIDs::theme_dark, "dark"},
+                         {MenuIDs::theme_light, "light"}});
     const std::string configured = _settings.configured_theme();
     check_only(configured == "dark"    ? MenuIDs::theme_dark
                : configured == "light" ? MenuIDs::theme_light

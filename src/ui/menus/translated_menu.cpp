@@ -26,7 +26,8 @@ wxMenuItem* TranslatedMenu::append_submenu(wxMenu& menu, wxMenu* submenu, const 
     return item;
 }
 
-void TranslatedMenu::append_choice_group(const std::vector<std::pair<wxWindowID, std::string>>& ids_and_label_keys) {
+void TranslatedMenu::append_choice_group(
+    const std::vector<std::pair<wxWindowID, std::string>>& ids_and_label_keys) {
     for (const auto& [id, label_key] : ids_and_label_keys) {
         append_item(*this, id, label_key, {}, wxITEM_CHECK);
         _choice_group.push_back(id);

@@ -62,7 +62,8 @@ void ActionBlock::initialize_ui() {
     wxStaticBoxSizer* frame_sizer = create_frame("actions_title");
     auto* grid = new wxGridSizer(3, 2, GAP, GAP);
     for (const ButtonEntry& entry : BUTTONS) {
-        ColourButton* button = new ColourButton(frame_box(), wxID_ANY, text(entry.label_key), wxDefaultSize, true);
+        ColourButton* button =
+            new ColourButton(frame_box(), wxID_ANY, text(entry.label_key), wxDefaultSize, true);
         this->*entry.field = button;
         grid->Add(button, 1, wxEXPAND);
     }

@@ -45,7 +45,8 @@ void AlbumBlock::initialize_ui() {
     add_album_btn = new ColourButton(frame_box(), wxID_ANY, text("add_album"), wxSize(-1, BUTTON_HEIGHT));
     album_choice = new ColourChoice(frame_box(), wxID_ANY, wxSize(-1, BUTTON_HEIGHT));
     for (const std::string& name : project_manager.album_names()) album_choice->Append(wxString::FromUTF8(name));
-    remove_photo_btn = new ColourButton(frame_box(), wxID_ANY, wxString::FromUTF8(REMOVE_PHOTO_SYMBOL), small);
+    remove_photo_btn =
+        new ColourButton(frame_box(), wxID_ANY, wxString::FromUTF8(REMOVE_PHOTO_SYMBOL), small);
     edit_album_btn = new ColourButton(frame_box(), wxID_ANY, wxString::FromUTF8(RENAME_SYMBOL), small);
     delete_album_btn = new ColourButton(frame_box(), wxID_ANY, wxString::FromUTF8(DELETE_SYMBOL), small);
 
@@ -145,8 +146,8 @@ void AlbumBlock::apply_theme(const std::optional<std::string>& theme) {
     const ThemeSettings& record = theme_walk(theme);
     add_album_btn->SetBackgroundColour(record.at("btn_primary"));
     add_album_btn->SetForegroundColour(record.at("btn_fg"));
-    for (ColourButton* button : {static_cast<ColourButton*>(album_choice), remove_photo_btn, edit_album_btn,
-                                 delete_album_btn}) {
+    for (ColourButton* button :
+         {static_cast<ColourButton*>(album_choice), remove_photo_btn, edit_album_btn, delete_album_btn}) {
         button->SetBackgroundColour(record.at("btn_bg"));
         button->SetForegroundColour(record.at("btn_fg"));
     }

@@ -28,8 +28,8 @@ void ViewOptionsBlock::initialize_ui() {
     wxStaticBoxSizer* frame_sizer = create_frame("view_options_title");
     rebuild_view_choices();
     // Specified by columns, the entries fill the grid row by row.
-    view_radiobox = new wxRadioBox(frame_box(), wxID_ANY, text("view_mode_title"), wxDefaultPosition, wxDefaultSize,
-                                   view_choices, CHOICE_COLUMNS, wxRA_SPECIFY_COLS);
+    view_radiobox = new wxRadioBox(frame_box(), wxID_ANY, text("view_mode_title"), wxDefaultPosition,
+                                   wxDefaultSize, view_choices, CHOICE_COLUMNS, wxRA_SPECIFY_COLS);
     view_radiobox->SetSelection(0);
     grid_toggle_btn = new ColourButton(frame_box(), wxID_ANY, grid_toggle_label());
     frame_sizer->Add(view_radiobox, 0, wxEXPAND | wxALL, 5);
