@@ -51,6 +51,20 @@ fs::path final_target(const fs::path& path) {
     return current;
 }
 
+// Ends the writing of `fd` (the file at `path`): flushed to disk when the writing
+// went well (`ok`), closed in any case. The first failure sets `error`.
+bool flush_and_close(int fd, const std::string& path, bool ok, std::string& error) {
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+        error = system_error_text("cannot flush " + path);
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = system_error_text("cannot close " + path);
+    }
+    return ok;
+}
+
 // Rewrites the file where it stands: used only when no temporary file can be
 // made beside it (a folder the user may not write to, holding a file they may).
 // Not atomic, but flushed before it returns.
@@ -66,15 +80,7 @@ bool rewrite_in_place(const std::string& path, const std::string& content, std::
         ok = false;
         error = system_error_text("cannot truncate " + path);
     }
-    if (ok && ::fsync(fd) != 0) {
-        ok = false;
-        error = system_error_text("cannot flush " + path);
-    }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = system_error_text("cannot close " + path);
-    }
-    return ok;
+    return flush_and_close(fd, path, ok, error);
 }
 
 }  // namespace
@@ -111,14 +117,7 @@ bool write_file_atomically(const std::string& requested_path, const std::string&
 
     bool ok = write_all(fd, content);
     if (!ok) error = system_error_text("cannot write " + path);
-    if (ok && ::fsync(fd) != 0) {
-        ok = false;
-        error = system_error_text("cannot flush " + path);
-    }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = system_error_text("cannot close " + path);
-    }
+    ok = flush_and_close(fd, path, ok, error);
     if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
         ok = false;
         error = system_error_text("cannot replace " + path);

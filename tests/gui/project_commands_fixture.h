@@ -15,6 +15,7 @@
 
 #include "events.h"
 #include "fake_dialogs.h"
+#include "../unit/test_support.h"
 #include "gui_test_support.h"
 #include "main_window.h"
 #include "model/app_config_manager.h"
@@ -25,17 +26,6 @@
 namespace orvanta::testing {
 
 using namespace std::chrono_literals;
-inline std::string read_bytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-inline void write_bytes(const std::filesystem::path& path, const std::string& bytes) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 class ProjectCommandsTest : public ::testing::Test {
 protected:

@@ -25,6 +25,12 @@ protected:
         project.load_project(path);
         return project;
     }
+    // A crash: the window goes without its closing steps.
+    void crash() {
+        window->Destroy();
+        pump_for(100ms);
+        window = nullptr;
+    }
     fs::path recovery_file() const { return home.settings_file().parent_path() / "recovery.json"; }
 
     bool box_shown(const std::string& piece) const {
@@ -70,10 +76,7 @@ TEST_F(SavingTest, UnboundWorkIsKeptForRecoveryAndOfferedAtTheNextStart) {
     window->project().add_rejected_photo("/photos/x.jpg");
     window->project().add_album("Keepers");
     ASSERT_TRUE(pump_until([&] { return on_disk(recovery_file().string()).album_names().size() == 2; }));
-    // A crash: the window goes without its closing steps.
-    window->Destroy();
-    pump_for(100ms);
-    window = nullptr;
+    crash();
 
     dialogs.message_answers.push_back(wxYES);
     start();
@@ -98,9 +101,7 @@ TEST_F(SavingTest, DecliningTheRecoveryRemovesItAndOpensTheLastProject) {
     AppEvents::edit_reset();
     window->project().add_rejected_photo("/photos/after_reset.jpg");
     ASSERT_TRUE(pump_until([&] { return fs::exists(recovery_file()); }));
-    window->Destroy();
-    pump_for(100ms);
-    window = nullptr;
+    crash();
 
     dialogs.message_answers.push_back(wxNO);
     start();

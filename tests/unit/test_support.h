@@ -48,7 +48,9 @@ inline std::string read_bytes(const std::filesystem::path& path) {
     return out.str();
 }
 
+// Writes `bytes` as the whole file, making its folders first.
 inline void write_bytes(const std::filesystem::path& path, const std::string& bytes) {
+    if (!path.parent_path().empty()) std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
