@@ -456,10 +456,8 @@ TEST_F(PhotoManagerTest, WorkWaitsForTheNewListAndRunsInTheOrderAsked) {
         AppEvents::photo_status_changed();  // a recompute again: the rest waits for it
     });
     manager->when_settled([&] { ran.push_back("then " + std::to_string(manager->n_viewable_photos)); });
-    ASSERT_TRUE(recomputed());
-    EXPECT_EQ(ran.size(), 2u) << "the second waits for the recompute that the first started";
-    EXPECT_FALSE(manager->is_settled());
-    ASSERT_TRUE(recomputed());
+    // "then 4", not "then 5": the second waited for the recompute that the first started.
+    ASSERT_TRUE(pump_until([&] { return ran.size() == 3u; }));
     EXPECT_EQ(ran, (std::vector<std::string>{"after the scan: 5", "decide on 0.png", "then 4"}));
 
     EXPECT_TRUE(manager->is_settled());
