@@ -86,18 +86,8 @@ void BM_Saving_WholeSave(benchmark::State& state) {
     fs::remove(path);
 }
 
-// The one copy the user-interface thread makes for each background write.
-void BM_Saving_Snapshot(benchmark::State& state) {
-    auto project = large_project((fs::temp_directory_path() / "orvanta_bench_snapshot.json").string());
-    for (auto _ : state) {
-        ProjectData copy = project->data();
-        benchmark::DoNotOptimize(copy);
-    }
-}
-
 }  // namespace
 
 BENCHMARK(BM_Saving_Decisions)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Saving_DecisionsUnsaved)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Saving_WholeSave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Saving_Snapshot)->Unit(benchmark::kMillisecond);

@@ -94,6 +94,8 @@ struct UpdateProgressPayload {
     X(EDIT_SELECT_CHECKED, "edit.select_checked", edit_select_checked, PhotosPayload) \
     X(EDIT_REJECT_CHECKED, "edit.reject_checked", edit_reject_checked, PhotosPayload) \
     X(EDIT_CLEAN_MISSING, "edit.clean_missing", edit_clean_missing, NoPayload)     \
+    X(EDIT_UNDO, "edit.undo", edit_undo, NoPayload)                                \
+    X(EDIT_REDO, "edit.redo", edit_redo, NoPayload)                                \
     X(TOOLS_ANALYZE, "tools.analyze", tools_analyze, PhotosPayload)                \
     X(TOOLS_RESET_ANALYSIS, "tools.reset_analysis", tools_reset_analysis, NoPayload) \
     X(PHOTO_SELECT, "photo.select", select_photo, PhotoPathPayload)                \
@@ -196,6 +198,8 @@ struct AppEvents {
     static void edit_select_checked(const PhotosPayload& payload = {});
     static void edit_reject_checked(const PhotosPayload& payload = {});
     static void edit_clean_missing(const NoPayload& payload = {});
+    static void edit_undo(const NoPayload& payload = {});
+    static void edit_redo(const NoPayload& payload = {});
     static void tools_analyze(const PhotosPayload& payload = {});
     static void tools_reset_analysis(const NoPayload& payload = {});
     static void select_photo(const PhotoPathPayload& payload = {});

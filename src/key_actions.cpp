@@ -44,12 +44,16 @@ KeyActions::KeyActions(const ShortcutsManager& shortcuts, PhotoManager& photo_ma
         {"copy_photos", [] { AppEvents::edit_copy(); }},
         {"preview_selected", [] { AppEvents::view_preview_selected(); }},
         {"preview_rejected", [] { AppEvents::view_preview_rejected(); }},
+        {"action_undo", [] { AppEvents::edit_undo(); }},
+        {"action_redo", [] { AppEvents::edit_redo(); }},
     };
 }
 
 bool KeyActions::handle(const wxKeyEvent& event, const wxWindow* focused) {
-    if (is_text_entry(focused)) return false;
     const std::string action = _shortcuts.get_action_for_key(event.GetKeyCode(), event.GetModifiers());
+    // Undo typed into a text field would take back a decision behind the
+    // user's back (the menu's accelerator answers there too): it does nothing.
+    if (is_text_entry(focused)) return action == "action_undo" || action == "action_redo";
     if (!_actions.contains(action)) return false;
     _photo_manager.when_settled([this, action, alive = _life.watch()] {
         if (!alive.expired()) run(action);

@@ -37,7 +37,7 @@ public:
     // it then goes no further, and its action runs now or, while the shown list
     // is pending, once the new list is there. Keys typed into a text field and
     // keys without an action are left for the focused control and the menu
-    // accelerators.
+    // accelerators, except undo and redo, which a text field swallows.
     bool handle(const wxKeyEvent& event, const wxWindow* focused);
 
     // Carries out a named action at once; false when the name is not an action.

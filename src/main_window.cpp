@@ -12,6 +12,7 @@
 #include "controllers/photo_manager.h"
 #include "controllers/selection_controller.h"
 #include "controllers/shortcuts_manager.h"
+#include "controllers/undo_controller.h"
 #include "copy_feedback.h"
 #include "focus_keeper.h"
 #include "key_actions.h"
@@ -21,6 +22,7 @@
 #include "project_commands.h"
 #include "saving/continuous_saver.h"
 #include "ui/dialog_service.h"
+#include "ui/menu_ids.h"
 #include "ui/menubar.h"
 #include "ui/program_icon.h"
 #include "ui/restored_geometry.h"
@@ -49,6 +51,7 @@ MainWindow::MainWindow(DialogService& dialogs, const EyeCheck& eye_check)
     photo_manager = std::make_unique<PhotoManager>(*project_manager, *ui_state, _dialogs);
     album_controller = std::make_unique<AlbumController>(*project_manager, _dialogs);
     selection_controller = std::make_unique<SelectionController>(*project_manager, *photo_manager, *album_controller);
+    _undo_controller = std::make_unique<UndoController>(*project_manager, *photo_manager);
     copy_manager = std::make_unique<CopyManager>(*project_manager);
     analysis_controller = std::make_unique<AnalysisController>(*project_manager, _dialogs, eye_check);
     shortcuts_manager = std::make_unique<ShortcutsManager>();
@@ -126,6 +129,9 @@ void MainWindow::build_layout() {
 void MainWindow::bind_events() {
     Bind(wxEVT_CLOSE_WINDOW, &MainWindow::on_close, this);
     Bind(wxEVT_CHAR_HOOK, &MainWindow::on_key_down, this);
+    UndoHistory& history = project_manager->undo_history();
+    Bind(wxEVT_UPDATE_UI, [&history](wxUpdateUIEvent& event) { event.Enable(history.can_undo()); }, MenuIDs::undo);
+    Bind(wxEVT_UPDATE_UI, [&history](wxUpdateUIEvent& event) { event.Enable(history.can_redo()); }, MenuIDs::redo);
 
     // The main window subscribes last, so every controller and view has handled a
     // topic before it does; the order below is the order of its handler table.

@@ -39,6 +39,7 @@ class RightPanel;
 class SelectionController;
 class SidePanelSplitter;
 class ShortcutsManager;
+class UndoController;
 
 class MainWindow : public wxFrame {
 public:
@@ -98,6 +99,7 @@ private:
     std::unique_ptr<PhotoManager> photo_manager;
     std::unique_ptr<AlbumController> album_controller;
     std::unique_ptr<SelectionController> selection_controller;
+    std::unique_ptr<UndoController> _undo_controller;
     std::unique_ptr<CopyManager> copy_manager;
     std::unique_ptr<AnalysisController> analysis_controller;
     std::unique_ptr<ShortcutsManager> shortcuts_manager;

@@ -17,6 +17,9 @@ const std::vector<TranslationRow>& translation_rows() {
         {"save_as", "Save &As", "ಹೀಗೆ ಉಳಿಸಿ"},
         {"exit", "&Exit", "ನಿರ್ಗಮಿಸಿ"},
         {"edit", "&Edit", "ಸಂಪಾದಿಸಿ"},
+        {"undo", "&Undo", "ರದ್ದುಗೊಳಿಸಿ"},
+        {"redo", "&Redo", "ಮತ್ತೆ ಮಾಡಿ"},
+        {"edit_shortcuts", "Edit", "ಸಂಪಾದನೆ"},
         {"reset", "&Reset Application", "ಅಪ್ಲಿಕೇಶನ್ ಮರುಹೊಂದಿಸಿ"},
         {"view", "&View", "ವೀಕ್ಷಣೆ"},
         {"tools", "&Tools", "ಉಪಕರಣಗಳು"},
@@ -136,6 +139,8 @@ const std::vector<TranslationRow>& translation_rows() {
         {"action_reject_photo", "Reject Photo", "ಫೋಟೋ ತಿರಸ್ಕರಿಸಿ"},
         {"action_toggle_grid", "Toggle Grid View", "ಗ್ರಿಡ್ ವೀಕ್ಷಣೆ ಬದಲಿಸಿ"},
         {"action_zoom", "Zoom", "ಜೂಮ್"},
+        {"action_undo", "Undo", "ರದ್ದುಗೊಳಿಸಿ"},
+        {"action_redo", "Redo", "ಮತ್ತೆ ಮಾಡಿ"},
         // Saving and reopening
         {"save_failed_title", "Save Failed", "ಉಳಿಸಲು ವಿಫಲವಾಗಿದೆ"},
         {"save_failed_message", "The project could not be saved to {}.\n\n{}",

@@ -2,13 +2,32 @@
 
 #include <wx/defs.h>
 
+#include "controllers/undo_steps.h"
 #include "model/project_manager.h"
 #include "ui/dialog_service.h"
 
 namespace orvanta {
 
 namespace {
+
 bool given(const std::optional<std::string>& value) { return value && !value->empty(); }
+
+// Adds the album unless it exists and makes it active.
+void add_and_activate(ProjectManager& project, const std::string& name) {
+    project.add_album(name);
+    project.set_active_album(name);
+    AppEvents::album_list_updated();
+}
+
+// Deletes the album; when it was active, the first remaining album takes over.
+void delete_album(ProjectManager& project, const std::string& name) {
+    const bool was_active = name == project.active_album();
+    project.remove_album(name);
+    const auto remaining = project.album_names();
+    if (was_active && !remaining.empty()) project.set_active_album(remaining.front());
+    AppEvents::album_list_updated();
+}
+
 }  // namespace
 
 AlbumController::AlbumController(ProjectManager& project_manager, DialogService& dialogs)
@@ -29,14 +48,27 @@ AlbumController::AlbumController(ProjectManager& project_manager, DialogService&
 
 void AlbumController::on_add_album(const std::optional<std::string>& name) {
     if (!given(name)) return;
-    _project_manager.add_album(*name);
-    _project_manager.set_active_album(*name);
-    AppEvents::album_list_updated();
+    const bool is_new = !_project_manager.album_index(*name);
+    const std::string was_active = _project_manager.active_album();
+    add_and_activate(_project_manager, *name);
+    ProjectManager& project = _project_manager;
+    _project_manager.undo_history().record({
+        .name = "add album " + *name,
+        .undo =
+            [&project, album = *name, is_new, was_active] {
+                if (is_new) project.remove_album(album);
+                project.set_active_album(was_active);
+                AppEvents::album_list_updated();
+            },
+        .redo = [&project, album = *name] { add_and_activate(project, album); },
+    });
 }
 
 void AlbumController::on_edit_album(const std::optional<std::string>& name,
                                     const std::optional<std::string>& new_name) {
     if (!given(name) || !given(new_name)) return;
+    const auto index = _project_manager.album_index(*name);
+    const std::string was_active = _project_manager.active_album();
     const auto [renamed, message] = _project_manager.edit_album_name(*name, *new_name);
     if (!renamed) {
         _dialogs.message_box(nullptr, message, "Error", wxOK | wxICON_ERROR);
@@ -44,15 +76,44 @@ void AlbumController::on_edit_album(const std::optional<std::string>& name,
     }
     _project_manager.set_active_album(*new_name);
     AppEvents::album_list_updated();
+    ProjectManager& project = _project_manager;
+    _project_manager.undo_history().record({
+        .name = "rename album " + *name + " to " + *new_name,
+        .undo =
+            [&project, old_name = *name, new_name = *new_name, index = index.value_or(0), was_active] {
+                project.edit_album_name(new_name, old_name);
+                project.move_album(old_name, index);
+                project.set_active_album(was_active);
+                AppEvents::album_list_updated();
+            },
+        .redo =
+            [&project, old_name = *name, new_name = *new_name] {
+                project.edit_album_name(old_name, new_name);
+                project.set_active_album(new_name);
+                AppEvents::album_list_updated();
+            },
+    });
 }
 
 void AlbumController::on_delete_album(const std::optional<std::string>& name) {
     if (!given(name)) return;
-    const bool was_active = *name == _project_manager.active_album();
-    _project_manager.remove_album(*name);
-    const auto remaining = _project_manager.album_names();
-    if (was_active && !remaining.empty()) _project_manager.set_active_album(remaining.front());
-    AppEvents::album_list_updated();
+    const auto index = _project_manager.album_index(*name);
+    Album deleted{*name, _project_manager.get_album_photos(*name)};
+    const std::string was_active = _project_manager.active_album();
+    delete_album(_project_manager, *name);
+    if (!index) return;
+    ProjectManager& project = _project_manager;
+    _project_manager.undo_history().record({
+        .name = "delete album " + *name,
+        .undo =
+            [&project, deleted = std::move(deleted), index = *index, was_active] {
+                project.insert_album(index, deleted);
+                project.set_active_album(was_active);
+                AppEvents::album_list_updated();
+                AppEvents::photo_status_changed();
+            },
+        .redo = [&project, album = *name] { delete_album(project, album); },
+    });
 }
 
 void AlbumController::set_active_album(const std::optional<std::string>& name) {
@@ -64,13 +125,28 @@ void AlbumController::set_active_album(const std::optional<std::string>& name) {
 void AlbumController::remove_photo_from_album(const std::optional<std::string>& album_name,
                                               const std::optional<std::string>& photo_path) {
     if (!given(album_name) || !given(photo_path)) return;
+    const PhotoPlaces before = _project_manager.places_of({*photo_path});
     _project_manager.remove_album_photo(*album_name, *photo_path);
+    ProjectManager& project = _project_manager;
+    record_places_step(project, "remove " + *photo_path + " from album " + *album_name, before,
+                       [&project, album = *album_name, photo = *photo_path] {
+                           project.remove_album_photo(album, photo);
+                           AppEvents::photo_status_changed();
+                       });
     AppEvents::photo_status_changed();
 }
 
 void AlbumController::remove_photos_from_active_album(const std::optional<PhotoList>& photos) {
     if (!photos || photos->empty()) return;
+    const PhotoPlaces before = _project_manager.places_of(*photos);
+    const std::string album = _project_manager.active_album();
     _project_manager.remove_active_album_photos(*photos);
+    ProjectManager& project = _project_manager;
+    record_places_step(project, "remove " + std::to_string(photos->size()) + " photos from album " + album,
+                       before, [&project, album, batch = *photos] {
+                           for (const auto& photo : batch) project.remove_album_photo(album, photo);
+                           AppEvents::photo_status_changed();
+                       });
     AppEvents::photo_status_changed();
 }
 

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "controllers/photo_filter.h"
+#include "controllers/undo_steps.h"
 #include "model/project_manager.h"
 #include "ui/dialog_service.h"
 #include "utils/file_operations.h"
@@ -25,7 +26,8 @@ PhotoManager::PhotoManager(ProjectManager& project_manager, UIState& ui_state, D
     subscribe();
 }
 
-PhotoManager::~PhotoManager() = default;
+// The undo history's steps refer to this controller; none may outlive it.
+PhotoManager::~PhotoManager() { _project_manager.undo_history().clear(); }
 
 void PhotoManager::subscribe() {
     _subscriptions += AppEventSubscriptions::photo_next([this](const NoPayload&) { next_photo(); });
@@ -264,9 +266,24 @@ void PhotoManager::skip_folder() {
             current_index = index;
             _remember_step();
             load_photo();
+            const std::string reached = get_current_photo();
+            _project_manager.undo_history().record({
+                .name = "skip folder from " + current,
+                .undo = [this, current] { show_photo(current); },
+                .redo = [this, reached] { show_photo(reached); },
+            });
             return;
         }
     }
+}
+
+void PhotoManager::show_photo(const std::string& photo) {
+    when_settled([this, photo] {
+        const auto found = std::find(viewable_photos.begin(), viewable_photos.end(), photo);
+        if (found == viewable_photos.end()) return;
+        current_index = static_cast<int>(found - viewable_photos.begin());
+        load_photo();
+    });
 }
 
 // ---- clean missing ---------------------------------------------------------------
@@ -292,7 +309,16 @@ void PhotoManager::clean_missing_photos() {
                              "Clean Missing Photos", wxOK | wxICON_WARNING);
         return;
     }
-    const std::size_t missing_count = _project_manager.clean_missing_photos(all_photos);
+    PhotoPlaces removed;
+    const std::size_t missing_count = _project_manager.clean_missing_photos(all_photos, &removed);
+    if (missing_count > 0) {
+        ProjectManager& project = _project_manager;
+        record_places_step(project, "clean " + std::to_string(missing_count) + " missing photos", removed,
+                           [&project, gone = removed.photos] {
+                               project.forget_photos(gone);
+                               AppEvents::photo_status_changed();
+                           });
+    }
     if (missing_count == 0) {
         _dialogs.message_box(nullptr, "No missing photos found.", "Clean Complete",
                              wxOK | wxICON_INFORMATION);

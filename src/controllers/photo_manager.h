@@ -123,10 +123,15 @@ public:
     void prev_photo();
     // Moves to the first viewable photo after the current one that lies in another
     // folder (relative to the source folder) and loads it; nothing in the last folder.
+    // A move is recorded in the undo history.
     void skip_folder();
+    // Once the shown list is settled, makes `photo` the current photo and loads
+    // it; nothing when the shown list does not hold it.
+    void show_photo(const std::string& photo);
 
     // Removes from the project the photos the last scan did not find, tells the
-    // user what happened, and scans again when anything was removed.
+    // user what happened, and scans again when anything was removed. The removal
+    // is recorded in the undo history.
     void clean_missing_photos();
 
     // How many decoded photos are kept right now (never above MAX_DECODED_PHOTOS).

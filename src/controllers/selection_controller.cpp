@@ -1,6 +1,7 @@
 #include "controllers/selection_controller.h"
 
 #include "controllers/photo_manager.h"
+#include "controllers/undo_steps.h"
 #include "model/project_manager.h"
 
 namespace orvanta {
@@ -18,6 +19,18 @@ SelectionController::SelectionController(ProjectManager& project_manager, PhotoM
         [this](const PhotosPayload& p) { reject_photos(p.photos); });
 }
 
+void SelectionController::_record(const std::string& name, const PhotoPlaces& before,
+                                  std::function<void()> make, const std::string& shown) {
+    PhotoManager& photos = _photo_manager;
+    record_places_step(
+        _project_manager, name, before,
+        [&photos, make = std::move(make), shown] {
+            photos.show_photo(shown);
+            photos.when_settled(make);
+        },
+        [&photos, shown] { photos.show_photo(shown); });
+}
+
 std::string SelectionController::_target(const std::optional<std::string>& photo_path) const {
     if (photo_path && !photo_path->empty()) return *photo_path;
     return _photo_manager.get_current_photo();
@@ -26,7 +39,15 @@ std::string SelectionController::_target(const std::optional<std::string>& photo
 void SelectionController::select_photo(const std::optional<std::string>& photo_path) {
     const std::string target = _target(photo_path);
     if (target.empty()) return;
+    const PhotoPlaces before = _project_manager.places_of({target});
+    const std::string album = _project_manager.active_album();
     _project_manager.add_active_album_photo(target);
+    ProjectManager& project = _project_manager;
+    _record("select " + target, before, [&project, album, target] {
+        project.add_selected_photo_2_album(album, target);
+        AppEvents::photo_status_changed();
+        AppEvents::photo_next();
+    }, target);
     AppEvents::photo_status_changed();
     AppEvents::photo_next();
 }
@@ -34,22 +55,42 @@ void SelectionController::select_photo(const std::optional<std::string>& photo_p
 void SelectionController::reject_photo(const std::optional<std::string>& photo_path) {
     const std::string target = _target(photo_path);
     if (target.empty()) return;
+    const PhotoPlaces before = _project_manager.places_of({target});
     _project_manager.add_rejected_photo(target);
+    ProjectManager& project = _project_manager;
+    _record("reject " + target, before, [&project, target] {
+        project.add_rejected_photo(target);
+        AppEvents::photo_status_changed();
+        AppEvents::photo_next();
+    }, target);
     AppEvents::photo_status_changed();
     AppEvents::photo_next();
 }
 
 void SelectionController::select_photos(const std::optional<PhotoList>& photos) {
     if (!photos || photos->empty()) return;
+    const PhotoPlaces before = _project_manager.places_of(*photos);
+    const std::string album = _project_manager.active_album();
     _project_manager.add_selected_photos_2_active_album(*photos);
+    ProjectManager& project = _project_manager;
+    _record("select " + std::to_string(photos->size()) + " photos", before, [&project, album, batch = *photos] {
+        project.add_selected_photos_2_album(album, batch);
+        AppEvents::photo_status_changed();
+    }, photos->front());
     AppEvents::photo_status_changed();
 }
 
 void SelectionController::reject_photos(const std::optional<PhotoList>& photos) {
     if (!photos || photos->empty()) return;
+    const PhotoPlaces before = _project_manager.places_of(*photos);
     // One pass for the batch: each photo leaves every album and "review_required"
     // and joins "rejected" in the batch's order.
     _project_manager.add_rejected_photos(*photos);
+    ProjectManager& project = _project_manager;
+    _record("reject " + std::to_string(photos->size()) + " photos", before, [&project, batch = *photos] {
+        project.add_rejected_photos(batch);
+        AppEvents::photo_status_changed();
+    }, photos->front());
     AppEvents::photo_status_changed();
 }
 

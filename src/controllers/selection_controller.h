@@ -1,14 +1,17 @@
 #pragma once
 // The culling decisions: select photos into the active album or reject them, the
 // current photo one at a time (then on to the next photo) or a batch of checked
-// photos (no move). Each decision changes the project document and publishes
-// "photo.status_changed".
+// photos (no move). Each decision changes the project document, publishes
+// "photo.status_changed" and is recorded in the document's undo history: taking
+// it back puts the photos where they stood and shows the (first) photo again;
+// making it again repeats it on the album that was active then.
 //
 // Owned by the main window, built after the album controller; it keeps
 // references to the project document, the photo list controller and the album
 // controller, which outlive it. Subscribes its handlers in the constructor.
 // User-interface thread only.
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -19,6 +22,7 @@ namespace orvanta {
 class AlbumController;
 class PhotoManager;
 class ProjectManager;
+struct PhotoPlaces;
 
 class SelectionController {
 public:
@@ -37,6 +41,10 @@ public:
     void reject_photos(const std::optional<PhotoList>& photos);
 
 private:
+    // Records a decision: `before` is where its photos stood, `make` makes it
+    // again, `shown` is the photo shown when it is taken back or made again.
+    void _record(const std::string& name, const PhotoPlaces& before, std::function<void()> make,
+                 const std::string& shown);
     // The photo a single decision applies to; empty when there is none.
     std::string _target(const std::optional<std::string>& photo_path) const;
 

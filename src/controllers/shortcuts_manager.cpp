@@ -22,6 +22,9 @@ const std::map<std::string, KeyChord, std::less<>> ShortcutsManager::KEY_MAP = {
     {"Ctrl+P", {'P', wxMOD_CONTROL}},
     {"Ctrl+R", {'R', wxMOD_CONTROL}},
     {"Esc", {WXK_ESCAPE, wxMOD_NONE}},
+    {"Ctrl+Z", {'Z', wxMOD_CONTROL}},
+    {"Ctrl+Shift+Z", {'Z', wxMOD_CONTROL | wxMOD_SHIFT}},
+    {"Ctrl+Y", {'Y', wxMOD_CONTROL}},
 };
 
 ShortcutsManager::ShortcutsManager(std::optional<std::string> shortcuts_path) {

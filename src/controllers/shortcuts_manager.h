@@ -2,7 +2,7 @@
 // The keyboard-shortcut table: which action name a key press stands for.
 //
 // Built once, at construction, from the shortcut file; a change to the file
-// takes effect at the next start. Only the thirteen key texts of KEY_MAP are
+// takes effect at the next start. Only the sixteen key texts of KEY_MAP are
 // understood; other entries of the file (mouse gestures, say) are there for the
 // shortcuts dialog and are ignored here. Used on the user-interface thread, by
 // the main window's key hook.

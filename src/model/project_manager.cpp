@@ -5,6 +5,7 @@
 #include <functional>
 #include <unordered_map>
 
+#include "model/document_changes.h"
 #include "utils/json_text.h"
 #include "utils/logger.h"
 
@@ -20,10 +21,6 @@ std::string joined_names(const AlbumList& albums) {
         text += album.name;
     }
     return text;
-}
-
-void erase_members(PhotoList& list, const std::unordered_set<std::string>& photos) {
-    std::erase_if(list, [&photos](const std::string& photo) { return photos.count(photo) > 0; });
 }
 
 // Whether the file of a photo is known to be gone. A photo the scan saw is
@@ -47,18 +44,6 @@ private:
     std::unordered_set<std::string> _scanned;
     std::unordered_map<std::string, bool> _missing;
 };
-
-// The photos in order, each once, at the place of its last mention: what
-// handling them one after another would leave at the end of a list.
-PhotoList last_mentions(const PhotoList& photos) {
-    std::unordered_set<std::string> seen;
-    PhotoList result;
-    for (auto it = photos.rbegin(); it != photos.rend(); ++it) {
-        if (seen.insert(*it).second) result.push_back(*it);
-    }
-    std::reverse(result.begin(), result.end());
-    return result;
-}
 
 }  // namespace
 
@@ -135,18 +120,15 @@ void ProjectManager::mark_saved(std::uint64_t document_id, std::uint64_t revisio
 }
 
 void ProjectManager::set_source_directory(const std::string& folder) {
-    _data.source_directory = folder;
-    _document_changed(false);
+    _change([folder](ProjectData& data) { data.source_directory = folder; return true; }, false);
 }
 
 void ProjectManager::set_destination_directory(const std::string& folder) {
-    _data.destination_directory = folder;
-    _document_changed(false);
+    _change([folder](ProjectData& data) { data.destination_directory = folder; return true; }, false);
 }
 
 void ProjectManager::set_active_album(const std::string& name) {
-    _data.active_album = name;
-    _document_changed(false);
+    _change([name](ProjectData& data) { data.active_album = name; return true; }, false);
 }
 
 void ProjectManager::set_project_path(const std::string& path) {
@@ -159,16 +141,28 @@ void ProjectManager::set_project_path(const std::string& path) {
 
 void ProjectManager::_replaced_document(bool matches_file) {
     _drop_caches();
+    _history.clear();
     ++_document_id;
     ++_revision;
     _saved_revision = matches_file ? std::optional<std::uint64_t>(_revision) : std::nullopt;
-    if (_change_listener) _change_listener();
+    if (_change_listener) {
+        _change_listener([whole = std::make_shared<const ProjectData>(_data)](ProjectData& data) {
+            data = *whole;
+            return true;
+        });
+    }
 }
 
-void ProjectManager::_document_changed(bool drops_caches) {
+bool ProjectManager::_change(const DocumentChange& change, bool drops_caches) {
+    if (!change(_data)) return false;
+    _changed(change, drops_caches);
+    return true;
+}
+
+void ProjectManager::_changed(const DocumentChange& change, bool drops_caches) {
     if (drops_caches) _drop_caches();
     ++_revision;
-    if (_change_listener) _change_listener();
+    if (_change_listener) _change_listener(change);
 }
 
 OrderedJson ProjectManager::get(const std::string& key, const OrderedJson& default_value) const {
@@ -178,11 +172,15 @@ OrderedJson ProjectManager::get(const std::string& key, const OrderedJson& defau
 }
 
 bool ProjectManager::set(const std::string& key, const OrderedJson& value, bool /*silent*/) {
-    if (!project_key_value(_data, key)) {
-        _data.unknown_keys[key] = value;
-        _document_changed(false);
-        return true;
-    }
+    DocumentChange change = [key, value](ProjectData& data) {
+        if (!project_key_value(data, key)) {
+            data.unknown_keys[key] = value;
+            return true;
+        }
+        std::string error;
+        return assign_project_key(data, key, value, error);
+    };
+    if (!project_key_value(_data, key)) return _change(change, false);
     std::string error;
     if (!assign_project_key(_data, key, value, error)) {
         log().warn("Project value not stored: " + error);
@@ -190,56 +188,28 @@ bool ProjectManager::set(const std::string& key, const OrderedJson& value, bool 
     }
     // A whole list or album set replaced behind the operations' back must not
     // leave the caches answering from the old one.
-    _document_changed(_known_list(key) || key == "albums");
+    _changed(change, key == "rejected" || key == "review_required" || key == "analyzed_photos" || key == "albums");
     return true;
 }
 
-PhotoList* ProjectManager::_known_list(const std::string& list_name) {
-    if (list_name == "rejected") return &_data.rejected;
-    if (list_name == "review_required") return &_data.review_required;
-    if (list_name == "analyzed_photos") return &_data.analyzed_photos;
-    return nullptr;
-}
-
 void ProjectManager::add_to_list(const std::string& list_name, const std::string& item, bool /*silent*/) {
-    if (PhotoList* list = _known_list(list_name)) {
-        if (std::find(list->begin(), list->end(), item) != list->end()) return;
-        list->push_back(item);
-        _document_changed();
-        return;
-    }
-    if (project_key_value(_data, list_name)) {
+    if (!accepts_items(_data, list_name)) {
         log().warn("Project value \"" + list_name + "\" is not a list; \"" + item + "\" not added");
         return;
     }
-    OrderedJson& list = _data.unknown_keys[list_name];
-    if (list.is_null()) list = OrderedJson::array();
-    if (!list.is_array()) {
-        log().warn("Project value \"" + list_name + "\" is not a list; \"" + item + "\" not added");
-        return;
-    }
-    if (std::find(list.begin(), list.end(), item) != list.end()) return;
-    list.push_back(item);
-    _document_changed();
+    _change([list_name, item](ProjectData& data) { return add_to_named_list(data, list_name, item); });
 }
 
 void ProjectManager::remove_from_list(const std::string& list_name, const std::string& item) {
-    if (PhotoList* list = _known_list(list_name)) {
-        if (erase_first(*list, item)) _document_changed();
-        return;
-    }
-    const auto it = _data.unknown_keys.find(list_name);
-    if (it == _data.unknown_keys.end() || !it->is_array()) return;
-    const auto at = std::find(it->begin(), it->end(), item);
-    if (at == it->end()) return;
-    it->erase(at);
-    _document_changed();
+    _change([list_name, item](ProjectData& data) { return remove_from_named_list(data, list_name, item); });
 }
 
 void ProjectManager::reset_analysis() {
-    _data.analyzed_photos.clear();
-    _data.review_required.clear();
-    _document_changed();
+    _change([](ProjectData& data) {
+        data.analyzed_photos.clear();
+        data.review_required.clear();
+        return true;
+    });
 }
 
 std::vector<std::string> ProjectManager::album_names() const {
@@ -260,25 +230,32 @@ const Album* ProjectManager::_find_album(const std::string& name) const {
 }
 
 void ProjectManager::add_album(const std::string& name) {
-    if (_find_album(name)) return;
-    _data.albums.push_back(Album{name, {}});
-    _document_changed();
+    _change([name](ProjectData& data) { return orvanta::add_album(data, name); });
 }
 
 void ProjectManager::remove_album(const std::string& name) {
-    const auto removed = std::erase_if(_data.albums, [&name](const Album& album) { return album.name == name; });
-    if (removed > 0) _document_changed();
+    _change([name](ProjectData& data) { return orvanta::remove_album(data, name); });
+}
+
+void ProjectManager::insert_album(std::size_t index, Album album) {
+    _change([index, album = std::move(album)](ProjectData& data) { return orvanta::insert_album(data, index, album); });
+}
+
+std::optional<std::size_t> ProjectManager::album_index(const std::string& name) const {
+    const Album* album = _find_album(name);
+    if (!album) return std::nullopt;
+    return static_cast<std::size_t>(album - _data.albums.data());
+}
+
+void ProjectManager::move_album(const std::string& name, std::size_t index) {
+    _change([name, index](ProjectData& data) { return orvanta::move_album(data, name, index); }, false);
 }
 
 std::pair<bool, std::string> ProjectManager::edit_album_name(const std::string& old_name,
                                                              const std::string& new_name) {
     if (_find_album(new_name)) return {false, "Album: " + new_name + " already exist, choose different name"};
-    Album* album = _find_album(old_name);
-    if (!album) return {false, "Album: " + old_name + " does not exist"};
-    Album renamed{new_name, std::move(album->photos)};
-    remove_album(old_name);
-    _data.albums.push_back(std::move(renamed));
-    _document_changed();
+    if (!_find_album(old_name)) return {false, "Album: " + old_name + " does not exist"};
+    _change([old_name, new_name](ProjectData& data) { return rename_album(data, old_name, new_name); });
     return {true, ""};
 }
 
@@ -329,18 +306,8 @@ std::size_t ProjectManager::count_pending(const PhotoIndex& scan) const {
     return scan.size() - decided - flagged.size();
 }
 
-void ProjectManager::_remove_everywhere(const std::unordered_set<std::string>& photos, bool keep_rejected) {
-    if (!keep_rejected) erase_members(_data.rejected, photos);
-    erase_members(_data.review_required, photos);
-    for (auto& album : _data.albums) erase_members(album.photos, photos);
-}
-
 void ProjectManager::add_selected_photos_2_album(const std::string& name, const PhotoList& photos) {
-    if (!_find_album(name)) return;
-    _remove_everywhere(std::unordered_set<std::string>(photos.begin(), photos.end()), false);
-    PhotoList& target = _find_album(name)->photos;
-    for (auto& photo : last_mentions(photos)) target.push_back(std::move(photo));
-    _document_changed();
+    _change([name, photos](ProjectData& data) { return select_into_album(data, name, photos); });
 }
 
 void ProjectManager::add_selected_photo_2_album(const std::string& name, const std::string& photo) {
@@ -356,8 +323,7 @@ void ProjectManager::add_selected_photos_2_active_album(const PhotoList& photos)
 }
 
 void ProjectManager::remove_album_photo(const std::string& name, const std::string& photo) {
-    Album* album = _find_album(name);
-    if (album && erase_first(album->photos, photo)) _document_changed();
+    _change([name, photo](ProjectData& data) { return remove_from_album(data, name, PhotoList{photo}); });
 }
 
 void ProjectManager::remove_active_album_photo(const std::string& photo) {
@@ -365,45 +331,53 @@ void ProjectManager::remove_active_album_photo(const std::string& photo) {
 }
 
 void ProjectManager::remove_active_album_photos(const PhotoList& photos) {
-    Album* album = _find_album(_data.active_album);
-    if (!album) return;
-    // Each given photo takes away one occurrence, as if removed one by one.
-    std::unordered_map<std::string, std::size_t> to_remove;
-    for (const auto& photo : photos) ++to_remove[photo];
-    const auto removed = std::erase_if(album->photos, [&to_remove](const std::string& photo) {
-        const auto it = to_remove.find(photo);
-        if (it == to_remove.end() || it->second == 0) return false;
-        --it->second;
-        return true;
-    });
-    if (removed > 0) _document_changed();
+    _change([name = _data.active_album, photos](ProjectData& data) { return remove_from_album(data, name, photos); });
 }
 
 void ProjectManager::remove_photo_from_all_albums(const std::string& photo) {
-    for (auto& album : _data.albums) erase_first(album.photos, photo);
-    _document_changed();
+    _change([photo](ProjectData& data) { return orvanta::remove_from_all_albums(data, photo); });
 }
 
 void ProjectManager::add_rejected_photo(const std::string& photo) { add_rejected_photos(PhotoList{photo}); }
 
 void ProjectManager::add_rejected_photos(const PhotoList& photos) {
-    _remove_everywhere(std::unordered_set<std::string>(photos.begin(), photos.end()), true);
-    std::unordered_set<std::string> rejected(_data.rejected.begin(), _data.rejected.end());
-    for (const auto& photo : photos) {
-        if (rejected.insert(photo).second) _data.rejected.push_back(photo);
-    }
-    _document_changed();
+    _change([photos](ProjectData& data) { return reject_photos(data, photos); });
 }
 
-std::size_t ProjectManager::clean_missing_photos(const PhotoList& all_photos_on_disk) {
-    MissingFiles missing(all_photos_on_disk);
-    const auto drop_missing = [&missing](PhotoList& list) { return std::erase_if(list, std::ref(missing)); };
-    std::size_t removed = drop_missing(_data.rejected);
-    removed += drop_missing(_data.review_required);
-    removed += drop_missing(_data.analyzed_photos);
-    for (auto& album : _data.albums) removed += drop_missing(album.photos);
-    if (removed > 0) _document_changed();
-    return removed;
+std::size_t ProjectManager::clean_missing_photos(const PhotoList& all_photos_on_disk, PhotoPlaces* removed) {
+    MissingFiles is_missing(all_photos_on_disk);
+    PhotoList missing;
+    std::unordered_set<std::string> seen;
+    const auto collect = [&](const PhotoList& list) {
+        for (const auto& photo : list) {
+            if (is_missing(photo) && seen.insert(photo).second) missing.push_back(photo);
+        }
+    };
+    collect(_data.rejected);
+    collect(_data.review_required);
+    collect(_data.analyzed_photos);
+    for (const auto& album : _data.albums) collect(album.photos);
+    if (missing.empty()) return 0;
+    PhotoPlaces places = find_places(_data, missing, true);
+    forget_photos(missing);
+    const std::size_t count = places.places.size();
+    if (removed) *removed = std::move(places);
+    return count;
+}
+
+void ProjectManager::forget_photos(const PhotoList& photos) {
+    _change([photos](ProjectData& data) { return orvanta::forget_photos(data, photos); });
+}
+
+PhotoPlaces ProjectManager::places_of(const PhotoList& photos, bool with_analysis) const {
+    return find_places(_data, photos, with_analysis);
+}
+
+void ProjectManager::restore_places(const PhotoPlaces& places) {
+    _change([places](ProjectData& data) {
+        put_back(data, places);
+        return true;
+    });
 }
 
 void ProjectManager::_drop_caches() {

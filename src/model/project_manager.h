@@ -25,7 +25,10 @@
 #include <utility>
 #include <vector>
 
+#include "model/document_changes.h"
+#include "model/photo_places.h"
 #include "model/project_data.h"
+#include "model/undo_history.h"
 
 namespace orvanta {
 
@@ -41,8 +44,11 @@ public:
     void set_project_path(const std::string& path);
 
     // Called on the user-interface thread after every change of the document,
-    // including a load, a reset and a new project.
-    void set_change_listener(std::function<void()> listener) { _change_listener = std::move(listener); }
+    // including a load, a reset and a new project, with the change itself: made
+    // on an equal copy of the document, it makes the copy equal again (a load,
+    // a reset or a new project hands over the whole new document).
+    using ChangeListener = std::function<void(const DocumentChange&)>;
+    void set_change_listener(ChangeListener listener) { _change_listener = std::move(listener); }
     // Grows with every change. Together with the document id (which changes
     // whenever the document is replaced or rebound) it names one state of the
     // document, so that a save finished in the background can be matched to it.
@@ -55,6 +61,8 @@ public:
     void mark_saved(std::uint64_t document_id, std::uint64_t revision);
     // The document itself, for a snapshot to be written elsewhere.
     const ProjectData& data() const { return _data; }
+    // The steps the user can take back; emptied whenever the document is replaced.
+    UndoHistory& undo_history() { return _history; }
 
     // Unbinds from any file and starts afresh with `source_directory`. Writes nothing.
     void new_project(const std::string& source_directory);
@@ -105,6 +113,13 @@ public:
     void add_album(const std::string& name);
     // Deletes the album with its photos; guards no name and leaves the active album alone.
     void remove_album(const std::string& name);
+    // Puts an album (back) at a position of the album order, clamped; nothing when
+    // an album of that name exists.
+    void insert_album(std::size_t index, Album album);
+    // The album's position in the album order, if there is such an album.
+    std::optional<std::size_t> album_index(const std::string& name) const;
+    // Moves an existing album to a position of the album order, clamped.
+    void move_album(const std::string& name, std::size_t index);
     // (success, message). A renamed album moves to the end of the album order.
     std::pair<bool, std::string> edit_album_name(const std::string& old_name, const std::string& new_name);
     // The album's photos, or an empty list when there is no such album.
@@ -146,25 +161,32 @@ public:
     // Removes the photos whose file does not exist: an entry found in
     // `all_photos_on_disk` (the last scan) is kept without a look, any other only
     // when its file is on disk. Returns the number of entries removed over all
-    // lists and albums.
-    std::size_t clean_missing_photos(const PhotoList& all_photos_on_disk);
+    // lists and albums; `removed`, when given, receives their places.
+    std::size_t clean_missing_photos(const PhotoList& all_photos_on_disk, PhotoPlaces* removed = nullptr);
+
+    // Takes the photos out of every list and album, "analyzed_photos" included.
+    void forget_photos(const PhotoList& photos);
+    // Where the photos stand now, and putting them back there (see photo_places.h).
+    PhotoPlaces places_of(const PhotoList& photos, bool with_analysis = false) const;
+    void restore_places(const PhotoPlaces& places);
 
 private:
     void _drop_caches();
-    // Counts a change and tells the listener; list and album changes drop the caches.
-    void _document_changed(bool drops_caches = true);
+    // Makes the change on the document; when it changed anything, counts it and
+    // tells the listener (list and album changes drop the caches).
+    bool _change(const DocumentChange& change, bool drops_caches = true);
+    // Counts a change already made on the document, as `change` makes it.
+    void _changed(const DocumentChange& change, bool drops_caches = true);
     // The whole document was replaced: a new document id; it matches its file
     // when it was just read from it (or there is nothing to save).
     void _replaced_document(bool matches_file);
     Album* _find_album(const std::string& name);
     const Album* _find_album(const std::string& name) const;
-    PhotoList* _known_list(const std::string& list_name);
-    // Takes the photos out of every album, "rejected" and "review_required".
-    void _remove_everywhere(const std::unordered_set<std::string>& photos, bool keep_rejected);
 
     ProjectData _data;
+    UndoHistory _history;
     std::string _project_path;
-    std::function<void()> _change_listener;
+    ChangeListener _change_listener;
     std::uint64_t _revision = 0;
     std::optional<std::uint64_t> _saved_revision = 0;  // none: nothing of it is in the file
     std::uint64_t _document_id = 0;

@@ -27,9 +27,10 @@ ContinuousSaver::ContinuousSaver(ProjectManager& project, std::string recovery_p
       _recovery_path(std::move(recovery_path)),
       _current_index(std::move(current_index)),
       _on_failure(std::move(on_failure)),
-      _timer(std::make_unique<Timer>(*this)) {
+      _timer(std::make_unique<Timer>(*this)),
+      _copy(project.data()) {
     _writer = std::thread([this] { _writer_loop(); });
-    _project.set_change_listener([this] { _on_change(); });
+    _project.set_change_listener([this](const DocumentChange& change) { _on_change(change); });
 }
 
 ContinuousSaver::~ContinuousSaver() {
@@ -44,7 +45,11 @@ ContinuousSaver::~ContinuousSaver() {
     _writer.join();
 }
 
-void ContinuousSaver::_on_change() {
+void ContinuousSaver::_on_change(const DocumentChange& change) {
+    {
+        std::lock_guard lock(_mutex);
+        _changes.push_back(change);
+    }
     if (_project.has_unsaved_changes() && !_timer->IsRunning()) {
         _timer->StartOnce(static_cast<int>(DELAY.count()));
     }
@@ -53,12 +58,12 @@ void ContinuousSaver::_on_change() {
 void ContinuousSaver::flush() {
     _timer->Stop();
     if (!_project.has_unsaved_changes()) return;
-    Job job{_project.data(), _project.project_path(), _project.document_id(), _project.revision(), false};
+    Job job{_project.project_path(), _project.document_id(), _project.revision(), false,
+            _current_index ? _current_index() : _project.data().last_index};
     if (job.path.empty()) {
         job.path = _recovery_path;
         job.recovery = true;
     }
-    if (_current_index) job.data.last_index = _current_index();
     {
         std::lock_guard lock(_mutex);
         _pending = std::move(job);
@@ -98,18 +103,22 @@ void ContinuousSaver::_writer_loop() {
         if (_stop) return;
         const Job job = std::move(*_pending);
         _pending.reset();
+        std::vector<DocumentChange> changes;
+        changes.swap(_changes);
         std::lock_guard write_lock(_write_mutex);
         lock.unlock();
 
+        for (const DocumentChange& change : changes) change(_copy);
+        _copy.last_index = job.last_index;
         std::string error;
         std::error_code ec;
         if (job.recovery) fs::create_directories(fs::path(job.path).parent_path(), ec);
-        const bool ok = ProjectManager::write_project_file(job.path, job.data, error);
+        const bool ok = ProjectManager::write_project_file(job.path, _copy, error);
         if (ok && !job.recovery) fs::remove(_recovery_path, ec);
         if (!ok) log().error("Failed to save project to " + job.path + ": " + error);
         post_to_ui(_life.watch(), [this, job_id = job.document_id, revision = job.revision, recovery = job.recovery,
                                    path = job.path, ok, error] {
-            _report(Job{{}, path, job_id, revision, recovery}, ok, error);
+            _report(Job{path, job_id, revision, recovery}, ok, error);
         });
     }
 }

@@ -2,19 +2,21 @@
 // Keeps the open project on disk while the user works, so that a crash, a kill
 // or a power cut loses at most the last moment of work.
 //
-// Every change of the document (the project's change listener) starts a short
-// timer, unless one runs; when it fires, a copy of the document is handed to a
-// writer thread, which writes it in one atomic step. A burst of changes is
-// thus written once, and the user-interface thread pays only for the copy,
-// never for the JSON text or the disk. A document bound to a file is written to
-// that file; an unbound one that has changes goes to the recovery copy in the
-// settings folder instead, to be offered back at the next start.
+// The writer thread keeps its own copy of the document. Every change of the
+// document (the project's change listener hands over the change itself) is
+// queued for that copy and starts a short timer, unless one runs; when it
+// fires, the writer makes the queued changes on its copy and writes the copy
+// in one atomic step. A burst of changes is thus written once, and the
+// user-interface thread pays only for queueing each change: never for copying
+// the document, the JSON text or the disk. A document bound to a file is
+// written to that file; an unbound one that has changes goes to the recovery
+// copy in the settings folder instead, to be offered back at the next start.
 //
 // Threads: everything public runs on the user-interface thread. The writer
-// thread touches only its copy, the disk and the log; it reports back through
-// post_to_ui, and reports still on their way are dropped once this object is
-// gone. The destructor lets a write under way finish and drops the rest: the
-// window saves synchronously when it closes.
+// thread touches only its copy, the queued changes (under the lock), the disk
+// and the log; it reports back through post_to_ui, and reports still on their
+// way are dropped once this object is gone. The destructor lets a write under
+// way finish and drops the rest: the window saves synchronously when it closes.
 
 #include <chrono>
 #include <condition_variable>
@@ -25,7 +27,9 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "model/document_changes.h"
 #include "model/project_data.h"
 #include "utils/ui_thread.h"
 
@@ -51,10 +55,11 @@ public:
     // How long after the first change of a burst its copy is taken.
     static constexpr auto DELAY = std::chrono::milliseconds(200);
 
-    // Hands the unsaved changes to the writer now (the timer calls this).
+    // Asks the writer to write the unsaved changes now (the timer calls this).
     void flush();
-    // Drops a copy not yet written and waits for a write under way, so that a
-    // synchronous save that follows is the last word on the file.
+    // Drops a write not yet begun and waits for a write under way, so that a
+    // synchronous save that follows is the last word on the file. (The changes
+    // stay queued for the writer's copy.)
     void settle();
     // Saves the bound project now, on this thread, after settle(). False with
     // `error` set when the file could not be written; the caller tells the
@@ -67,15 +72,15 @@ public:
 
 private:
     struct Job {
-        ProjectData data;
         std::string path;
         std::uint64_t document_id = 0;
         std::uint64_t revision = 0;
         bool recovery = false;
+        std::int64_t last_index = -1;
     };
     class Timer;
 
-    void _on_change();
+    void _on_change(const DocumentChange& change);
     void _writer_loop();
     void _report(const Job& job, bool ok, const std::string& error);
 
@@ -86,11 +91,13 @@ private:
     std::unique_ptr<Timer> _timer;
     bool _failing = false;  // the last write failed; the user has been told
 
-    std::mutex _mutex;  // guards _pending and _stop
+    std::mutex _mutex;  // guards _changes, _pending and _stop
     std::condition_variable _wake;
+    std::vector<DocumentChange> _changes;  // not yet made on _copy
     std::optional<Job> _pending;
     bool _stop = false;
     std::mutex _write_mutex;  // held for the whole of each write
+    ProjectData _copy;        // the writer's; equal to the document once _changes are made
     std::thread _writer;
     LifeToken _life;
 };

@@ -19,6 +19,8 @@ wxWindowID reserve() {
 }  // namespace
 
 const wxWindowID MenuIDs::reset = reserve();
+const wxWindowID MenuIDs::undo = reserve();
+const wxWindowID MenuIDs::redo = reserve();
 const wxWindowID MenuIDs::select_checked = reserve();
 const wxWindowID MenuIDs::reject_checked = reserve();
 const wxWindowID MenuIDs::remove_from_album = reserve();

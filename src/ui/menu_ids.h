@@ -15,6 +15,8 @@ struct MenuIDs {
     static constexpr wxWindowID save_as = wxID_SAVEAS;
     static constexpr wxWindowID exit = wxID_EXIT;
     static const wxWindowID reset;
+    static const wxWindowID undo;
+    static const wxWindowID redo;
     static const wxWindowID select_checked;
     static const wxWindowID reject_checked;
     static const wxWindowID remove_from_album;

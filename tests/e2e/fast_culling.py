@@ -8,10 +8,15 @@ Starts Orvanta on a project over 300 pending photos, clicks the Pending entry
 of View Mode and types the decisions in bursts. Between bursts it does what
 used to steal keys: a trip to the All filter and back, "◀ Prev" clicked until it
 turns disabled under the pointer on the first photo, and the arrow keys right
-after a click on a View Mode entry. Each burst begins on the first pending
-photo, so the n-th decision typed must land on the n-th photo: the project must
-hold every photo exactly once, the selected ones in the album in typing order
-and the rejected ones in the rejected list in typing order.
+after a click on a View Mode entry, and a round of five undos and five redos.
+Each burst begins on the first pending photo, so the n-th decision typed must
+land on the n-th photo: the project must hold every photo exactly once, the
+selected ones in the album in typing order and the rejected ones in the
+rejected list in typing order.
+
+At the end, 50 undos (Ctrl+Z) must take back exactly the last 50 decisions and
+leave the first of those photos current; 50 redos (Ctrl+Shift+Z and Ctrl+Y in
+turn) must make them again.
 
 Controls are found on screen, not assumed: the View Mode entries by the
 toolkit's blue ring of the checked entry (All, at start) and the ring below it
@@ -30,6 +35,7 @@ from driver import DATA, Failure, Screen, Session, run_session, xdo
 
 PHOTO_COUNT = 300
 KEYS_PER_SECOND = 30
+LAST_UNDONE = 50
 NAV_BLUE = (0x33, 0x59, 0xCC)  # the colour of "◀ Prev" and "Next ▶"
 SOURCES = ("astronaut.png", "coffee.png", "chelsea.png", "rocket.jpg")
 
@@ -149,17 +155,22 @@ class FastCulling(Session):
         self.click_at(self.pending_entry)
         self.type_keys(["Right", "Right", "Left", "Right", "Left", "Left"])
 
+    def undo_round(self):
+        """Five decisions taken back and made again: the same decisions, the same photo current."""
+        self.type_keys(["ctrl+z"] * 5 + ["ctrl+shift+z"] * 3 + ["ctrl+y"] * 2)
+
+    def count_in_log(self, text):
+        return self.log_text()[self._log_start:].count(text)
+
     def drive(self):
         self.start(PHOTO_COUNT)
         self.locate_view_modes()
         self.locate_prev()
         started = time.monotonic()
         self.click_at(self.pending_entry)
-        # Each interlude leaves the first pending photo current. Undo and redo
-        # rounds (50 undos and their redos) join this list once the program has
-        # them: a round must leave the decisions and the current photo as it found
-        # them, so that the checks below still hold.
-        interludes = [self.filter_round_trip, self.prev_to_first, self.arrows_after_radio_click]
+        # Each interlude leaves the first pending photo current and the decisions
+        # as it found them, so that the checks below hold.
+        interludes = [self.filter_round_trip, self.prev_to_first, self.arrows_after_radio_click, self.undo_round]
         for number, burst in enumerate(self.bursts):
             self.type_keys(burst)
             if number + 1 < len(self.bursts):
@@ -167,6 +178,15 @@ class FastCulling(Session):
         self.figures["seconds of typing"] = round(time.monotonic() - started, 1)
         self.wait_for_log("Viewable photos count: 0", timeout=60.0)
         self.figures["seconds of culling"] = round(time.monotonic() - started, 1)
+
+        undone, redone = self.count_in_log("Undo: "), self.count_in_log("Redo: ")
+        self.type_keys(["ctrl+z"] * LAST_UNDONE)
+        self.wait_for_log("Undo: ", count=undone + LAST_UNDONE)
+        self.save_and_wait()
+        self.after_undos = json.loads(self.project.read_text())
+        self.type_keys(["ctrl+shift+z", "ctrl+y"] * (LAST_UNDONE // 2))
+        self.wait_for_log("Redo: ", count=redone + LAST_UNDONE)
+        self.wait_for_log("Viewable photos count: 0", count=2, timeout=60.0)
         self.save_and_wait()
         self.quit()
 
@@ -184,6 +204,18 @@ class FastCulling(Session):
                 if a != b:
                     return f"entry {i}: {os.path.basename(a)} where {os.path.basename(b)} was typed"
             return f"{len(found)} entries, {len(wanted)} typed"
+
+        kept = {self.photo(photo_name(i)) for i in range(PHOTO_COUNT - LAST_UNDONE)}
+        undone_album = self.after_undos["albums"].get("Default", [])
+        if undone_album != [p for p in typed_selected if p in kept]:
+            problems.append("after 50 undos the album is not the earlier selections: " +
+                            first_difference(undone_album, [p for p in typed_selected if p in kept]))
+        if self.after_undos["rejected"] != [p for p in typed_rejected if p in kept]:
+            problems.append("after 50 undos the rejected list is not the earlier rejections: " +
+                            first_difference(self.after_undos["rejected"], [p for p in typed_rejected if p in kept]))
+        if self.after_undos["last_index"] != 0:
+            problems.append(f"after 50 undos the current photo is pending photo {self.after_undos['last_index']}, "
+                            "not the first photo taken back")
 
         if album != typed_selected:
             problems.append("the album is not the selections in typing order: " +

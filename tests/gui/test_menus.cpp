@@ -35,6 +35,8 @@ const std::vector<ItemCase>& all_items() {
         {MenuIDs::save, "save", "Ctrl+S"},
         {MenuIDs::save_as, "save_as", "Ctrl+Shift+S"},
         {MenuIDs::exit, "exit", "Ctrl+Q"},
+        {MenuIDs::undo, "undo", "Ctrl+Z"},
+        {MenuIDs::redo, "redo", "Ctrl+Shift+Z"},
         {MenuIDs::reset, "reset", ""},
         {MenuIDs::select_checked, "select_checked", ""},
         {MenuIDs::reject_checked, "reject_checked", ""},
@@ -100,7 +102,8 @@ void expect_labels(MenuBar* bar, const std::string& lang) {
               (std::vector<std::string>{id(wxID_NEW), id(wxID_OPEN), "sub:" + get_text(lang, "open_recent"), "-",
                                         id(wxID_SAVE), id(wxID_SAVEAS), "-", id(wxID_EXIT)}));
     EXPECT_EQ(layout_of(bar->GetMenu(1)),
-              (std::vector<std::string>{id(MenuIDs::reset), "-", id(MenuIDs::select_checked),
+              (std::vector<std::string>{id(MenuIDs::undo), id(MenuIDs::redo), "-", id(MenuIDs::reset), "-",
+                                        id(MenuIDs::select_checked),
                                         id(MenuIDs::reject_checked), "-", id(MenuIDs::remove_from_album), "-",
                                         id(MenuIDs::clean_missing)}));
     EXPECT_EQ(layout_of(bar->view_menu), (std::vector<std::string>{"-", "sub:" + get_text(lang, "mouse_controls")}));

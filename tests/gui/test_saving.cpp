@@ -54,6 +54,18 @@ TEST_F(SavingTest, EveryKindOfChangeReachesTheBoundFileWithoutASaveCommand) {
         {"the active album", [&] { project.set_active_album("Later"); }},
         {"the destination", [&] { AppEvents::project_set_destination({"/out"}); }},
         {"an analysis mark", [&] { project.add_to_list("review_required", "/photos/src/d.jpg"); }},
+        {"a batch", [&] { project.add_selected_photos_2_album("Trip", {"/photos/src/a.jpg", "/photos/src/b.jpg"}); }},
+        {"a renamed album", [&] { project.edit_album_name("Later", "Then"); }},
+        {"a photo out of its album", [&] { project.remove_album_photo("Trip", "/photos/src/a.jpg"); }},
+        {"a deleted album", [&] { project.remove_album("Then"); }},
+        {"a decision taken back",
+         [&] {
+             AppEvents::reject_photo({"/photos/src/e.jpg"});
+             AppEvents::edit_undo();
+         }},
+        {"photos forgotten", [&] { project.forget_photos({"/photos/src/c.jpg"}); }},
+        {"the analysis reset", [&] { project.reset_analysis(); }},
+        {"a key of another program", [&] { project.set("note", "kept as it is"); }},
     };
     for (const auto& [name, change] : changes) {
         SCOPED_TRACE(name);

@@ -22,9 +22,9 @@ std::string missing_settings_path() {
 
 }  // namespace
 
-TEST(Translations, BothLanguagesHoldThe141KeysInOneOrder) {
+TEST(Translations, BothLanguagesHoldThe146KeysInOneOrder) {
     const auto& rows = translation_rows();
-    EXPECT_EQ(rows.size(), 141u);
+    EXPECT_EQ(rows.size(), 146u);
     std::set<std::string> keys;
     for (const auto& row : rows) {
         EXPECT_TRUE(keys.insert(row.key).second) << "repeated key " << row.key;
@@ -38,7 +38,7 @@ TEST(Translations, BothLanguagesHoldThe141KeysInOneOrder) {
 
 TEST(Translations, TextsKeepTheRulesCallersRelyOn) {
     const std::set<std::string> mnemonic = {"file", "new_project", "open_project", "open_recent", "save",
-                                            "save_as", "exit", "edit", "reset", "view", "tools", "help",
+                                            "save_as", "exit", "edit", "undo", "redo", "reset", "view", "tools", "help",
                                             "show_shortcuts"};
     const std::set<std::string> trailing_blank = {"photo_status_label", "photo_info_label", "folder_info_label"};
     const std::set<std::string> with_zwnj = {"show_shortcuts", "directories", "albums_for_photo", "shortcut",

@@ -69,13 +69,13 @@ TEST(ShortcutsManager, ShippedFileAnswersOnlyToExactModifiers) {
     EXPECT_EQ(shortcuts.get_action_for_key('S'), "action_select_photo");
 }
 
-TEST(ShortcutsManager, UnderstandsAllThirteenKeyTextsAndNothingElse) {
+TEST(ShortcutsManager, UnderstandsAllSixteenKeyTextsAndNothingElse) {
     const TempDir dir("shortcuts");
     std::string content = "{\"all\": {";
     for (const auto& [text, chord] : ShortcutsManager::KEY_MAP) content += "\"" + text + "\": \"do " + text + "\",";
     content += "\"Left Click\": \"action_select_photo\", \"ctrl+s\": \"lower\", \"Ctrl+Q\": \"exit\"}}";
     const ShortcutsManager shortcuts(write_file(dir, "all.json", content));
-    EXPECT_EQ(ShortcutsManager::KEY_MAP.size(), 13u);
+    EXPECT_EQ(ShortcutsManager::KEY_MAP.size(), 16u);
     for (const auto& [text, chord] : ShortcutsManager::KEY_MAP) {
         EXPECT_EQ(shortcuts.get_action_for_key(chord.key_code, chord.modifiers), "do " + text);
     }

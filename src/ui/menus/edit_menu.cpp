@@ -6,6 +6,9 @@ namespace orvanta {
 
 EditMenu::EditMenu(wxFrame& main_window, Languages& languages, MenuPhotoSources photo_sources)
     : TranslatedMenu(main_window, languages), _photo_sources(std::move(photo_sources)) {
+    append_item(*this, MenuIDs::undo, "undo", "Ctrl+Z");
+    append_item(*this, MenuIDs::redo, "redo", "Ctrl+Shift+Z");
+    AppendSeparator();
     append_item(*this, MenuIDs::reset, "reset");
     AppendSeparator();
     append_item(*this, MenuIDs::select_checked, "select_checked");
@@ -18,12 +21,18 @@ EditMenu::EditMenu(wxFrame& main_window, Languages& languages, MenuPhotoSources 
 }
 
 void EditMenu::bind_events() {
+    bind_command(MenuIDs::undo, &EditMenu::on_undo);
+    bind_command(MenuIDs::redo, &EditMenu::on_redo);
     bind_command(MenuIDs::reset, &EditMenu::on_reset);
     bind_command(MenuIDs::select_checked, &EditMenu::on_select_checked);
     bind_command(MenuIDs::reject_checked, &EditMenu::on_reject_checked);
     bind_command(MenuIDs::remove_from_album, &EditMenu::on_remove_from_album);
     bind_command(MenuIDs::clean_missing, &EditMenu::on_clean_missing);
 }
+
+void EditMenu::on_undo(wxCommandEvent&) { AppEvents::edit_undo(); }
+
+void EditMenu::on_redo(wxCommandEvent&) { AppEvents::edit_redo(); }
 
 void EditMenu::on_reset(wxCommandEvent&) { AppEvents::edit_reset(); }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The Edit menu: reset, and the three commands on the grid's checked photos
+// The Edit menu: undo and redo (the main window enables them), reset, and the three commands on the grid's checked photos
 // ("Select Checked", "Reject Checked", "Remove from Album"), which act exactly as
 // the grid's context menu does: publish the checked photos (even none), then
 // clear the checks. User-interface thread only.
@@ -13,6 +13,8 @@ class EditMenu : public TranslatedMenu {
 public:
     EditMenu(wxFrame& main_window, Languages& languages, MenuPhotoSources photo_sources);
 
+    void on_undo(wxCommandEvent& event);
+    void on_redo(wxCommandEvent& event);
     void on_reset(wxCommandEvent& event);
     void on_select_checked(wxCommandEvent& event);
     void on_reject_checked(wxCommandEvent& event);
