@@ -14,6 +14,7 @@
 #include "fake_dialogs.h"
 #include "gui_test_support.h"
 #include "key_actions.h"
+#include "live_window_fixture.h"
 #include "main_window.h"
 #include "model/project_manager.h"
 #include "temp_home.h"
@@ -30,25 +31,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class KeyboardTest : public ::testing::Test {
+class KeyboardTest : public LiveWindowTest {
 protected:
     void SetUp() override {
-        EventBus::instance().clear();
-        window = new MainWindow(dialogs, test_eye_check());
-        window->Show();
-        ASSERT_TRUE(pump_until([&] { return window->IsShownOnScreen() && window->IsActive(); }));
+        LiveWindowTest::SetUp();
         photos().on_photos_found({"/s/a.jpg", "/s/b.jpg", "/s/c.jpg"});
         ASSERT_TRUE(pump_until([&] { return photos().current_index == 0; }));
-        window->photo_panel->SetFocus();
-        pump_for(100ms);
+        focus_photo();
     }
-    void TearDown() override {
-        if (window) window->Destroy();
-        pump_for(100ms);
-        EventBus::instance().clear();
-    }
-    PhotoManager& photos() { return window->photo_list(); }
-    ProjectManager& project() { return window->project(); }
     void press(int key, int modifiers = wxMOD_NONE) {
         sim.Char(key, modifiers);
         pump_for(150ms);
@@ -86,10 +76,6 @@ protected:
         return found;
     }
 
-    TempHome home;
-    FakeDialogs dialogs;
-    MainWindow* window = nullptr;
-    wxUIActionSimulator sim;
 };
 
 }  // namespace

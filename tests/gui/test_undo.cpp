@@ -9,15 +9,8 @@
 
 #include <wx/menu.h>
 #include <wx/textctrl.h>
-#include <wx/uiaction.h>
 
-#include "controllers/photo_manager.h"
-#include "fake_dialogs.h"
-#include "gui_test_support.h"
-#include "main_window.h"
-#include "model/project_manager.h"
-#include "temp_home.h"
-#include "test_eye_check.h"
+#include "live_window_fixture.h"
 #include "ui/menu_ids.h"
 #include "widgets/photo_panel.h"
 #include "widgets/right_panel.h"
@@ -28,23 +21,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class UndoTest : public ::testing::Test {
+class UndoTest : public LiveWindowTest {
 protected:
     void SetUp() override {
-        EventBus::instance().clear();
-        window = new MainWindow(dialogs, test_eye_check());
-        window->Show();
-        ASSERT_TRUE(pump_until([&] { return window->IsShownOnScreen() && window->IsActive(); }));
-        window->photo_panel->SetFocus();
-        pump_for(100ms);
+        LiveWindowTest::SetUp();
+        focus_photo();
     }
-    void TearDown() override {
-        if (window) window->Destroy();
-        pump_for(100ms);
-        EventBus::instance().clear();
-    }
-    PhotoManager& photos() { return window->photo_list(); }
-    ProjectManager& project() { return window->project(); }
     // Shows `all` under `filter` and waits for the list.
     void show(const PhotoList& all, PhotoViewOptions filter) {
         photos().on_photos_found(all);
@@ -73,11 +55,6 @@ protected:
         window->ProcessWindowEvent(event);
         ASSERT_TRUE(pump_until([&] { return photos().is_settled(); }));
     }
-
-    TempHome home;
-    FakeDialogs dialogs;
-    MainWindow* window = nullptr;
-    wxUIActionSimulator sim;
 };
 
 }  // namespace
