@@ -30,6 +30,10 @@
 // meanwhile ("photo.filter_changed") is recomputed once the pending list has
 // landed, so that its position rules start from the photo the user sees.
 //
+// A scan can be cancelled ("cancel.task", the abort button of its progress
+// dialog): its thread stops at the next directory entry, its result is dropped,
+// and the photo list stays as it was before the scan.
+//
 // Beyond a plain load of the current photo, the next and the previous viewable
 // photo are decoded in the background once the current one is shown, and at most
 // MAX_DECODED_PHOTOS decoded photos are kept, so that stepping to a neighbour
@@ -38,6 +42,7 @@
 #include <wx/bitmap.h>
 #include <wx/gdicmn.h>
 
+#include <atomic>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -92,6 +97,15 @@ public:
     void load_photos(const std::optional<std::string>& source_dir = std::nullopt);
     // Takes a scan's list and recomputes the view.
     void on_photos_found(PhotoList found);
+    // Stops the scan under way, if any, and keeps the photo list as it was.
+    void cancel_scan();
+    // Called on the scan thread before each directory entry is looked at, with
+    // a test of whether the scan has been told to stop. Lets tests make a scan
+    // as slow as a network folder; set before the scan starts.
+    using ScanHook = std::function<void(const std::function<bool()>& stopping)>;
+    void set_scan_hook(ScanHook hook) { _scan_hook = std::move(hook); }
+    // Background threads of this controller still running.
+    std::size_t background_work() const { return _background.running(); }
     // Stores `filter_type` as the view filter when given, then recomputes the shown
     // list in the background under the filter in force.
     void update_viewable_photos(std::optional<PhotoViewOptions> filter_type = std::nullopt);
@@ -160,6 +174,9 @@ private:
     bool _recompute_pending = false;
     // The photo that a step made while the list was pending moved to.
     std::optional<std::string> _stepped_to;
+    // Raised to stop the scan under way; each scan has its own.
+    std::shared_ptr<std::atomic<bool>> _scan_cancel;
+    ScanHook _scan_hook;
     std::deque<std::function<void()>> _waiting;
     bool _running_waiting = false;
     // The load that waits for a background decode, if any.
