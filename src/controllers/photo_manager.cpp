@@ -65,6 +65,7 @@ void PhotoManager::load_photos(const std::optional<std::string>& source_dir) {
     // A scan still under way is superseded: its list would be dropped anyway.
     if (_scan_cancel) *_scan_cancel = true;
     _scan_cancel.reset();
+    _resume_index.reset();
     _scan_pending = source_dir && !source_dir->empty();
     if (!_scan_pending) {
         _set_all_photos({});
@@ -91,12 +92,21 @@ void PhotoManager::cancel_scan() {
     if (!_scan_pending) return;
     ++_scan_request_id;
     _scan_pending = false;
+    _resume_index.reset();
     if (_scan_cancel) *_scan_cancel = true;
     _scan_cancel.reset();
     log().info("Photo scan cancelled; the photo list stays as it was.");
     // Keys that waited for the new list act on the list that stays.
     _run_waiting();
 }
+
+void PhotoManager::resume_at(std::int64_t index) {
+    if (!_scan_pending) return;
+    _resume_index = index;
+    _stepped_to.reset();
+}
+
+std::int64_t PhotoManager::position_to_save() const { return _resume_index.value_or(current_index); }
 
 void PhotoManager::_set_all_photos(PhotoList photos) {
     _all_photos_index.clear();
@@ -150,6 +160,15 @@ void PhotoManager::on_viewable_photos_updated(PhotoList shown) {
 }
 
 void PhotoManager::_place_current() {
+    // A reopened project goes back to where it was left, once its scan has landed.
+    if (_resume_index && !_scan_pending) {
+        const std::int64_t wanted = *_resume_index;
+        _resume_index.reset();
+        _stepped_to.reset();
+        current_index =
+            n_viewable_photos == 0 ? -1 : static_cast<int>(std::clamp<std::int64_t>(wanted, 0, n_viewable_photos - 1));
+        return;
+    }
     if (_stepped_to) {
         const auto found = std::find(viewable_photos.begin(), viewable_photos.end(), *_stepped_to);
         _stepped_to.reset();

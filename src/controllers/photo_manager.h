@@ -30,6 +30,9 @@
 // meanwhile ("photo.filter_changed") is recomputed once the pending list has
 // landed, so that its position rules start from the photo the user sees.
 //
+// A project reopened where it was left asks, with resume_at(), for the position
+// it was saved at; that position is taken once the scan's list has arrived.
+//
 // A scan can be cancelled ("cancel.task", the abort button of its progress
 // dialog): its thread stops at the next directory entry, its result is dropped,
 // and the photo list stays as it was before the scan.
@@ -44,6 +47,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -99,6 +103,14 @@ public:
     void on_photos_found(PhotoList found);
     // Stops the scan under way, if any, and keeps the photo list as it was.
     void cancel_scan();
+    // While a scan is under way: once its list is shown, the current photo is the
+    // one at `index`, clamped to the list (past the end the last photo, below 0
+    // the first). Without a scan under way, nothing. A later load_photos() forgets it.
+    void resume_at(std::int64_t index);
+    // The position to store as the project's "last_index": current_index, or the
+    // position still waiting for its scan, so that a save meanwhile keeps it.
+    std::int64_t position_to_save() const;
+
     // Called on the scan thread before each directory entry is looked at, with
     // a test of whether the scan has been told to stop. Lets tests make a scan
     // as slow as a network folder; set before the scan starts.
@@ -174,6 +186,8 @@ private:
     bool _recompute_pending = false;
     // The photo that a step made while the list was pending moved to.
     std::optional<std::string> _stepped_to;
+    // The position to show once the pending scan's list is there.
+    std::optional<std::int64_t> _resume_index;
     // Raised to stop the scan under way; each scan has its own.
     std::shared_ptr<std::atomic<bool>> _scan_cancel;
     ScanHook _scan_hook;

@@ -1,6 +1,7 @@
 // The folder scan under its progress dialog in a real main window: the dialog's
 // elapsed time runs although the scan sends no updates, its Cancel button stops
-// the scan and keeps the photo list that was shown.
+// the scan and keeps the photo list that was shown, and the window closes while
+// a scan runs without waiting for it.
 
 #include <gtest/gtest.h>
 
@@ -81,4 +82,28 @@ TEST_F(ScanProgressTest, CancelStopsTheScanAndTheListOnShowStays) {
     EXPECT_EQ(photos().current_index, 1);
     EXPECT_TRUE(photos().is_settled());
     EXPECT_TRUE(window->IsEnabled()) << "the dialog's hold on the window outlived it";
+}
+
+// The close saves the project and goes, with the scan held in a folder: the
+// scan notices and ends at the entry where it was, and the saved position is
+// the one the project was about to show.
+TEST_F(ScanProgressTest, TheWindowClosesWhileAScanRunsAndTheScanStops) {
+    const std::string path = (projects / "slow.json").string();
+    write_bytes(path, OrderedJson{{"source_directory", slow_folder.string()}, {"last_index", 7}}.dump());
+    AppEvents::file_open({path});
+    ASSERT_EQ(window->project().project_path(), path);
+    ASSERT_TRUE(dialogs.messages.empty());
+    ASSERT_TRUE(dialog_up());
+
+    LogCapture log_lines;
+    wxWeakRef<MainWindow> alive(window);
+    window->Close();
+    ASSERT_TRUE(pump_until([&] { return !alive; }));
+    window = nullptr;
+    EXPECT_TRUE(gate->saw_stop());
+    EXPECT_EQ(gate->entries(), 1) << "the scan went on after the window closed";
+    EXPECT_FALSE(log_lines.contains("did not stop in time")) << log_lines.text();
+    ProjectManager saved;
+    ASSERT_TRUE(saved.load_project(path));
+    EXPECT_EQ(saved.get("last_index"), 7);
 }
