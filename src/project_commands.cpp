@@ -148,6 +148,9 @@ void ProjectCommands::on_reset() {
     _project_manager.reset_data();
     // A reset starts afresh on purpose: unsaved work kept from before is let go.
     _saver.discard_recovery();
+    // The folders and albums of the side panel show the fresh project; the
+    // counts and the status follow when the emptied list arrives.
+    AppEvents::ui_refresh();
     _photo_manager.load_photos();
 }
 

@@ -50,6 +50,8 @@ public:
     // Turns into Save As while the project is bound to no file.
     void on_save();
     void on_save_as();
+    // Starts afresh: no project file, no folders, only the "Default" album; every
+    // block of the side panel shows it at once ("ui.refresh").
     void on_reset();
     void on_set_source(const SourceDirPayload& payload);
     void on_set_destination(const DestDirPayload& payload);
