@@ -1,5 +1,7 @@
 #include "controllers/selection_controller.h"
 
+#include <algorithm>
+
 #include "controllers/photo_manager.h"
 #include "model/project_manager.h"
 
@@ -18,6 +20,13 @@ SelectionController::SelectionController(ProjectManager& project_manager, PhotoM
         [this](const PhotosPayload& p) { reject_photos(p.photos); });
 }
 
+bool SelectionController::_can_select() const {
+    const std::vector<std::string> names = _project_manager.album_names();
+    if (std::find(names.begin(), names.end(), _project_manager.active_album()) != names.end()) return true;
+    AppEvents::photo_select_refused();
+    return false;
+}
+
 std::string SelectionController::_target(const std::optional<std::string>& photo_path) const {
     if (photo_path && !photo_path->empty()) return *photo_path;
     return _photo_manager.get_current_photo();
@@ -25,7 +34,7 @@ std::string SelectionController::_target(const std::optional<std::string>& photo
 
 void SelectionController::select_photo(const std::optional<std::string>& photo_path) {
     const std::string target = _target(photo_path);
-    if (target.empty()) return;
+    if (target.empty() || !_can_select()) return;
     _project_manager.add_active_album_photo(target);
     AppEvents::photo_status_changed();
     AppEvents::photo_next();
@@ -40,7 +49,7 @@ void SelectionController::reject_photo(const std::optional<std::string>& photo_p
 }
 
 void SelectionController::select_photos(const std::optional<PhotoList>& photos) {
-    if (!photos || photos->empty()) return;
+    if (!photos || photos->empty() || !_can_select()) return;
     _project_manager.add_selected_photos_2_active_album(*photos);
     AppEvents::photo_status_changed();
 }

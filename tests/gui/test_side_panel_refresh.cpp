@@ -1,5 +1,6 @@
 // The side panel in a real main window keeps up with commands that change much
-// at once: Reset shows the fresh project in every block.
+// at once: Reset shows the fresh project in every block, and a select that
+// finds no album to go into says so in the status block and stays on the photo.
 
 #include <gtest/gtest.h>
 
@@ -116,4 +117,48 @@ TEST_F(SidePanelRefreshTest, ResetShowsTheFreshProjectInEveryBlock) {
     EXPECT_EQ(utf8(panel().status_block->photo_status_label->GetLabel()), "Photo: -");
     EXPECT_TRUE(panel().status_block->photo_info_label->GetLabel().empty());
     save_screenshot(window, "side_panel_after_reset");
+}
+
+TEST_F(SidePanelRefreshTest, ASelectWithNoActiveAlbumSaysSoAndStaysOnThePhoto) {
+    StatusBlock& status = *panel().status_block;
+    EXPECT_FALSE(status.notice_label->IsShown());
+    // The first photo undecided, in a project whose active album names none of its albums.
+    window->project().remove_album_photo("Trip", photo_paths[0]);
+    AppEvents::photo_status_changed();
+    window->project().set_active_album("Gone");
+    window->photo_panel->SetFocus();
+
+    key('S');
+    pump_for(300ms);
+    EXPECT_EQ(photos().current_index, 0) << "moved on without a decision";
+    EXPECT_EQ(window->project().get_album_photos("Default"), PhotoList{});
+    EXPECT_EQ(window->project().get_album_photos("Trip"), PhotoList{photo_paths[1]});
+    EXPECT_EQ(utf8(status.photo_status_label->GetLabel()), "Photo: Pending");
+    EXPECT_TRUE(status.notice_label->IsShownOnScreen());
+    EXPECT_EQ(unwrapped(status.notice_label),
+              "Cannot select: no album is active. Choose or add one in Album Management.");
+    EXPECT_EQ(status.notice_label->GetForegroundColour(), get_theme_settings(window->settings().theme()).at("red"));
+    // Wrapped into the panel, not cut off at its edge.
+    EXPECT_NE(status.notice_label->GetLabelText().Find('\n'), wxNOT_FOUND);
+    EXPECT_LE(status.notice_label->GetScreenRect().GetRight(), status.frame_box()->GetScreenRect().GetRight());
+    pump_for(200ms);
+    save_screen_area(status.GetScreenRect(), "status_block_select_refused");
+
+    window->translations().set_language("ka");
+    AppEvents::language_changed({"ka"});
+    EXPECT_EQ(unwrapped(status.notice_label),
+              "ಆಯ್ಕೆ ಮಾಡಲಾಗದು: ಯಾವುದೇ ಆಲ್ಬಮ್ ಸಕ್ರಿಯವಾಗಿಲ್ಲ. ಆಲ್ಬಮ್ ನಿರ್ವಹಣೆಯಲ್ಲಿ ಒಂದನ್ನು ಆರಿಸಿ ಅಥವಾ ಸೇರಿಸಿ.");
+    pump_for(300ms);
+    save_screen_area(status.GetScreenRect(), "status_block_select_refused_ka");
+    window->translations().set_language("en");
+    AppEvents::language_changed({"en"});
+
+    // Choosing an album takes the notice away; the select then goes through and moves on.
+    choose_entry(panel().album_block->album_choice, 0, wxEVT_CHOICE);
+    ASSERT_TRUE(settled());
+    EXPECT_FALSE(status.notice_label->IsShown());
+    key('S');
+    ASSERT_TRUE(pump_until([&] { return photos().current_index == 1; }));
+    EXPECT_EQ(window->project().get_album_photos("Default"), PhotoList{photo_paths[0]});
+    EXPECT_FALSE(status.notice_label->IsShown());
 }
