@@ -53,6 +53,8 @@ void AlbumController::on_delete_album(const std::optional<std::string>& name) {
     const auto remaining = _project_manager.album_names();
     if (was_active && !remaining.empty()) _project_manager.set_active_album(remaining.front());
     AppEvents::album_list_updated();
+    // Its photos may be pending now, and another album may be the active one.
+    AppEvents::photo_status_changed();
 }
 
 void AlbumController::set_active_album(const std::optional<std::string>& name) {

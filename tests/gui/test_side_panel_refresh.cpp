@@ -1,6 +1,7 @@
 // The side panel in a real main window keeps up with commands that change much
-// at once: Reset shows the fresh project in every block, and a select that
-// finds no album to go into says so in the status block and stays on the photo.
+// at once: Reset shows the fresh project in every block, deleting an album
+// updates the counts and the grid at once, and a select that finds no album to
+// go into says so in the status block and stays on the photo.
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,27 @@ TEST_F(SidePanelRefreshTest, ResetShowsTheFreshProjectInEveryBlock) {
     EXPECT_EQ(utf8(panel().status_block->photo_status_label->GetLabel()), "Photo: -");
     EXPECT_TRUE(panel().status_block->photo_info_label->GetLabel().empty());
     save_screenshot(window, "side_panel_after_reset");
+}
+
+TEST_F(SidePanelRefreshTest, DeletingAnAlbumUpdatesTheCountsAndTheGridAtOnce) {
+    // The grid shows the active album's photos.
+    AppEvents::photo_filter_changed({PhotoViewOptions::SELECTED});
+    AppEvents::view_grid_toggle({true});
+    ASSERT_TRUE(settled());
+    GridPanel& grid = *window->photo_panel->grid_panel;
+    EXPECT_EQ(grid.photos(), (PhotoList{photo_paths[0], photo_paths[1]}));
+
+    dialogs.message_answers.push_back(wxYES);
+    ASSERT_TRUE(press(panel().album_block->delete_album_btn));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].caption, "Confirm Delete");
+    // Trip's photos are pending now: counted so before anything else happens.
+    EXPECT_EQ(counts(), "3 0 1 1 2 ");
+    EXPECT_EQ(album_entries(), (Names{"Default", "chosen:Default"}));
+    // Default, the active album now, holds nothing.
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(grid.photos().empty());
+    EXPECT_EQ(photos().n_viewable_photos, 0);
 }
 
 TEST_F(SidePanelRefreshTest, ASelectWithNoActiveAlbumSaysSoAndStaysOnThePhoto) {

@@ -298,9 +298,10 @@ TEST_F(CullingTest, DeletingTheActiveAlbumHandsOverToTheFirstRemaining) {
     AppEvents::select_photo({"/s/b.jpg"});
     EXPECT_EQ(project.get_album_photos("New"), PhotoList{"/s/b.jpg"});
 
-    // The select with no album left is refused and stays.
-    EXPECT_EQ(topics, (Names{"albums", "albums", "status", "next", "albums", "refused", "albums", "status",
-                             "next"}));
+    // Every delete also tells that statuses may have changed; the select with no
+    // album left is refused and stays.
+    EXPECT_EQ(topics, (Names{"albums", "status", "albums", "status", "status", "next", "albums", "status",
+                             "refused", "albums", "status", "next"}));
     topics.clear();
     AppEvents::album_delete({""});
     EXPECT_TRUE(topics.empty());
