@@ -165,8 +165,9 @@ void PhotoManager::_place_current() {
         const std::int64_t wanted = *_resume_index;
         _resume_index.reset();
         _stepped_to.reset();
-        current_index =
-            n_viewable_photos == 0 ? -1 : static_cast<int>(std::clamp<std::int64_t>(wanted, 0, n_viewable_photos - 1));
+        current_index = n_viewable_photos == 0
+                            ? -1
+                            : static_cast<int>(std::clamp<std::int64_t>(wanted, 0, n_viewable_photos - 1));
         return;
     }
     if (_stepped_to) {

@@ -40,7 +40,8 @@ protected:
         const fs::path data = ORVANTA_TEST_DATA;
         for (const auto& [folder, name] : std::vector<std::pair<std::string, std::string>>{
                  {"Holidays", "astronaut.png"}, {"Holidays", "coffee.png"}, {"Work", "chelsea.png"}}) {
-            ASSERT_TRUE(fs::exists(data / name)) << "missing test photo " << (data / name) << " (run scripts/setup)";
+            ASSERT_TRUE(fs::exists(data / name))
+                << "missing test photo " << (data / name) << " (run scripts/setup)";
             fs::create_directories(source / folder);
             fs::copy_file(data / name, source / folder / name);
             photo_paths.push_back((source / folder / name).string());
@@ -51,7 +52,8 @@ protected:
                     OrderedJson{{"source_directory", source.string()},
                                 {"destination_directory", destination.string()},
                                 {"rejected", {photo_paths[2]}},
-                                {"albums", {{"Default", OrderedJson::array()}, {"Trip", {photo_paths[0], photo_paths[1]}}}},
+                                {"albums",
+                                 {{"Default", OrderedJson::array()}, {"Trip", {photo_paths[0], photo_paths[1]}}}},
                                 {"active_album", "Trip"}}
                         .dump());
         start(project_path);
@@ -159,10 +161,12 @@ TEST_F(SidePanelRefreshTest, ASelectWithNoActiveAlbumSaysSoAndStaysOnThePhoto) {
     EXPECT_TRUE(status.notice_label->IsShownOnScreen());
     EXPECT_EQ(unwrapped(status.notice_label),
               "Cannot select: no album is active. Choose or add one in Album Management.");
-    EXPECT_EQ(status.notice_label->GetForegroundColour(), get_theme_settings(window->settings().theme()).at("red"));
+    EXPECT_EQ(status.notice_label->GetForegroundColour(),
+              get_theme_settings(window->settings().theme()).at("red"));
     // Wrapped into the panel, not cut off at its edge.
     EXPECT_NE(status.notice_label->GetLabelText().Find('\n'), wxNOT_FOUND);
-    EXPECT_LE(status.notice_label->GetScreenRect().GetRight(), status.frame_box()->GetScreenRect().GetRight());
+    EXPECT_LE(status.notice_label->GetScreenRect().GetRight(),
+              status.frame_box()->GetScreenRect().GetRight());
     pump_for(200ms);
     save_screen_area(status.GetScreenRect(), "status_block_select_refused");
 

@@ -92,7 +92,8 @@ TEST(PhotoScanStop, AScanAskedToStopEndsEmptyWithoutItsResultLine) {
     LogCapture log_lines;
     EXPECT_TRUE(find_photos(tree.path().string(), [] { return true; }).empty());
     EXPECT_FALSE(log_lines.contains("Found")) << log_lines.text();
-    EXPECT_EQ(find_photos(tree.path().string(), [] { return false; }), PhotoList{(tree.path() / "a.jpg").string()});
+    EXPECT_EQ(find_photos(tree.path().string(), [] { return false; }),
+              PhotoList{(tree.path() / "a.jpg").string()});
 }
 
 TEST(PhotoScanStop, TheWalkStopsAtTheEntryWhereItIsToldToInsideOneLargeFolder) {

@@ -88,9 +88,11 @@ void StatusBlock::bind_events() {
     _subscriptions += AppEventSubscriptions::photo_select_refused(
         [this](const NoPayload&) { show_notice("select_no_album"); });
     _subscriptions += AppEventSubscriptions::photo_loaded([this](const NoPayload&) { clear_notice(); });
-    _subscriptions += AppEventSubscriptions::photo_status_changed([this](const NoPayload&) { clear_notice(); });
+    _subscriptions +=
+        AppEventSubscriptions::photo_status_changed([this](const NoPayload&) { clear_notice(); });
     _subscriptions += AppEventSubscriptions::album_list_updated([this](const NoPayload&) { clear_notice(); });
-    _subscriptions += AppEventSubscriptions::photo_filter_changed([this](const FilterPayload&) { clear_notice(); });
+    _subscriptions +=
+        AppEventSubscriptions::photo_filter_changed([this](const FilterPayload&) { clear_notice(); });
     // A notice wrapped for another width is wrapped again.
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
