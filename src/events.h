@@ -108,6 +108,7 @@ struct UpdateProgressPayload {
     X(PHOTO_FILTER_CHANGED, "photo.filter_changed", photo_filter_changed, FilterPayload) \
     X(PHOTO_STATUS_CHANGED, "photo.status_changed", photo_status_changed, NoPayload) \
     X(PHOTO_LIST_UPDATED, "photo.list_updated", photo_list_updated, NoPayload)     \
+    X(PHOTO_SELECT_REFUSED, "photo.select_refused", photo_select_refused, NoPayload) \
     X(VIEW_PREVIEW_SELECTED, "view.preview_selected", view_preview_selected, NoPayload) \
     X(VIEW_PREVIEW_REJECTED, "view.preview_rejected", view_preview_rejected, NoPayload) \
     X(VIEW_PREVIEW_PENDING, "view.preview_pending", view_preview_pending, NoPayload) \
@@ -212,6 +213,8 @@ struct AppEvents {
     static void photo_filter_changed(const FilterPayload& payload = {});
     static void photo_status_changed(const NoPayload& payload = {});
     static void photo_list_updated(const NoPayload& payload = {});
+    // A select found no album to go into: the active album names none.
+    static void photo_select_refused(const NoPayload& payload = {});
     static void view_preview_selected(const NoPayload& payload = {});
     static void view_preview_rejected(const NoPayload& payload = {});
     static void view_preview_pending(const NoPayload& payload = {});

@@ -58,7 +58,7 @@ MainWindow::MainWindow(DialogService& dialogs, const EyeCheck& eye_check)
     _saver = std::make_unique<ContinuousSaver>(
         *project_manager,
         (std::filesystem::path(app_config->config_path()).parent_path() / "recovery.json").string(),
-        [this] { return static_cast<std::int64_t>(photo_manager->current_index); },
+        [this] { return photo_manager->position_to_save(); },
         [this](const std::string& path, const std::string& error) {
             _dialogs.message_box(this, languages->get_text("save_failed_message", path, error),
                                  languages->get_text("save_failed_title"), wxOK | wxICON_ERROR);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include <wx/intl.h>
+#include <wx/stattext.h>
+
 namespace orvanta {
 
 namespace {
@@ -10,14 +13,35 @@ wxString text_or(const std::optional<std::string>& text, const char* fallback) {
     return wxString::FromUTF8(text && !text->empty() ? *text : std::string(fallback));
 }
 
+// The dialog's elapsed-time value: the text that follows its "Elapsed time:" caption.
+wxStaticText* elapsed_time_label(wxWindow& dialog) {
+    const wxString caption = wxGetTranslation("Elapsed time:");
+    bool after_caption = false;
+    for (wxWindow* child : dialog.GetChildren()) {
+        auto* text = dynamic_cast<wxStaticText*>(child);
+        if (!text) continue;
+        if (after_caption) return text;
+        after_caption = text->GetLabel() == caption;
+    }
+    return nullptr;
+}
+
+// As the dialog itself writes it: hours, minutes and seconds.
+wxString elapsed_text(long milliseconds) {
+    const long seconds = milliseconds / 1000;
+    return wxString::Format("%ld:%02ld:%02ld", seconds / 3600, (seconds / 60) % 60, seconds % 60);
+}
+
 }  // namespace
 
 ProgressFeedback::ProgressFeedback(wxWindow& frame) : _frame(frame) {
     _show_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { show_dialog(); });
+    _tick_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { on_tick(); });
 }
 
 ProgressFeedback::~ProgressFeedback() {
     _show_timer.Stop();
+    _tick_timer.Stop();
     destroy_dialog();
 }
 
@@ -49,8 +73,23 @@ void ProgressFeedback::show_dialog() {
     dialog->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
         if (!_key_handler || !_key_handler(event)) event.Skip();
     });
+    _shown_for.Start();
     if (_task->value > 0) dialog->Update(_task->value);
     _general_progress_dialog = dialog;
+    _tick_timer.Start(TICK_MS);
+}
+
+void ProgressFeedback::on_tick() {
+    if (!_general_progress_dialog || !_task) return;
+    if (_general_progress_dialog->WasCancelled()) {
+        on_hide_progress();
+        AppEvents::cancel_task();
+        return;
+    }
+    if (wxStaticText* elapsed = elapsed_time_label(*_general_progress_dialog)) {
+        const wxString text = elapsed_text(_shown_for.Time());
+        if (elapsed->GetLabel() != text) elapsed->SetLabel(text);
+    }
 }
 
 void ProgressFeedback::on_update_progress(const UpdateProgressPayload& payload) {
@@ -80,6 +119,7 @@ void ProgressFeedback::on_hide_progress() {
 }
 
 void ProgressFeedback::destroy_dialog() {
+    _tick_timer.Stop();
     // Deleted at once rather than at idle time: a dialog that replaces it must
     // not have its hold on the other windows undone by this one's late end.
     delete _general_progress_dialog.get();

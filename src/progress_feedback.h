@@ -7,8 +7,14 @@
 // Owned by the main window, which subscribes "show.progress", "update.progress"
 // and "hide.progress" and calls the handlers here. User-interface thread only.
 // The dialog is a child of the frame: it is destroyed here, or with the frame.
-// An abort is noticed at the next update, which then takes the dialog down and
-// publishes "cancel.task".
+// An abort is noticed at the next update, or at the latest after TICK_MS, also
+// when the task sends no updates (the folder scan); it takes the dialog down and
+// publishes "cancel.task". The elapsed time goes on in the same rhythm.
+//
+// The toolkit's dialog refreshes its elapsed time only inside its Update(),
+// which also lets the event loop run; there a posted result could replace or
+// destroy the very dialog still inside Update(). So the tick never calls it: it
+// reads the abort and writes the elapsed time without running the loop.
 //
 // Short work shows nothing: the dialog appears only once a task has run for
 // SHOW_DELAY_MS without its "hide.progress". Until then the main window takes
@@ -30,6 +36,7 @@
 #include <string>
 
 #include <wx/progdlg.h>
+#include <wx/stopwatch.h>
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
@@ -66,6 +73,7 @@ public:
 
     static constexpr int MAXIMUM = 100;
     static constexpr int SHOW_DELAY_MS = 500;
+    static constexpr int TICK_MS = 250;
     static constexpr const char* DEFAULT_TITLE = "Please wait";
     static constexpr const char* DEFAULT_MESSAGE = "Processing...";
 
@@ -79,10 +87,13 @@ private:
 
     void show_dialog();
     void destroy_dialog();
+    void on_tick();
 
     wxWindow& _frame;
     std::optional<Task> _task;
     wxTimer _show_timer;
+    wxTimer _tick_timer;
+    wxStopWatch _shown_for;  // since the dialog was created, as the dialog counts
     wxWeakRef<wxProgressDialog> _general_progress_dialog;
     // The control that had the focus before the first of a run of dialogs.
     wxWeakRef<wxWindow> _focus_before;

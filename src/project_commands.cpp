@@ -51,9 +51,16 @@ bool ProjectCommands::load_project_data(const std::string& path, std::string* er
     _app_config.set_last_project_path(path);
     // The work is in a file now; a recovery copy of earlier unbound work is stale.
     _saver.discard_recovery();
-    const std::string source = _project_manager.source_directory();
-    if (!source.empty()) AppEvents::project_set_source({source});
+    _show_project_photos();
     return true;
+}
+
+void ProjectCommands::_show_project_photos() {
+    const std::string source = _project_manager.source_directory();
+    if (source.empty()) return;
+    AppEvents::project_set_source({source});
+    // The scan has started: once its list is there, the user is back where they left off.
+    _photo_manager.resume_at(_project_manager.data().last_index);
 }
 
 void ProjectCommands::load_last_project() {
@@ -84,8 +91,7 @@ void ProjectCommands::_offer_recovery() {
     }
     log().info("Unsaved work restored from " + path);
     _project_manager.restore_unbound(std::move(*kept));
-    const std::string source = _project_manager.source_directory();
-    if (!source.empty()) AppEvents::project_set_source({source});
+    _show_project_photos();
 }
 
 void ProjectCommands::on_new_project() {
@@ -142,6 +148,9 @@ void ProjectCommands::on_reset() {
     _project_manager.reset_data();
     // A reset starts afresh on purpose: unsaved work kept from before is let go.
     _saver.discard_recovery();
+    // The folders and albums of the side panel show the fresh project; the
+    // counts and the status follow when the emptied list arrives.
+    AppEvents::ui_refresh();
     _photo_manager.load_photos();
 }
 

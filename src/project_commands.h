@@ -34,7 +34,8 @@ public:
                     ContinuousSaver& saver);
 
     // The common load steps. False when the file did not load; nothing changed
-    // then, and `error` (when given) says why.
+    // then, and `error` (when given) says why. The photo shown first is the one
+    // the project was saved at.
     bool load_project_data(const std::string& path, std::string* error = nullptr);
     // At start: offers unsaved work kept from an earlier run; otherwise reopens
     // the settings' last project if its file exists. A file that fails to load
@@ -49,6 +50,8 @@ public:
     // Turns into Save As while the project is bound to no file.
     void on_save();
     void on_save_as();
+    // Starts afresh: no project file, no folders, only the "Default" album; every
+    // block of the side panel shows it at once ("ui.refresh").
     void on_reset();
     void on_set_source(const SourceDirPayload& payload);
     void on_set_destination(const DestDirPayload& payload);
@@ -80,6 +83,9 @@ private:
     void _show_save_failure(const std::string& path, const std::string& error);
     // Asks whether to restore the recovery copy; restores it or removes it.
     void _offer_recovery();
+    // Scans the project's source folder, if it has one, and shows the photo at the
+    // project's "last_index" once the list is there.
+    void _show_project_photos();
 
     wxWindow& _frame;
     DialogService& _dialogs;

@@ -80,6 +80,8 @@ const std::vector<TranslationRow>& translation_rows() {
         {"mode_preview_review", "Mode: Previewing Review Required", "ವಿಧಾನ: ಪರಿಶೀಲನೆ ಅಗತ್ಯವಿರುವವುಗಳ ಮುನ್ನೋಟ"},
         {"photo_status_label", "Photo: ", "ಫೋಟೋ: "},
         {"photo_status_pending", "Pending", "ಬಾಕಿ"},
+        {"select_no_album", "Cannot select: no album is active. Choose or add one in Album Management.",
+         "ಆಯ್ಕೆ ಮಾಡಲಾಗದು: ಯಾವುದೇ ಆಲ್ಬಮ್ ಸಕ್ರಿಯವಾಗಿಲ್ಲ. ಆಲ್ಬಮ್ ನಿರ್ವಹಣೆಯಲ್ಲಿ ಒಂದನ್ನು ಆರಿಸಿ ಅಥವಾ ಸೇರಿಸಿ."},
         {"photo_status_selected", "Selected", "ಆಯ್ಕೆಯಾಗಿದೆ"},
         {"photo_status_rejected", "Rejected", "ತಿರಸ್ಕರಿಸಲಾಗಿದೆ"},
         {"photo_info_label", "Info: ", "ಮಾಹಿತಿ: "},

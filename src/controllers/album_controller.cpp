@@ -26,6 +26,8 @@ void delete_album(ProjectManager& project, const std::string& name) {
     const auto remaining = project.album_names();
     if (was_active && !remaining.empty()) project.set_active_album(remaining.front());
     AppEvents::album_list_updated();
+    // Its photos may be pending now, and another album may be the active one.
+    AppEvents::photo_status_changed();
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ public:
     // changes nothing. A renamed album becomes the active one.
     void on_edit_album(const std::optional<std::string>& name, const std::optional<std::string>& new_name);
     // Deletes the album; when it was active, the first remaining album takes over.
+    // Publishes "album.list_updated", then "photo.status_changed".
     void on_delete_album(const std::optional<std::string>& name);
     // Makes the album active and asks for a recompute of the shown photos.
     void set_active_album(const std::optional<std::string>& name);

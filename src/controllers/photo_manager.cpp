@@ -48,6 +48,7 @@ void PhotoManager::subscribe() {
     _subscriptions +=
         AppEventSubscriptions::photo_status_changed([this](const NoPayload&) { on_photo_status_changed(); });
     _subscriptions += AppEventSubscriptions::photo_skip_folder([this](const NoPayload&) { skip_folder(); });
+    _subscriptions += AppEventSubscriptions::cancel_task([this](const NoPayload&) { cancel_scan(); });
 }
 
 std::string PhotoManager::get_current_photo() const {
@@ -63,6 +64,10 @@ wxSize PhotoManager::current_photo_size() const {
 
 void PhotoManager::load_photos(const std::optional<std::string>& source_dir) {
     const int request = ++_scan_request_id;
+    // A scan still under way is superseded: its list would be dropped anyway.
+    if (_scan_cancel) *_scan_cancel = true;
+    _scan_cancel.reset();
+    _resume_index.reset();
     _scan_pending = source_dir && !source_dir->empty();
     if (!_scan_pending) {
         _set_all_photos({});
@@ -70,15 +75,40 @@ void PhotoManager::load_photos(const std::optional<std::string>& source_dir) {
         return;
     }
     AppEvents::show_progress({"Loading Photos", "Finding photos in source directory..."});
-    _background.start(
-        [owner = _life.watch(), this, request, folder = *source_dir](const std::atomic<bool>& stop) {
-            auto found = std::make_shared<PhotoList>(find_photos(folder, &stop));
-            if (stop) return;
-            post_to_ui(owner, [this, request, found] {
-                if (request == _scan_request_id) on_photos_found(std::move(*found));
-            });
+    _scan_cancel = std::make_shared<std::atomic<bool>>(false);
+    _background.start([owner = _life.watch(), this, request, folder = *source_dir, cancel = _scan_cancel,
+                       hook = _scan_hook](const std::atomic<bool>& stop) {
+        const std::function<bool()> stopping = [&stop, &cancel] { return stop.load() || cancel->load(); };
+        auto found = std::make_shared<PhotoList>(find_photos(folder, [&] {
+            if (hook) hook(stopping);
+            return stopping();
+        }));
+        if (stopping()) return;
+        post_to_ui(owner, [this, request, found] {
+            if (request == _scan_request_id) on_photos_found(std::move(*found));
         });
+    });
 }
+
+void PhotoManager::cancel_scan() {
+    if (!_scan_pending) return;
+    ++_scan_request_id;
+    _scan_pending = false;
+    _resume_index.reset();
+    if (_scan_cancel) *_scan_cancel = true;
+    _scan_cancel.reset();
+    log().info("Photo scan cancelled; the photo list stays as it was.");
+    // Keys that waited for the new list act on the list that stays.
+    _run_waiting();
+}
+
+void PhotoManager::resume_at(std::int64_t index) {
+    if (!_scan_pending) return;
+    _resume_index = index;
+    _stepped_to.reset();
+}
+
+std::int64_t PhotoManager::position_to_save() const { return _resume_index.value_or(current_index); }
 
 void PhotoManager::_set_all_photos(PhotoList photos) {
     _all_photos_index.clear();
@@ -132,6 +162,16 @@ void PhotoManager::on_viewable_photos_updated(PhotoList shown) {
 }
 
 void PhotoManager::_place_current() {
+    // A reopened project goes back to where it was left, once its scan has landed.
+    if (_resume_index && !_scan_pending) {
+        const std::int64_t wanted = *_resume_index;
+        _resume_index.reset();
+        _stepped_to.reset();
+        current_index = n_viewable_photos == 0
+                            ? -1
+                            : static_cast<int>(std::clamp<std::int64_t>(wanted, 0, n_viewable_photos - 1));
+        return;
+    }
     if (_stepped_to) {
         const auto found = std::find(viewable_photos.begin(), viewable_photos.end(), *_stepped_to);
         _stepped_to.reset();

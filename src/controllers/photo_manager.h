@@ -30,6 +30,13 @@
 // meanwhile ("photo.filter_changed") is recomputed once the pending list has
 // landed, so that its position rules start from the photo the user sees.
 //
+// A project reopened where it was left asks, with resume_at(), for the position
+// it was saved at; that position is taken once the scan's list has arrived.
+//
+// A scan can be cancelled ("cancel.task", the abort button of its progress
+// dialog): its thread stops at the next directory entry, its result is dropped,
+// and the photo list stays as it was before the scan.
+//
 // Beyond a plain load of the current photo, the next and the previous viewable
 // photo are decoded in the background once the current one is shown, and at most
 // MAX_DECODED_PHOTOS decoded photos are kept, so that stepping to a neighbour
@@ -38,7 +45,9 @@
 #include <wx/bitmap.h>
 #include <wx/gdicmn.h>
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -92,6 +101,23 @@ public:
     void load_photos(const std::optional<std::string>& source_dir = std::nullopt);
     // Takes a scan's list and recomputes the view.
     void on_photos_found(PhotoList found);
+    // Stops the scan under way, if any, and keeps the photo list as it was.
+    void cancel_scan();
+    // While a scan is under way: once its list is shown, the current photo is the
+    // one at `index`, clamped to the list (past the end the last photo, below 0
+    // the first). Without a scan under way, nothing. A later load_photos() forgets it.
+    void resume_at(std::int64_t index);
+    // The position to store as the project's "last_index": current_index, or the
+    // position still waiting for its scan, so that a save meanwhile keeps it.
+    std::int64_t position_to_save() const;
+
+    // Called on the scan thread before each directory entry is looked at, with
+    // a test of whether the scan has been told to stop. Lets tests make a scan
+    // as slow as a network folder; set before the scan starts.
+    using ScanHook = std::function<void(const std::function<bool()>& stopping)>;
+    void set_scan_hook(ScanHook hook) { _scan_hook = std::move(hook); }
+    // Background threads of this controller still running.
+    std::size_t background_work() const { return _background.running(); }
     // Stores `filter_type` as the view filter when given, then recomputes the shown
     // list in the background under the filter in force.
     void update_viewable_photos(std::optional<PhotoViewOptions> filter_type = std::nullopt);
@@ -165,6 +191,11 @@ private:
     bool _recompute_pending = false;
     // The photo that a step made while the list was pending moved to.
     std::optional<std::string> _stepped_to;
+    // The position to show once the pending scan's list is there.
+    std::optional<std::int64_t> _resume_index;
+    // Raised to stop the scan under way; each scan has its own.
+    std::shared_ptr<std::atomic<bool>> _scan_cancel;
+    ScanHook _scan_hook;
     std::deque<std::function<void()>> _waiting;
     bool _running_waiting = false;
     // The load that waits for a background decode, if any.

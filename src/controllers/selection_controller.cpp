@@ -1,5 +1,7 @@
 #include "controllers/selection_controller.h"
 
+#include <algorithm>
+
 #include "controllers/photo_manager.h"
 #include "controllers/undo_steps.h"
 #include "model/project_manager.h"
@@ -31,6 +33,13 @@ void SelectionController::_record(const std::string& name, const PhotoPlaces& be
         [&photos, shown] { photos.show_photo(shown); });
 }
 
+bool SelectionController::_can_select() const {
+    const std::vector<std::string> names = _project_manager.album_names();
+    if (std::find(names.begin(), names.end(), _project_manager.active_album()) != names.end()) return true;
+    AppEvents::photo_select_refused();
+    return false;
+}
+
 std::string SelectionController::_target(const std::optional<std::string>& photo_path) const {
     if (photo_path && !photo_path->empty()) return *photo_path;
     return _photo_manager.get_current_photo();
@@ -38,7 +47,7 @@ std::string SelectionController::_target(const std::optional<std::string>& photo
 
 void SelectionController::select_photo(const std::optional<std::string>& photo_path) {
     const std::string target = _target(photo_path);
-    if (target.empty()) return;
+    if (target.empty() || !_can_select()) return;
     const PhotoPlaces before = _project_manager.places_of({target});
     const std::string album = _project_manager.active_album();
     _project_manager.add_active_album_photo(target);
@@ -68,7 +77,7 @@ void SelectionController::reject_photo(const std::optional<std::string>& photo_p
 }
 
 void SelectionController::select_photos(const std::optional<PhotoList>& photos) {
-    if (!photos || photos->empty()) return;
+    if (!photos || photos->empty() || !_can_select()) return;
     const PhotoPlaces before = _project_manager.places_of(*photos);
     const std::string album = _project_manager.active_album();
     _project_manager.add_selected_photos_2_active_album(*photos);

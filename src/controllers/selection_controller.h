@@ -33,6 +33,8 @@ public:
 
     // The given photo, or the current photo when none is given; nothing at all
     // when there is neither. Publishes "photo.status_changed", then "photo.next".
+    // A select while the active album names no album changes nothing, stays on
+    // the photo and publishes "photo.select_refused" (so does a batch select).
     void select_photo(const std::optional<std::string>& photo_path);
     void reject_photo(const std::optional<std::string>& photo_path);
     // Batches, in the list's order; nothing for an empty or absent list.
@@ -45,6 +47,8 @@ private:
     // again, `shown` is the photo shown when it is taken back or made again.
     void _record(const std::string& name, const PhotoPlaces& before, std::function<void()> make,
                  const std::string& shown);
+    // Whether the active album exists; publishes "photo.select_refused" when not.
+    bool _can_select() const;
     // The photo a single decision applies to; empty when there is none.
     std::string _target(const std::optional<std::string>& photo_path) const;
 

@@ -56,13 +56,19 @@ bool links_to_folder(int folder_fd, const char* name) {
 }
 
 // Adds the photos of one folder to `scan` and its sub-folders to `pending`.
-// A folder that cannot be listed adds nothing.
-void scan_folder(const std::string& folder, PhotoScan& scan, std::vector<std::string>& pending) {
+// A folder that cannot be listed adds nothing. False when `should_stop` ended it.
+bool scan_folder(const std::string& folder, PhotoScan& scan, std::vector<std::string>& pending,
+                 const ScanStop& should_stop) {
     DIR* listing = opendir(folder.c_str());
-    if (!listing) return;
+    if (!listing) return true;
     const int fd = dirfd(listing);
     bool holds_photo = false;
     while (const dirent* entry = readdir(listing)) {
+        // Asked per entry, not per folder: one folder of a slow drive can take long.
+        if (should_stop && should_stop()) {
+            closedir(listing);
+            return false;
+        }
         const char* name = entry->d_name;
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
         const EntryKind kind = kind_of(fd, *entry);
@@ -79,6 +85,7 @@ void scan_folder(const std::string& folder, PhotoScan& scan, std::vector<std::st
     }
     closedir(listing);
     if (holds_photo) ++scan.folders_with_photos;
+    return true;
 }
 
 }  // namespace
@@ -88,17 +95,16 @@ bool has_photo_extension(std::string_view name) {
            ends_with_ignoring_case(name, ".jpeg");
 }
 
-PhotoScan scan_photos(const std::string& source_dir, const std::atomic<bool>* stop) {
+PhotoScan scan_photos(const std::string& source_dir, const ScanStop& should_stop) {
     PhotoScan scan;
     struct stat info {};
     if (source_dir.empty() || stat(source_dir.c_str(), &info) != 0) return scan;
     log().info("Searching for photos in " + source_dir);
     std::vector<std::string> pending{source_dir};
     while (!pending.empty()) {
-        if (stop && stop->load()) return {};
         const std::string folder = std::move(pending.back());
         pending.pop_back();
-        scan_folder(folder, scan, pending);
+        if (!scan_folder(folder, scan, pending, should_stop)) return {};
     }
     // Byte order of UTF-8 is code-point order; std::string compares bytes unsigned.
     std::sort(scan.photos.begin(), scan.photos.end());
@@ -133,8 +139,8 @@ std::vector<std::string> photos_in_folder(const std::vector<std::string>& photos
     return in_folder;
 }
 
-std::vector<std::string> find_photos(const std::string& source_dir, const std::atomic<bool>* stop) {
-    return scan_photos(source_dir, stop).photos;
+std::vector<std::string> find_photos(const std::string& source_dir, const ScanStop& should_stop) {
+    return scan_photos(source_dir, should_stop).photos;
 }
 
 }  // namespace orvanta

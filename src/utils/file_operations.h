@@ -5,8 +5,8 @@
 // touches nothing but the file system and the log, and may run on several
 // threads at once.
 
-#include <atomic>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,12 +24,14 @@ struct PhotoScan {
 // looked at). Photo paths are the folder path joined to the name with "/", built
 // from `source_dir` as given. Logs "Searching for photos in ..." and "Found N
 // photos in M folders."; a path that is empty or names nothing gives an empty
-// scan without a log line. When `stop` is given and becomes true, the walk ends
-// early with an empty scan and without the second line.
-PhotoScan scan_photos(const std::string& source_dir, const std::atomic<bool>* stop = nullptr);
+// scan without a log line. When `should_stop` is given, it is asked before each
+// directory entry is looked at; once it says true, the walk ends there with an
+// empty scan and without the second line, however large the folder.
+using ScanStop = std::function<bool()>;
+PhotoScan scan_photos(const std::string& source_dir, const ScanStop& should_stop = {});
 
 // The sorted photo paths of scan_photos.
-std::vector<std::string> find_photos(const std::string& source_dir, const std::atomic<bool>* stop = nullptr);
+std::vector<std::string> find_photos(const std::string& source_dir, const ScanStop& should_stop = {});
 
 // The folder of a photo relative to the source folder: the directory part of the
 // photo's path below `source_dir`, empty for a photo directly in it. A photo that

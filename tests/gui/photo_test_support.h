@@ -1,10 +1,13 @@
 #pragma once
 // Helpers for tests of the photo list controller: a decoder whose calls can be
-// held back per photo (so that results arrive in an order the test chooses) and a
-// recorder of the topics the controller publishes.
+// held back per photo (so that results arrive in an order the test chooses), a
+// scan that is held at its first directory entry (a folder as slow as the test
+// wants), and a recorder of the topics the controller publishes.
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "controllers/decoded_photos.h"
+#include "controllers/photo_manager.h"
 #include "events.h"
 #include "utils/image_loader.h"
 
@@ -61,6 +65,54 @@ private:
     std::condition_variable _wake;
     std::set<std::string> _held;
     std::vector<std::string> _calls;
+};
+
+// A scan hook that holds the scan at its first directory entry until the scan
+// is told to stop or the gate is opened. It counts the entries the scan looked
+// at, so a test can tell whether the scan went on after it was told to stop.
+class ScanGate {
+public:
+    void open() {
+        std::lock_guard lock(_mutex);
+        _open = true;
+    }
+    // Whether the scan is waiting at an entry.
+    bool holding() const {
+        std::lock_guard lock(_mutex);
+        return _holding;
+    }
+    int entries() const {
+        std::lock_guard lock(_mutex);
+        return _entries;
+    }
+    // Whether the scan was told to stop while it was held.
+    bool saw_stop() const {
+        std::lock_guard lock(_mutex);
+        return _saw_stop;
+    }
+
+    // The hook keeps the gate alive: the scan thread may outlive the test's reference.
+    static PhotoManager::ScanHook hook(const std::shared_ptr<ScanGate>& gate) {
+        return [gate](const std::function<bool()>& stopping) {
+            std::unique_lock lock(gate->_mutex);
+            ++gate->_entries;
+            // The stop is a flag of the scan, not of this gate: it is looked at in short turns.
+            while (!gate->_open && !stopping()) {
+                gate->_holding = true;
+                gate->_turn.wait_for(lock, std::chrono::milliseconds(2));
+            }
+            gate->_holding = false;
+            if (stopping()) gate->_saw_stop = true;
+        };
+    }
+
+private:
+    mutable std::mutex _mutex;
+    std::condition_variable _turn;
+    bool _open = false;
+    bool _holding = false;
+    bool _saw_stop = false;
+    int _entries = 0;
 };
 
 // The photo list's topics, in the order published: "show:<title>|<message>",

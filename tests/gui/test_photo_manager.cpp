@@ -1,7 +1,8 @@
 // The photo list controller on a running event loop: the scan, the filters, the
 // position rules (also after a decision in a filtered view), work that waits for
 // the new list, stale results dropped, the kept decodes of the neighbours, Skip
-// Folder and Clean Missing, with real photos on disk.
+// Folder and Clean Missing, the position a reopened project resumes at, and a
+// cancelled scan, with real photos on disk.
 
 #include <gtest/gtest.h>
 #include <wx/defs.h>
@@ -551,4 +552,86 @@ TEST_F(PhotoManagerTest, CleanMissingRemovesNothingWhenTheSourceFolderIsGone) {
     EXPECT_EQ(dialogs.messages[0].message, "The source folder is not available, so no photos were removed.");
     EXPECT_EQ(dialogs.messages[0].style, wxOK | wxICON_WARNING);
     EXPECT_EQ(project.rejected_photos(), PhotoList{photos[1]});
+}
+
+// A reopened project asks for the position it was saved at: once the scan's
+// list is shown, that photo is current, clamped to the list; a save meanwhile
+// keeps the asked position.
+TEST_F(PhotoManagerTest, AScanShowsTheResumedPositionClampedToTheList) {
+    const PhotoList samples = make_samples();
+    const std::string folder = (scratch.path() / "src").string();
+    const struct {
+        std::int64_t saved;
+        int shown;
+    } cases[] = {{2, 2}, {4, 4}, {5, 4}, {1000, 4}, {0, 0}, {-1, 0}, {-30, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("saved at " + std::to_string(c.saved));
+        // A position carried over from before, which the resumed one replaces.
+        manager->current_index = 3;
+        manager->load_photos(folder);
+        manager->resume_at(c.saved);
+        EXPECT_EQ(manager->position_to_save(), c.saved);
+        ASSERT_TRUE(pump_until([&] { return manager->is_settled(); }));
+        EXPECT_EQ(manager->current_index, c.shown);
+        EXPECT_EQ(manager->get_current_photo(), samples[static_cast<std::size_t>(c.shown)]);
+        EXPECT_EQ(manager->position_to_save(), c.shown);
+    }
+
+    // A later request forgets the asked position: a reset empties the list, and
+    // the next scan starts from the first photo.
+    manager->load_photos(folder);
+    manager->resume_at(4);
+    manager->load_photos(std::nullopt);
+    ASSERT_TRUE(pump_until([&] { return manager->is_settled(); }));
+    EXPECT_EQ(manager->current_index, -1);
+    EXPECT_EQ(manager->position_to_save(), -1);
+    manager->load_photos(folder);
+    ASSERT_TRUE(pump_until([&] { return manager->is_settled(); }));
+    EXPECT_EQ(manager->current_index, 0);
+
+    // Without a scan under way there is nothing to resume.
+    manager->resume_at(3);
+    EXPECT_EQ(manager->position_to_save(), 0);
+    manager->update_viewable_photos();
+    ASSERT_TRUE(pump_until([&] { return manager->is_settled(); }));
+    EXPECT_EQ(manager->current_index, 0);
+}
+
+// A cancelled scan stops at the directory entry where it was, its list never
+// arrives, and the list shown before stays with its position; work that waited
+// for the new list runs on the old one.
+TEST_F(PhotoManagerTest, ACancelledScanStopsWhereItIsAndTheListStaysAsItWas) {
+    const PhotoList first = make_samples("first");
+    const PhotoList second = make_samples("second");
+    scan((scratch.path() / "first").string());
+    manager->next_photo();
+    auto gate = std::make_shared<ScanGate>();
+    manager->set_scan_hook(ScanGate::hook(gate));
+    recorder->topics.clear();
+
+    manager->load_photos((scratch.path() / "second").string());
+    manager->resume_at(4);
+    bool waited = false;
+    manager->when_settled([&] { waited = true; });
+    ASSERT_TRUE(pump_until([&] { return gate->holding(); }));
+    EXPECT_FALSE(waited);
+    AppEvents::cancel_task();
+    EXPECT_TRUE(manager->is_settled());
+    EXPECT_TRUE(waited);
+    ASSERT_TRUE(pump_until([&] { return manager->background_work() == 0; }));
+    EXPECT_TRUE(gate->saw_stop());
+    EXPECT_EQ(gate->entries(), 1) << "the scan went on after it was told to stop";
+    pump_for(200ms);
+    EXPECT_EQ(manager->all_photos, first);
+    EXPECT_EQ(manager->viewable_photos, first);
+    EXPECT_EQ(manager->current_index, 1);
+    EXPECT_EQ(manager->position_to_save(), 1);
+    EXPECT_EQ(recorder->count("list"), 0);
+
+    // A cancel with no scan under way changes nothing; the next scan runs in full.
+    AppEvents::cancel_task();
+    EXPECT_EQ(manager->all_photos, first);
+    manager->set_scan_hook(nullptr);
+    scan((scratch.path() / "second").string());
+    EXPECT_EQ(manager->all_photos, second);
 }

@@ -90,9 +90,20 @@ TEST(PhotoScanStop, AScanAskedToStopEndsEmptyWithoutItsResultLine) {
     TempDir tree("scan_stop");
     write_bytes(tree.path() / "a.jpg", "x");
     LogCapture log_lines;
-    const std::atomic<bool> stop{true};
-    EXPECT_TRUE(find_photos(tree.path().string(), &stop).empty());
+    EXPECT_TRUE(find_photos(tree.path().string(), [] { return true; }).empty());
     EXPECT_FALSE(log_lines.contains("Found")) << log_lines.text();
-    const std::atomic<bool> go_on{false};
-    EXPECT_EQ(find_photos(tree.path().string(), &go_on), PhotoList{(tree.path() / "a.jpg").string()});
+    EXPECT_EQ(find_photos(tree.path().string(), [] { return false; }),
+              PhotoList{(tree.path() / "a.jpg").string()});
+}
+
+TEST(PhotoScanStop, TheWalkStopsAtTheEntryWhereItIsToldToInsideOneLargeFolder) {
+    TempDir tree("scan_stop_entry");
+    for (int i = 0; i < 40; ++i) write_bytes(tree.path() / ("p" + std::to_string(i) + ".jpg"), "x");
+    int asked = 0;
+    // Told to stop at the sixth entry of a folder of forty: no entry is looked at after it.
+    EXPECT_TRUE(find_photos(tree.path().string(), [&] { return ++asked == 6; }).empty());
+    EXPECT_EQ(asked, 6);
+    asked = 0;
+    EXPECT_EQ(find_photos(tree.path().string(), [&] { return ++asked < 0; }).size(), 40u);
+    EXPECT_GE(asked, 40);
 }

@@ -33,6 +33,8 @@ protected:
         subs += AppEventSubscriptions::photo_next([this](const NoPayload&) { topics.push_back("next"); });
         subs += AppEventSubscriptions::album_list_updated(
             [this](const NoPayload&) { topics.push_back("albums"); });
+        subs += AppEventSubscriptions::photo_select_refused(
+            [this](const NoPayload&) { topics.push_back("refused"); });
         subs += AppEventSubscriptions::photo_filter_changed([this](const FilterPayload& p) {
             topics.push_back(p.filter_type ? "filter " + std::string(to_string(*p.filter_type))
                                            : "filter none");
@@ -195,14 +197,28 @@ TEST_F(CullingTest, BatchesKeepTheirOrderAndEmptyBatchesDoNothing) {
     EXPECT_EQ(project.get_album_photos("Default"), (PhotoList{"/s/b.jpg", "/s/z.jpg"}));
 }
 
-// Selecting while the active album names no album changes nothing, yet the
-// topics still go out.
-TEST_F(CullingTest, SelectIntoAMissingActiveAlbumChangesNothing) {
+// Selecting while the active album names no album (or none at all) changes
+// nothing and says so; the view stays on the photo. A reject still goes through.
+TEST_F(CullingTest, SelectIntoAMissingActiveAlbumIsRefusedAndStaysOnThePhoto) {
     project.add_rejected_photo("/s/a.jpg");
-    project.set_active_album("Gone");
-    AppEvents::select_photo({"/s/a.jpg"});
-    EXPECT_EQ(where("/s/a.jpg"), Names{"rejected"});
+    for (const std::string active : {"Gone", ""}) {
+        SCOPED_TRACE("active album '" + active + "'");
+        topics.clear();
+        project.set_active_album(active);
+        AppEvents::select_photo({"/s/a.jpg"});
+        AppEvents::edit_select_checked({PhotoList{"/s/a.jpg", "/s/b.jpg"}});
+        EXPECT_EQ(where("/s/a.jpg"), Names{"rejected"});
+        EXPECT_TRUE(where("/s/b.jpg").empty());
+        EXPECT_EQ(topics, (Names{"refused", "refused"}));
+    }
+    topics.clear();
+    AppEvents::reject_photo({"/s/b.jpg"});
     EXPECT_EQ(topics, (Names{"status", "next"}));
+    // Nothing to decide on: nothing is said either.
+    topics.clear();
+    AppEvents::select_photo();
+    AppEvents::edit_select_checked({PhotoList{}});
+    EXPECT_TRUE(topics.empty());
 }
 
 TEST_F(CullingTest, AddingAnAlbumMakesItActiveAlsoWhenItExists) {
@@ -282,8 +298,10 @@ TEST_F(CullingTest, DeletingTheActiveAlbumHandsOverToTheFirstRemaining) {
     AppEvents::select_photo({"/s/b.jpg"});
     EXPECT_EQ(project.get_album_photos("New"), PhotoList{"/s/b.jpg"});
 
-    EXPECT_EQ(topics, (Names{"albums", "albums", "status", "next", "albums", "status", "next", "albums",
-                             "status", "next"}));
+    // Every delete also tells that statuses may have changed; the select with no
+    // album left is refused and stays.
+    EXPECT_EQ(topics, (Names{"albums", "status", "albums", "status", "status", "next", "albums", "status",
+                             "refused", "albums", "status", "next"}));
     topics.clear();
     AppEvents::album_delete({""});
     EXPECT_TRUE(topics.empty());

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <filesystem>
 
+#include <wx/scrolwin.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
@@ -65,9 +66,12 @@ void StatusBlock::initialize_ui() {
     photo_status_label->SetFont(photo_status_label->GetFont().Bold());
     photo_info_label = create_line(frame_box());
     folder_info_label = create_line(frame_box());
+    notice_label = new wxStaticText(frame_box(), wxID_ANY, wxEmptyString);
+    notice_label->Hide();
 
     frame_sizer->Add(view_mode_label, 0, wxEXPAND | wxALL, 5);
     frame_sizer->Add(photo_status_label, 0, wxEXPAND | wxALL, 5);
+    frame_sizer->Add(notice_label, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
     frame_sizer->Add(new wxStaticLine(frame_box(), wxID_ANY), 0, wxEXPAND | wxALL, 5);
     frame_sizer->Add(photo_info_label, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
     frame_sizer->Add(folder_info_label, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
@@ -81,6 +85,55 @@ void StatusBlock::bind_events() {
         AppEventSubscriptions::photo_filter_changed([this](const FilterPayload&) { update_view_mode_label(); });
     _subscriptions += AppEventSubscriptions::language_changed([this](const LangPayload&) { apply_language(); });
     _subscriptions += AppEventSubscriptions::theme_changed([this](const ThemePayload&) { apply_theme(); });
+    _subscriptions += AppEventSubscriptions::photo_select_refused(
+        [this](const NoPayload&) { show_notice("select_no_album"); });
+    _subscriptions += AppEventSubscriptions::photo_loaded([this](const NoPayload&) { clear_notice(); });
+    _subscriptions +=
+        AppEventSubscriptions::photo_status_changed([this](const NoPayload&) { clear_notice(); });
+    _subscriptions += AppEventSubscriptions::album_list_updated([this](const NoPayload&) { clear_notice(); });
+    _subscriptions +=
+        AppEventSubscriptions::photo_filter_changed([this](const FilterPayload&) { clear_notice(); });
+    // A notice wrapped for another width is wrapped again.
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        if (!_notice_key.empty() && frame_box()->GetClientSize().x != _notice_width) {
+            CallAfter([this] { if (!_notice_key.empty()) show_notice_text(); });
+        }
+    });
+}
+
+void StatusBlock::show_notice(const std::string& key) {
+    _notice_key = key;
+    show_notice_text();
+}
+
+void StatusBlock::show_notice_text() {
+    _notice_width = frame_box()->GetClientSize().x;
+    notice_label->SetLabelText(text(_notice_key));
+    // The label's borders and the frame's own edge.
+    if (_notice_width > 20) notice_label->Wrap(_notice_width - 20);
+    notice_label->Show();
+    relayout_column();
+}
+
+void StatusBlock::clear_notice() {
+    if (_notice_key.empty()) return;
+    _notice_key.clear();
+    notice_label->SetLabelText(wxEmptyString);
+    notice_label->Hide();
+    relayout_column();
+}
+
+void StatusBlock::relayout_column() {
+    InvalidateBestSize();
+    Layout();
+    wxWindow* column = GetParent();
+    if (!column) return;
+    column->Layout();
+    if (auto* scrolled = dynamic_cast<wxScrolledWindow*>(column->GetParent())) {
+        scrolled->Layout();
+        scrolled->FitInside();
+    }
 }
 
 void StatusBlock::update_all_info() {
@@ -141,6 +194,7 @@ void StatusBlock::apply_theme() {
     view_mode_label->SetForegroundColour(theme.at("fg"));
     photo_info_label->SetForegroundColour(theme.at("grey"));
     folder_info_label->SetForegroundColour(theme.at("grey"));
+    notice_label->SetForegroundColour(theme.at("red"));
     update_photo_status();
     Refresh();
 }
@@ -149,6 +203,7 @@ void StatusBlock::apply_language() {
     retitle_frame();
     Layout();
     update_all_info();
+    if (!_notice_key.empty()) show_notice_text();
 }
 
 }  // namespace orvanta

@@ -5,6 +5,10 @@
 // publishes nothing and redraws on "photo.loaded", "photo.status_changed",
 // "view.grid" and "photo.filter_changed".
 //
+// Below the status it says why a decision was not made ("photo.select_refused":
+// no active album), in the theme's red, wrapped to the block's width; the notice
+// goes once the user moves on, decides, or changes the albums or the filter.
+//
 // Its label colours ("fg", "grey" and the status colours) are set after every
 // theme walk. User-interface thread only; the references it is given outlive it.
 
@@ -32,15 +36,27 @@ public:
     void update_view_mode_label();
     void apply_theme();
     void apply_language();
+    // Shows the text of `key` as the notice; clear_notice() takes it away.
+    void show_notice(const std::string& key);
+    void clear_notice();
 
     wxStaticText* view_mode_label = nullptr;
     wxStaticText* photo_status_label = nullptr;
     wxStaticText* photo_info_label = nullptr;
     wxStaticText* folder_info_label = nullptr;
+    // Hidden while there is no notice.
+    wxStaticText* notice_label = nullptr;
 
 private:
     void initialize_ui();
     void bind_events();
+    // Sets the notice's text in the current language, wrapped to the block.
+    void show_notice_text();
+    // The block's height changed: the side panel's column is laid out again.
+    void relayout_column();
+
+    std::string _notice_key;
+    int _notice_width = 0;
 
     ProjectManager& project_manager;
     PhotoManager& photo_manager;
