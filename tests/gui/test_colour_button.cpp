@@ -10,16 +10,14 @@
 #include "utils/theme.h"
 #include "widgets/colour_button.h"
 
-// Colours in failure messages as #rrggbb.
-inline void PrintTo(const wxColour& colour, std::ostream* out) {
-    *out << colour.GetAsString(wxC2S_HTML_SYNTAX).utf8_string();
-}
-
 using namespace orvanta;
 using namespace orvanta::testing;
 using namespace std::chrono_literals;
 
 namespace {
+
+// Colours are compared as #rrggbb, so that a failure shows them.
+std::string hex(const wxColour& colour) { return colour.GetAsString(wxC2S_HTML_SYNTAX).utf8_string(); }
 
 class ColourButtonTest : public ::testing::Test {
 protected:
@@ -79,11 +77,11 @@ private:
 void expect_face(const Shot& shot, const wxColour& face, const wxColour& parent) {
     ASSERT_TRUE(shot.ok());
     const int w = shot.size().x, h = shot.size().y;
-    EXPECT_EQ(shot.at(0, 0), parent) << "top left corner";
-    EXPECT_EQ(shot.at(w - 1, h - 1), parent) << "bottom right corner";
+    EXPECT_EQ(hex(shot.at(0, 0)), hex(parent)) << "top left corner";
+    EXPECT_EQ(hex(shot.at(w - 1, h - 1)), hex(parent)) << "bottom right corner";
     for (const wxPoint p :
          {wxPoint(4, h / 2), wxPoint(w - 5, h / 2), wxPoint(w / 2, 3), wxPoint(w / 2, h - 4)})
-        EXPECT_EQ(shot.at(p.x, p.y), face) << "face at " << p.x << "," << p.y;
+        EXPECT_EQ(hex(shot.at(p.x, p.y)), hex(face)) << "face at " << p.x << "," << p.y;
 }
 
 }  // namespace
@@ -112,14 +110,14 @@ TEST_F(ColourButtonTest, DrawsItsFaceAndLabelInItsColours) {
         // Disabled: drawn dimmed towards grey, text blended into the face.
         const wxColour green(UI_THEME_COLORS::GREEN_BG);
         const wxColour dimmed = disabled->face_colour();
-        EXPECT_NE(dimmed, green);
+        EXPECT_NE(hex(dimmed), hex(green));
         EXPECT_NEAR(dimmed.Red(), green.Red() + (128 - green.Red()) * 0.55, 1.0);
         const Shot shot(disabled, "colour_button_disabled");
         expect_face(shot, dimmed, parent);
         EXPECT_EQ(shot.count(green), 0) << "the set colour is not drawn while disabled";
         EXPECT_EQ(shot.count(*wxWHITE), 0) << "nor the set text colour";
         EXPECT_GT(shot.count(disabled->text_colour()), 20) << "the label in the dimmed text colour";
-        EXPECT_EQ(disabled->GetBackgroundColour(), green) << "the colour it was given stays";
+        EXPECT_EQ(hex(disabled->GetBackgroundColour()), hex(green)) << "the colour it was given stays";
     }
     EXPECT_EQ(copy->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
     EXPECT_NE(fixed->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
@@ -155,7 +153,7 @@ TEST_F(ColourButtonTest, APressDarkensTheFaceAndAReleaseOnTheButtonClicks) {
     ASSERT_TRUE(pump_until([&] { return clicks.size() == 1; }));
     EXPECT_EQ(clicks[0].GetId(), copy->GetId());
     EXPECT_EQ(clicks[0].GetEventObject(), copy);
-    EXPECT_EQ(copy->face_colour(), sky) << "released, the face is its colour again";
+    EXPECT_EQ(hex(copy->face_colour()), hex(sky)) << "released, the face is its colour again";
     EXPECT_TRUE(copy->HasFocus()) << "a click takes the focus";
 
     // Pressed on the button but released off it: no click.

@@ -26,16 +26,14 @@
 #include "widgets/grid_panel.h"
 #include "widgets/photo_panel.h"
 
-// Colours in failure messages as #rrggbb.
-inline void PrintTo(const wxColour& colour, std::ostream* out) {
-    *out << colour.GetAsString(wxC2S_HTML_SYNTAX).utf8_string();
-}
-
 using namespace orvanta;
 using namespace orvanta::testing;
 using namespace std::chrono_literals;
 
 namespace {
+
+// Colours are compared as #rrggbb, so that a failure shows them.
+std::string hex(const wxColour& colour) { return colour.GetAsString(wxC2S_HTML_SYNTAX).utf8_string(); }
 
 void use_theme(MainWindow* window, const char* theme) {
     window->settings().set_theme(theme);
@@ -84,7 +82,7 @@ void expect_frames_and_boxes(const GridScreenshot& shot, GridPanel* grid, const 
         const wxColour& frame = colours.at(status_of_photo[static_cast<std::size_t>(i)]);
         for (const wxPoint corner : {cell + wxPoint(1, 1), cell + wxPoint(1, grid->cell_size - 2),
                                      cell + wxPoint(grid->cell_size - 2, grid->cell_size - 2)}) {
-            EXPECT_EQ(shot.at(corner), frame) << status_of_photo[static_cast<std::size_t>(i)] << " frame";
+            EXPECT_EQ(hex(shot.at(corner)), hex(frame)) << status_of_photo[static_cast<std::size_t>(i)] << " frame";
         }
 
         const wxRect box = geometry.check_box(i, grid->cols);
@@ -93,11 +91,11 @@ void expect_frames_and_boxes(const GridScreenshot& shot, GridPanel* grid, const 
         // The box's left edge, half a pixel either side of the line.
         const wxRect edge(box.x - 1, box.y + 8, 3, 16);
         if (checked.contains(i)) {
-            EXPECT_EQ(shot.at(inside.GetTopLeft()), colours.at("green")) << "a checked box is green";
+            EXPECT_EQ(hex(shot.at(inside.GetTopLeft())), hex(colours.at("green"))) << "a checked box is green";
             EXPECT_GE(shot.count(edge, *wxWHITE), 16) << "inside a white rim";
             EXPECT_GT(shot.count(inside, colours.at("green"), true), 15) << "and ticked";
         } else {
-            EXPECT_EQ(shot.at(inside.GetTopLeft()), box_face) << "an unchecked box is plain";
+            EXPECT_EQ(hex(shot.at(inside.GetTopLeft())), hex(box_face)) << "an unchecked box is plain";
             EXPECT_GE(shot.count(edge, *wxBLACK), 16) << "with a black edge";
             EXPECT_EQ(shot.count(inside, box_face, true), 0) << "and nothing in it";
         }
