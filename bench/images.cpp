@@ -5,6 +5,9 @@
 // Every benchmark works through the whole photo corpus once per iteration, so
 // the times of a figure and its anchor compare directly. Tools are started with
 // their output thrown away; vipsthumbnail runs with one thread, as our decoders do.
+// Each tool's start-up is measured apart on a tiny photo so that the runner takes
+// it out: our library starts once per program. vipsthumbnail starts once for the
+// corpus, djpeg once per photo, and the runner takes out as many start-ups as ran.
 
 #include <benchmark/benchmark.h>
 
@@ -90,11 +93,18 @@ void decode_all(benchmark::State& state, RgbImage (*load)(const std::string&, in
     state.SetItemsProcessed(state.iterations() * static_cast<long>(photos.size()));
 }
 
+// Where vipsthumbnail writes: a memory-backed folder where there is one, as our
+// loaders write nothing at all. Removed when the benchmark ends.
+fs::path tool_output_folder() {
+    std::error_code error;
+    const fs::path shm("/dev/shm");
+    const fs::path base = fs::is_directory(shm, error) && ::access(shm.c_str(), W_OK) == 0 ? shm : corpus();
+    return base / ("orvanta_bench_out_" + std::to_string(::getpid()));
+}
+
 // One vipsthumbnail process for the whole corpus; ".v" output costs no encoding.
-// Its start-up (libvips and its modules) is measured apart on a tiny photo, so
-// that the runner can take it out: our library starts once per program.
 void run_vipsthumbnail(benchmark::State& state, const std::vector<std::string>& photos, int size) {
-    const fs::path out = corpus() / "vipsthumbnail_out";
+    const fs::path out = tool_output_folder();
     fs::create_directories(out);
     std::vector<std::string> args = {"vipsthumbnail", "--size", std::to_string(size), "-o", (out / "%s.v").string()};
     args.insert(args.end(), photos.begin(), photos.end());
@@ -102,6 +112,14 @@ void run_vipsthumbnail(benchmark::State& state, const std::vector<std::string>& 
         if (!run_quietly(args, {"VIPS_CONCURRENCY=1"})) state.SkipWithError("vipsthumbnail failed (libvips-tools)");
     }
     state.SetItemsProcessed(state.iterations() * static_cast<long>(photos.size()));
+    std::error_code error;
+    fs::remove_all(out, error);
+}
+
+fs::path tiny_photo(benchmark::State& state) {
+    const fs::path tiny = corpus() / "startup" / "tiny.jpg";
+    if (!fs::exists(tiny)) state.SkipWithError("no $ORVANTA_BENCH_CORPUS/startup/tiny.jpg (run bench/run_images.sh)");
+    return tiny;
 }
 
 void vipsthumbnail_all(benchmark::State& state, int size) {
@@ -112,22 +130,33 @@ void vipsthumbnail_all(benchmark::State& state, int size) {
 void BM_Thumbnail_Orvanta(benchmark::State& state) { decode_all(state, load_thumbnail, 160); }
 void BM_Thumbnail_Vipsthumbnail(benchmark::State& state) { vipsthumbnail_all(state, 160); }
 void BM_Thumbnail_VipsthumbnailStartup(benchmark::State& state) {
-    const fs::path tiny = corpus() / "startup" / "tiny.jpg";
-    if (!fs::exists(tiny)) return state.SkipWithError("no $ORVANTA_BENCH_CORPUS/startup/tiny.jpg");
-    run_vipsthumbnail(state, {tiny.string()}, 160);
+    const fs::path tiny = tiny_photo(state);
+    if (fs::exists(tiny)) run_vipsthumbnail(state, {tiny.string()}, 160);
 }
 
 // The decode floor: libjpeg-turbo's own 1/8 scaled decode, one process per photo.
+bool run_djpeg(const std::string& photo) {
+    return run_quietly({"djpeg", "-scale", "1/8", "-outfile", "/dev/null", photo});
+}
+
 void BM_Thumbnail_Djpeg(benchmark::State& state) {
     const auto photos = corpus_photos();
     if (!have_photos(state, photos)) return;
     for (auto _ : state) {
         for (const auto& p : photos) {
-            if (!run_quietly({"djpeg", "-scale", "1/8", "-outfile", "/dev/null", p}))
-                state.SkipWithError("djpeg failed (libjpeg-turbo-progs)");
+            if (!run_djpeg(p)) state.SkipWithError("djpeg failed (libjpeg-turbo-progs)");
         }
     }
     state.SetItemsProcessed(state.iterations() * static_cast<long>(photos.size()));
+}
+
+// One djpeg process on the tiny photo: the start-up that each photo above pays.
+void BM_Thumbnail_DjpegStartup(benchmark::State& state) {
+    const fs::path tiny = tiny_photo(state);
+    if (!fs::exists(tiny)) return;
+    for (auto _ : state) {
+        if (!run_djpeg(tiny.string())) state.SkipWithError("djpeg failed (libjpeg-turbo-progs)");
+    }
 }
 
 // The grid's pool with 1 or 2 workers, thumbnailing the corpus four times over
@@ -180,6 +209,7 @@ BENCHMARK(BM_Thumbnail_Orvanta)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Thumbnail_Vipsthumbnail)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Thumbnail_VipsthumbnailStartup)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Thumbnail_Djpeg)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Thumbnail_DjpegStartup)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Thumbnail_Pool)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SingleView_Orvanta)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SingleView_Vipsthumbnail)->UseRealTime()->Unit(benchmark::kMillisecond);

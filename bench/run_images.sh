@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Photo decoding and the folder scan against vipsthumbnail, djpeg and find, on a
 # corpus made here (once): 24-megapixel JPEGs grown from the test photos with
-# grain added, and a tree of 100,000 files. Prints medians and their ratios.
+# grain added, and a tree of 100,000 files. Prints medians and their ratios; the
+# tools' start-ups are taken out, and vipsthumbnail writes into memory.
 set -euo pipefail
 corpus=${ORVANTA_BENCH_CORPUS:?}
 data=tests/data
@@ -42,7 +43,7 @@ make_photo rocket.jpg p4_rocket.jpg portrait
 make_photo motorcycle_left.png p5_motorcycle.jpg
 make_photo hubble_deep_field.jpg p6_hubble.jpg
 n_photos=$(ls "$photos"/*.jpg | wc -l)
-# A tiny photo, to time vipsthumbnail's own start-up.
+# A tiny photo, to time the start-up of vipsthumbnail and of djpeg.
 mkdir -p "$corpus/startup"
 [ -s "$corpus/startup/tiny.jpg" ] || vips black "$corpus/startup/tiny.jpg" 16 16 --bands 3
 
@@ -73,11 +74,14 @@ fi
         END {
             if (n == 0) { print "run_images: no photos measured"; exit 1 }
             start = t["BM_Thumbnail_VipsthumbnailStartup"]
+            # djpeg runs once per photo, so each photo pays its start-up once.
+            djstart = t["BM_Thumbnail_DjpegStartup"]
             ours = t["BM_Thumbnail_Orvanta"] / n
             vt = (t["BM_Thumbnail_Vipsthumbnail"] - start) / n
-            dj = t["BM_Thumbnail_Djpeg"] / n
+            dj = (t["BM_Thumbnail_Djpeg"] - n * djstart) / n
             printf "corpus: %d JPEGs of 24 MP; medians of 7 interleaved runs, in ms\n", n
-            printf "vipsthumbnail start-up (libvips and modules), taken out below: %.1f\n", start
+            printf "vipsthumbnail start-up (libvips and modules, once per run), taken out below: %.1f\n", start
+            printf "djpeg start-up (once per photo), taken out below: %.1f\n", djstart
             printf "grid thumbnail (160) per photo: orvanta %6.1f | vipsthumbnail %6.1f    -> %.2fx (goal <= 1.15x)\n", ours, vt, ratio(ours, vt)
             printf "                                orvanta %6.1f | djpeg -scale 1/8 %6.1f -> %.2fx (decode floor)\n", ours, dj, ratio(ours, dj)
             one = t["BM_Thumbnail_Pool/1"]; two = t["BM_Thumbnail_Pool/2"]

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The photo analysis: the whole check (blur + eyes) on 24-megapixel JPEGs against
-# its floor (cv::imread plus the Laplacian alone), both on four workers, and the
-# face landmarker per face on one core. Medians of 5 interleaved runs.
+# its floor (cv::imread plus the blur check's own laplacian_variance) and the
+# decode alone, all on the analysis controller's workers, and the face landmarker
+# per face on one core. Medians of 5 interleaved runs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 corpus="$ORVANTA_BENCH_CORPUS/vision"
@@ -34,9 +35,10 @@ check = per_photo_ms("BM_VisionWholeCheck")
 floor = per_photo_ms("BM_VisionFloor_ReadAndLaplacian")
 decode = per_photo_ms("BM_VisionDecodeOnly")
 face = median["BM_LandmarkerPerFace"]["real_time"]
-print(f"24-MP JPEGs, 4 workers, medians of 5:")
+workers = int(median["BM_VisionWholeCheck"].get("workers", 0))
+print(f"24-MP JPEGs, {workers} workers (the analysis controller's), medians of 5:")
 print(f"  whole check (blur, then eyes)     {1000 / check:6.2f} photos/s  ({check:7.1f} ms per photo)")
-print(f"  floor: cv::imread + Laplacian     {1000 / floor:6.2f} photos/s  ({floor:7.1f} ms per photo)")
+print(f"  floor: cv::imread + blur check    {1000 / floor:6.2f} photos/s  ({floor:7.1f} ms per photo)")
 print(f"  decode alone: cv::imread          {1000 / decode:6.2f} photos/s  ({decode:7.1f} ms per photo)")
 print(f"  whole check / floor   {check / floor:5.2f}x   (goal <= 1.30x)")
 print(f"  whole check / decode  {check / decode:5.2f}x")

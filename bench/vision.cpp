@@ -1,7 +1,10 @@
 // The photo analysis on 24-megapixel JPEGs: the whole check (blur, then eyes)
-// against its floor measured in the same run (cv::imread plus the Laplacian as
-// the blur check defines it), both on four workers as the analysis runs them;
-// and the face landmarker per face (detector plus mesh) on one core.
+// against its floor measured in the same run: cv::imread plus the blur check's
+// own laplacian_variance, so that the floor does the blur part of the work by the
+// same means as the check and the ratio shows what the eyes add. Beside it the
+// decode alone, the physical floor. All on the analysis controller's workers as
+// the analysis runs them; and the face landmarker per face (detector plus mesh)
+// on one core.
 //
 // Photos come from $ORVANTA_BENCH_CORPUS/vision/*.jpg (bench/run_vision.sh
 // makes them).
@@ -15,18 +18,16 @@
 #include <functional>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
-#include <opencv2/imgproc.hpp>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "controllers/analysis_controller.h"
 #include "utils/image_analysis.h"
 
 using namespace orvanta;
 
 namespace {
-
-constexpr int ANALYSIS_WORKERS = 4;
 
 const std::vector<std::string>& corpus() {
     static const std::vector<std::string> photos = [] {
@@ -60,7 +61,7 @@ void run_on_workers(benchmark::State& state, const std::function<void(const std:
     for (auto _ : state) {
         std::atomic<size_t> next{0};
         std::vector<std::thread> workers;
-        for (int w = 0; w < ANALYSIS_WORKERS; ++w) {
+        for (std::size_t w = 0; w < AnalysisController::WORKERS; ++w) {
             workers.emplace_back([&] {
                 for (size_t i = next++; i < photos.size(); i = next++) work(photos[i]);
             });
@@ -68,18 +69,14 @@ void run_on_workers(benchmark::State& state, const std::function<void(const std:
         for (auto& t : workers) t.join();
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(photos.size()));
+    state.counters["workers"] = static_cast<double>(AnalysisController::WORKERS);
 }
 
 void BM_VisionFloor_ReadAndLaplacian(benchmark::State& state) {
     eye_check();  // same OpenCV thread setting as the check
     run_on_workers(state, [](const std::string& path) {
-        const cv::Mat bgr = cv::imread(path, cv::IMREAD_COLOR);
-        cv::Mat grey, laplacian;
-        cv::cvtColor(bgr, grey, cv::COLOR_BGR2GRAY);
-        cv::Laplacian(grey, laplacian, CV_64F);
-        cv::Scalar mean, deviation;
-        cv::meanStdDev(laplacian, mean, deviation);
-        benchmark::DoNotOptimize(deviation[0]);
+        const double variance = laplacian_variance(cv::imread(path, cv::IMREAD_COLOR));
+        benchmark::DoNotOptimize(variance);
     });
 }
 

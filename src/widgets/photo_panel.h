@@ -72,6 +72,9 @@ public:
     const wxBitmap& displayed_bitmap() const { return _bitmap; }
     // How many times the photo has been rescaled for the screen, for tests.
     int rescale_count() const { return _rescales; }
+    // Whether a press is waiting for its timer (a single click not yet decided),
+    // for tests: they wait for the timer itself instead of for a stretch of time.
+    bool click_pending() const { return _left_timer.IsRunning() || _right_timer.IsRunning(); }
 
 private:
     void initialize_ui();

@@ -26,7 +26,10 @@ void ThumbnailLoader::load(const std::shared_ptr<Shared>& shared, const std::str
     auto image = std::make_shared<const RgbImage>(load_thumbnail(path, shared->thumbnail_size));
     shared->cache.finish(path, id, std::move(image));
     if (shared->shutting_down) return;
-    if (shared->on_stored) shared->on_stored();
+    if (shared->on_stored) {
+        ++shared->stored_calls;
+        shared->on_stored();
+    }
 }
 
 ThumbnailCache::Image ThumbnailLoader::fetch(const std::string& path) {

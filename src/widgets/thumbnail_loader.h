@@ -58,11 +58,19 @@ public:
     // Counts since construction, for tests and benchmarks.
     std::size_t loads_queued() const { return _loads_queued; }
     std::size_t loads_dropped() const { return _loads_dropped; }
+    // How many times `on_stored` has been called, counted by the workers in the
+    // state they share with this object. The pointer keeps that state alive, so a
+    // test can still read the count after the loader is gone; while any load task
+    // remains, it holds the state too (use_count() above 1).
+    std::shared_ptr<const std::atomic<std::size_t>> stored_calls() const {
+        return {_shared, &_shared->stored_calls};
+    }
 
 private:
     struct Shared {
         ThumbnailCache cache;
         std::atomic<bool> shutting_down{false};
+        std::atomic<std::size_t> stored_calls{0};
         std::function<void()> on_stored;
         int thumbnail_size = 0;
     };

@@ -48,6 +48,13 @@ public:
         return static_cast<int>(_calls.size());
     }
 
+    // How many decode tasks still hold the decoder, given `gate` as the test's own
+    // pointer and one controller owning the decoder. A task lets go of its copy of
+    // the decoder only after it has posted its result, so at 0 every decode asked
+    // for has returned and its result waits in the event loop (one more turn
+    // delivers it).
+    static long tasks_holding(const std::shared_ptr<DecodeGate>& gate) { return gate.use_count() - 2; }
+
     // The decoder keeps the gate alive: workers may outlive the test's own reference.
     static PhotoDecoder decoder(const std::shared_ptr<DecodeGate>& gate) {
         return [gate](const std::string& path, int size) {

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include <wx/menu.h>
 #include <wx/settings.h>
@@ -318,21 +320,32 @@ TEST_F(GridPanelTest, AnEmptyGridPaintsOnlyTheBackground) {
     EXPECT_TRUE(recorder.topics.empty());
 }
 
+// The grid goes while its loads of a slow photo are queued and running. The
+// loader counts its calls back to the grid where the load tasks count them, so the
+// count can be read after the grid and its loader are gone: once no task holds the
+// loader's state any more, none can call back, and none has since the grid went.
 TEST(GridPanelTeardown, DestroyingTheGridWhileLoadsRunEndsCleanly) {
     const std::string slow = test_photo("views/slow_20mp.png");
     ASSERT_TRUE(std::filesystem::exists(slow)) << slow << " is missing: run scripts/setup";
     orvanta::testing::TempHome scratch;
     const PhotoList list = linked_photos(scratch.path() / "photos", slow, 60);
     std::size_t queued = 0;
+    std::shared_ptr<const std::atomic<std::size_t>> stored_calls;
+    std::size_t calls_when_destroyed = 0;
     {
         ViewHarness view;
         view.show_photos(list);
         view.set_grid(true);
         view.grid()->Update();
         queued = view.grid()->loader().loads_queued();
+        stored_calls = view.grid()->loader().stored_calls();
         view.grid()->Destroy();
+        calls_when_destroyed = *stored_calls;
         // The harness goes now, with the frame: any repaint posted earlier finds no grid.
     }
-    pump_for(300ms);
-    EXPECT_GT(queued, 0u);
+    ASSERT_GT(queued, 0u);
+    EXPECT_LT(calls_when_destroyed, queued) << "loads were still to come when the grid went";
+    ASSERT_TRUE(pump_until([&] { return stored_calls.use_count() == 1; }, 60s))
+        << "a load task still holds the loader's state";
+    EXPECT_EQ(*stored_calls, calls_when_destroyed) << "a load called back after the grid was destroyed";
 }

@@ -250,8 +250,11 @@ TEST_F(PhotoManagerTest, AnEarlierLoadIsNeverShownAfterALaterOne) {
         AppEvents::photo_next();
         AppEvents::photo_next();
         EXPECT_EQ(manager->current_index, 2);
+        // The first decode to finish is delivered before the other is let go: it
+        // is kept then (each photo here is the current one or its neighbour).
+        const std::size_t kept = manager->decoded_photo_count();
         gate->release(photos[first_finishes_last ? 2 : 1]);
-        pump_for(200ms);
+        ASSERT_TRUE(pump_until([&] { return manager->decoded_photo_count() > kept; }));
         gate->release(photos[first_finishes_last ? 1 : 2]);
         ASSERT_TRUE(neighbours_decoded());
         pump_for(100ms);
@@ -287,8 +290,12 @@ TEST_F(PhotoManagerTest, ALoadInProgressWhenTheListEmptiesIsIgnored) {
     ASSERT_TRUE(recomputed());
     EXPECT_EQ(manager->current_index, -1);
     EXPECT_EQ(recorder->count("loaded"), 1);
+    ASSERT_EQ(DecodeGate::tasks_holding(gate), 1) << "the held decode is still running";
     gate->release(photos[0]);
-    pump_for(200ms);
+    // Its result is not kept (no photo is wanted now), so the test waits for the
+    // task itself, then lets the event loop deliver what it posted.
+    ASSERT_TRUE(pump_until([&] { return DecodeGate::tasks_holding(gate) == 0; }));
+    pump_for(0ms);
     EXPECT_EQ(recorder->count("loaded"), 1);
     EXPECT_FALSE(manager->photo_bitmap.IsOk());
     EXPECT_EQ(manager->get_current_photo(), "");

@@ -1,5 +1,6 @@
 // The single-photo view under Xvfb: what it paints, the wheel, and clicks told
-// from double clicks by the real 200 ms timers.
+// from double clicks by the real 200 ms timers. The tests wait for the timers
+// themselves (click_pending), never for a stretch of time shorter than they are.
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,14 @@ protected:
     void settle() {
         pump_for(700ms);
         recorder.topics.clear();
+    }
+    // A press sent straight to the panel's handler: no event loop turns between it
+    // and the test's next step, so the click timer cannot fire in between.
+    void press(wxEventType type) {
+        wxMouseEvent event(type);
+        event.SetEventObject(view.panel);
+        event.SetPosition(view.panel->ScreenToClient(panel_centre()));
+        view.panel->GetEventHandler()->ProcessEvent(event);
     }
     wxPoint panel_centre() const {
         return view.panel->ClientToScreen(wxPoint(view.panel->GetClientSize().x / 2, view.panel->GetClientSize().y / 2));
@@ -150,18 +159,21 @@ TEST_F(PhotoPanelTest, AClickActsAfter200MsAndADoubleClickInstead) {
     mouse.MouseMove(panel_centre());
     settle();
 
+    // The press itself decides nothing; the timer it starts does.
     // (The selection controller answers "photo.select" with "photo.next", which
     // reaches this late subscriber first.)
-    mouse.MouseClick();
-    pump_for(50ms);
+    press(wxEVT_LEFT_DOWN);
+    EXPECT_TRUE(view.panel->click_pending());
     EXPECT_TRUE(recorder.topics.empty()) << "nothing until the timer fires";
-    ASSERT_TRUE(pump_until([&] { return !recorder.topics.empty(); }, 2s));
+    ASSERT_TRUE(pump_until([&] { return !view.panel->click_pending(); }, 2s));
     EXPECT_EQ(recorder.topics, (Topics{"next", "select:" + list[0]}));
     EXPECT_TRUE(view.project.is_selected(list[0]));
 
+    // A real double click: its second press stops the first one's timer, so
+    // once no timer is pending the outcome is final.
     settle();
     mouse.MouseDblClick();
-    pump_for(600ms);
+    ASSERT_TRUE(pump_until([&] { return !recorder.topics.empty() && !view.panel->click_pending(); }, 2s));
     EXPECT_EQ(recorder.topics, (Topics{"prev"})) << "a double click selects nothing";
 
     settle();
@@ -171,7 +183,7 @@ TEST_F(PhotoPanelTest, AClickActsAfter200MsAndADoubleClickInstead) {
 
     settle();
     mouse.MouseDblClick(wxMOUSE_BTN_RIGHT);
-    pump_for(600ms);
+    ASSERT_TRUE(pump_until([&] { return !recorder.topics.empty() && !view.panel->click_pending(); }, 2s));
     EXPECT_EQ(recorder.topics, (Topics{"next"}));
 }
 
@@ -190,18 +202,19 @@ TEST_F(PhotoPanelTest, TheSwitchesAreReadWhenTheActionHappens) {
 
     // Off when pressed, on again before the timer fires: the click counts.
     set_control("select_reject", false);
-    mouse.MouseClick(wxMOUSE_BTN_RIGHT);
-    pump_for(60ms);
+    press(wxEVT_RIGHT_DOWN);
+    ASSERT_TRUE(view.panel->click_pending());
     set_control("select_reject", true);
-    ASSERT_TRUE(pump_until([&] { return !recorder.topics.empty(); }, 2s));
+    ASSERT_TRUE(pump_until([&] { return !view.panel->click_pending(); }, 2s));
+    ASSERT_FALSE(recorder.topics.empty());
     EXPECT_EQ(recorder.topics.back(), "reject:" + test_photo("astronaut.png"));
 
     // On when pressed, off before the timer fires: nothing.
     settle();
-    mouse.MouseClick();
-    pump_for(60ms);
+    press(wxEVT_LEFT_DOWN);
+    ASSERT_TRUE(view.panel->click_pending());
     set_control("select_reject", false);
-    pump_for(500ms);
+    ASSERT_TRUE(pump_until([&] { return !view.panel->click_pending(); }, 2s));
     EXPECT_TRUE(recorder.topics.empty());
 }
 

@@ -6,6 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <wx/image.h>
+#include <wx/settings.h>
 
 #include "controllers/photo_manager.h"
 #include "fake_dialogs.h"
@@ -16,6 +22,7 @@
 #include "temp_home.h"
 #include "test_eye_check.h"
 #include "view_test_support.h"
+#include "widgets/grid_geometry.h"
 #include "widgets/grid_panel.h"
 #include "widgets/photo_panel.h"
 
@@ -25,10 +32,74 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// Colours are compared as #rrggbb, so that a failure shows them.
+std::string hex(const wxColour& colour) { return colour.GetAsString(wxC2S_HTML_SYNTAX).utf8_string(); }
+
 void use_theme(MainWindow* window, const char* theme) {
     window->settings().set_theme(theme);
     AppEvents::theme_changed({theme});
     pump_for(100ms);
+}
+
+// A saved screenshot of the main window, read at points of the grid's own
+// (unscrolled) area: what the X server shows, not what a test draws itself.
+class GridScreenshot {
+public:
+    GridScreenshot(const std::string& png, wxWindow* window, GridPanel* grid)
+        : _image(wxString::FromUTF8(png), wxBITMAP_TYPE_PNG),
+          _grid(grid),
+          _origin(grid->ClientToScreen(wxPoint(0, 0)) - window->GetScreenRect().GetPosition()) {}
+
+    bool ok() const { return _image.IsOk(); }
+    wxColour at(wxPoint virtual_point) const {
+        const wxPoint p = _origin + _grid->CalcScrolledPosition(virtual_point);
+        return {_image.GetRed(p.x, p.y), _image.GetGreen(p.x, p.y), _image.GetBlue(p.x, p.y)};
+    }
+    // How many pixels inside `area` have exactly `colour`, or (with `other`) any other.
+    int count(const wxRect& area, const wxColour& colour, bool other = false) const {
+        int found = 0;
+        for (int y = area.y; y <= area.GetBottom(); ++y) {
+            for (int x = area.x; x <= area.GetRight(); ++x) found += (at({x, y}) == colour) != other;
+        }
+        return found;
+    }
+
+private:
+    wxImage _image;
+    GridPanel* _grid;
+    wxPoint _origin;
+};
+
+// The status frame shows in the cell's corner, outside the thumbnail; a checked
+// box is green inside a white rim with a white tick, an unchecked one plain.
+void expect_frames_and_boxes(const GridScreenshot& shot, GridPanel* grid, const ThemeSettings& colours,
+                             const std::vector<const char*>& status_of_photo, const std::set<int>& checked) {
+    const GridGeometry geometry(grid->thumbnail_size, grid->padding);
+    const wxColour box_face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+    for (int i = 0; i < static_cast<int>(status_of_photo.size()); ++i) {
+        SCOPED_TRACE("photo " + std::to_string(i));
+        const wxPoint cell = geometry.cell_origin(i, grid->cols);
+        const wxColour& frame = colours.at(status_of_photo[static_cast<std::size_t>(i)]);
+        for (const wxPoint corner : {cell + wxPoint(1, 1), cell + wxPoint(1, grid->cell_size - 2),
+                                     cell + wxPoint(grid->cell_size - 2, grid->cell_size - 2)}) {
+            EXPECT_EQ(hex(shot.at(corner)), hex(frame)) << status_of_photo[static_cast<std::size_t>(i)] << " frame";
+        }
+
+        const wxRect box = geometry.check_box(i, grid->cols);
+        wxRect inside = box;
+        inside.Deflate(3);
+        // The box's left edge, half a pixel either side of the line.
+        const wxRect edge(box.x - 1, box.y + 8, 3, 16);
+        if (checked.contains(i)) {
+            EXPECT_EQ(hex(shot.at(inside.GetTopLeft())), hex(colours.at("green"))) << "a checked box is green";
+            EXPECT_GE(shot.count(edge, *wxWHITE), 16) << "inside a white rim";
+            EXPECT_GT(shot.count(inside, colours.at("green"), true), 15) << "and ticked";
+        } else {
+            EXPECT_EQ(hex(shot.at(inside.GetTopLeft())), hex(box_face)) << "an unchecked box is plain";
+            EXPECT_GE(shot.count(edge, *wxBLACK), 16) << "with a black edge";
+            EXPECT_EQ(shot.count(inside, box_face, true), 0) << "and nothing in it";
+        }
+    }
 }
 
 }  // namespace
@@ -84,9 +155,16 @@ TEST(ViewScreenshots, SingleViewAndGridInBothThemes) {
     ASSERT_EQ(photos.current_index, 2);
     grid->Refresh();
     ASSERT_TRUE(pump_until([&] { return grid->loader().cache().size() == 12; }, 20s));
+    std::vector<const char*> status_of_photo(12, "bg");
+    for (int i : {0, 3}) status_of_photo[static_cast<std::size_t>(i)] = "green";
+    for (int i : {1, 6}) status_of_photo[static_cast<std::size_t>(i)] = "red";
+    for (int i : {2, 8}) status_of_photo[static_cast<std::size_t>(i)] = "amber";
     for (const char* theme : {"dark", "light"}) {
+        SCOPED_TRACE(theme);
         use_theme(window, theme);
-        save_screenshot(window, std::string("views_grid_") + theme);
+        const GridScreenshot shot(save_screenshot(window, std::string("views_grid_") + theme), window, grid);
+        ASSERT_TRUE(shot.ok());
+        expect_frames_and_boxes(shot, grid, get_theme_settings(theme), status_of_photo, {0, 1, 4, 9});
     }
     EXPECT_EQ(grid->selection_manager.size(), 4u);
 

@@ -257,7 +257,8 @@ TEST(TfliteModel, DamagedModelsAreRefusedWithAMessageThatSaysWhy) {
 }
 
 // Random damage anywhere in the file: the reader and the builder either refuse
-// it with a ModelFormatError or build a network that runs. Nothing else.
+// it with a ModelFormatError or build a network that runs. Nothing else: an
+// OpenCV error means the reader let through a model the network cannot take.
 TEST(TfliteModel, RandomDamageIsRefusedOrRunsButNeverCrashes) {
     std::mt19937 random(2026);
     const Bytes& original = detector_bytes();
@@ -278,8 +279,9 @@ TEST(TfliteModel, RandomDamageIsRefusedOrRunsButNeverCrashes) {
             ++ran;
         } catch (const ModelFormatError&) {
             ++refused;
-        } catch (const cv::Exception&) {
-            ++refused;
+        } catch (const cv::Exception& e) {
+            ADD_FAILURE() << "round " << round
+                          << ": accepted by the reader, then OpenCV failed: " << e.what();
         }
     }
     EXPECT_GT(refused, 10);

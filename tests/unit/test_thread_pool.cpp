@@ -86,23 +86,37 @@ TEST(ThreadPool, ShutdownWithoutWaitingReturnsAtOnceAndDropsTheQueue) {
     EXPECT_EQ(queued_runs, 0);
 }
 
+// The tasks are held at a gate until the shutdown has begun (it has dropped the
+// queued task); the shutdown must then still be waiting, and what it saw on its
+// way out is that both tasks had finished.
 TEST(ThreadPool, ShutdownWithWaitingLetsRunningTasksFinish) {
     ThreadPool pool(2);
+    Gate gate;
     std::latch started(2);
     std::atomic<int> finished{0};
     for (int i = 0; i < 2; ++i) {
         pool.submit([&] {
             started.count_down();
-            std::this_thread::sleep_for(50ms);
+            gate.wait();
             ++finished;
         });
     }
     auto late = pool.submit_for_result([] { return 7; });
     started.wait();
     // Both workers are busy, so the third task is still queued when the pool shuts down.
-    pool.shutdown(true);
-    EXPECT_EQ(finished, 2);
+    std::atomic<int> finished_when_returned{-1};
+    auto shutdown = std::async(std::launch::async, [&] {
+        pool.shutdown(true);
+        finished_when_returned = finished.load();
+    });
+    ASSERT_EQ(late.result.wait_for(10s), std::future_status::ready) << "the shutdown drops the queued task";
     EXPECT_TRUE(is_dropped(late.result));
+    // A correct shutdown cannot return here at all (the tasks are held); a broken
+    // one that does not wait returns at once and is caught either here or below.
+    EXPECT_EQ(shutdown.wait_for(100ms), std::future_status::timeout) << "returned while tasks still ran";
+    gate.open();
+    ASSERT_EQ(shutdown.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(finished_when_returned, 2) << "returned before the running tasks finished";
     pool.shutdown(true);  // a second call changes nothing
 }
 
