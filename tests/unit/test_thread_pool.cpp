@@ -110,13 +110,15 @@ TEST(ThreadPool, ShutdownWithWaitingLetsRunningTasksFinish) {
         finished_when_returned = finished.load();
     });
     ASSERT_EQ(late.result.wait_for(10s), std::future_status::ready) << "the shutdown drops the queued task";
-    EXPECT_TRUE(is_dropped(late.result));
     // A correct shutdown cannot return here at all (the tasks are held); a broken
     // one that does not wait returns at once and is caught either here or below.
     EXPECT_EQ(shutdown.wait_for(100ms), std::future_status::timeout) << "returned while tasks still ran";
     gate.open();
     ASSERT_EQ(shutdown.wait_for(10s), std::future_status::ready);
     EXPECT_EQ(finished_when_returned, 2) << "returned before the running tasks finished";
+    // Read only once the shutdown thread is done with the task: the exception in
+    // the result is reference-counted inside libstdc++, where TSan cannot see it.
+    EXPECT_TRUE(is_dropped(late.result));
     pool.shutdown(true);  // a second call changes nothing
 }
 
