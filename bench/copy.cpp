@@ -13,8 +13,8 @@
 #include <random>
 #include <thread>
 
-#include "utils/copy_job.h"
-#include "utils/destination_locks.h"
+#include "copying/copy_job.h"
+#include "copying/destination_locks.h"
 #include "utils/thread_pool.h"
 
 namespace fs = std::filesystem;

@@ -3,7 +3,7 @@
 #include <wx/defs.h>
 
 #include "config/languages.h"
-#include "controllers/copy_manager.h"
+#include "copying/copy_manager.h"
 #include "ui/dialog_service.h"
 #include "widgets/progress_dialog.h"
 

@@ -8,7 +8,7 @@
 #include "config/languages.h"
 #include "controllers/album_controller.h"
 #include "controllers/analysis_controller.h"
-#include "controllers/copy_manager.h"
+#include "copying/copy_manager.h"
 #include "controllers/photo_manager.h"
 #include "controllers/selection_controller.h"
 #include "controllers/shortcuts_manager.h"

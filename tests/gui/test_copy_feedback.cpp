@@ -15,7 +15,7 @@
 #include <filesystem>
 
 #include "../unit/fifo_gate.h"
-#include "controllers/copy_manager.h"
+#include "copying/copy_manager.h"
 #include "controllers/photo_manager.h"
 #include "copy_feedback.h"
 #include "events.h"

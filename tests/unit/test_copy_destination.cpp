@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "utils/copy_destination.h"
+#include "copying/copy_destination.h"
 
 using namespace orvanta;
 

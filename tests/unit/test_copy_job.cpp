@@ -7,8 +7,8 @@
 
 #include "file_tree.h"
 #include "hostile_names.h"
-#include "utils/copy_job.h"
-#include "utils/destination_locks.h"
+#include "copying/copy_job.h"
+#include "copying/destination_locks.h"
 
 namespace fs = std::filesystem;
 using namespace orvanta;

@@ -17,7 +17,7 @@
 #include <system_error>
 #include <thread>
 
-#include "controllers/copy_manager.h"
+#include "copying/copy_manager.h"
 #include "fifo_gate.h"
 #include "file_tree.h"
 #include "hostile_names.h"

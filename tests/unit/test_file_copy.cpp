@@ -8,7 +8,7 @@
 
 #include "file_tree.h"
 #include "read_only_folder.h"
-#include "utils/file_copy.h"
+#include "copying/file_copy.h"
 
 namespace fs = std::filesystem;
 using namespace orvanta;

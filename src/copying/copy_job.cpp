@@ -1,7 +1,7 @@
-#include "utils/copy_job.h"
+#include "copying/copy_job.h"
 
-#include "utils/destination_locks.h"
-#include "utils/file_copy.h"
+#include "copying/destination_locks.h"
+#include "copying/file_copy.h"
 
 namespace orvanta {
 

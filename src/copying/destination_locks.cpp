@@ -1,4 +1,4 @@
-#include "utils/destination_locks.h"
+#include "copying/destination_locks.h"
 
 #include <filesystem>
 

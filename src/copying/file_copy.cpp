@@ -1,4 +1,4 @@
-#include "utils/file_copy.h"
+#include "copying/file_copy.h"
 
 #include <fcntl.h>
 #include <sys/sendfile.h>

@@ -1,4 +1,4 @@
-#include "utils/copy_destination.h"
+#include "copying/copy_destination.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "events.h"
-#include "utils/copy_destination.h"
+#include "copying/copy_destination.h"
 #include "utils/ui_thread.h"
 
 namespace orvanta {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "utils/copy_destination.h"
+#include "copying/copy_destination.h"
 
 namespace orvanta {
 

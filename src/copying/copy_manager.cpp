@@ -1,4 +1,4 @@
-#include "controllers/copy_manager.h"
+#include "copying/copy_manager.h"
 
 #include <atomic>
 #include <exception>
@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "model/project_manager.h"
-#include "utils/copy_job.h"
-#include "utils/destination_locks.h"
+#include "copying/copy_job.h"
+#include "copying/destination_locks.h"
 #include "utils/logger.h"
 #include "utils/thread_pool.h"
 
