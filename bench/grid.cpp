@@ -32,7 +32,7 @@
 #include "model/project_manager.h"
 #include "model/state/ui_state.h"
 #include "ui/dialog_service.h"
-#include "utils/image_loader.h"
+#include "imaging/image_loader.h"
 #include "widgets/grid_panel.h"
 #include "wx_session.h"
 

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "utils/file_operations.h"
-#include "utils/image_loader.h"
+#include "imaging/image_loader.h"
 #include "utils/logger.h"
 #include "utils/thread_pool.h"
 

@@ -25,7 +25,7 @@
 #include <utility>
 #include <vector>
 
-#include "utils/image_loader.h"
+#include "imaging/image_loader.h"
 #include "utils/thread_pool.h"
 #include "utils/ui_thread.h"
 

@@ -27,7 +27,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "utils/image_loader.h"
+#include "imaging/image_loader.h"
 #include "utils/thread_pool.h"
 
 namespace orvanta {

@@ -3,7 +3,7 @@
 #include <thread>
 #include <utility>
 
-#include "utils/image_loader.h"
+#include "imaging/image_loader.h"
 
 namespace orvanta {
 

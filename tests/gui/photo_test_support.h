@@ -17,7 +17,7 @@
 #include "controllers/decoded_photos.h"
 #include "controllers/photo_manager.h"
 #include "events.h"
-#include "utils/image_loader.h"
+#include "imaging/image_loader.h"
 
 namespace orvanta::testing {
 

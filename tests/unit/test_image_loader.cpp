@@ -12,7 +12,7 @@
 #include <wx/image.h>
 
 #include "test_support.h"
-#include "utils/image_loader.h"
+#include "imaging/image_loader.h"
 
 namespace fs = std::filesystem;
 using namespace orvanta;

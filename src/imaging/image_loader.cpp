@@ -1,4 +1,4 @@
-#include "utils/image_loader.h"
+#include "imaging/image_loader.h"
 
 #include <sys/stat.h>
 
