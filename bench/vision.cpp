@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "controllers/analysis_controller.h"
-#include "utils/image_analysis.h"
+#include "analysis/image_analysis.h"
 
 using namespace orvanta;
 

@@ -7,7 +7,7 @@
 
 #include "main_window.h"
 #include "ui/dialog_service.h"
-#include "utils/image_analysis.h"
+#include "analysis/image_analysis.h"
 #include "utils/logger.h"
 #include "utils/standard_streams.h"
 

@@ -15,7 +15,7 @@
 
 #include "model/project_manager.h"
 #include "ui/dialog_service.h"
-#include "utils/image_analysis.h"
+#include "analysis/image_analysis.h"
 #include "utils/logger.h"
 #include "utils/thread_pool.h"
 

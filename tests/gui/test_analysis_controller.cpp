@@ -22,7 +22,7 @@
 #include "model/project_manager.h"
 #include "temp_home.h"
 #include "test_eye_check.h"
-#include "utils/image_analysis.h"
+#include "analysis/image_analysis.h"
 
 namespace fs = std::filesystem;
 using namespace orvanta;

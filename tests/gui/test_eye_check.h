@@ -3,7 +3,7 @@
 // analysis controller: made once per test process from the shipped model
 // bundle, as the program makes it once at start.
 
-#include "utils/image_analysis.h"
+#include "analysis/image_analysis.h"
 
 namespace orvanta::testing {
 

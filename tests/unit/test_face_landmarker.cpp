@@ -7,7 +7,7 @@
 #include <opencv2/objdetect.hpp>
 
 #include "face_model_files.h"
-#include "utils/image_analysis.h"
+#include "analysis/image_analysis.h"
 #include "vision/face_landmarker.h"
 #include "vision/face_pipeline.h"
 

@@ -12,7 +12,7 @@
 
 #include "face_model_files.h"
 #include "test_support.h"
-#include "utils/image_analysis.h"
+#include "analysis/image_analysis.h"
 #include "vision/tflite_model.h"
 
 namespace fs = std::filesystem;

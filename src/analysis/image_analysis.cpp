@@ -1,4 +1,4 @@
-#include "utils/image_analysis.h"
+#include "analysis/image_analysis.h"
 
 #include <cmath>
 #include <filesystem>
