@@ -3,7 +3,7 @@
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
-#include "key_actions.h"
+#include "app/key_actions.h"
 #include "widgets/photo_panel.h"
 
 namespace orvanta {

@@ -5,7 +5,7 @@
 #include <wx/app.h>
 #include <wx/image.h>
 
-#include "main_window.h"
+#include "app/main_window.h"
 #include "ui/dialog_service.h"
 #include "analysis/image_analysis.h"
 #include "utils/logger.h"

@@ -18,7 +18,7 @@
 #include "events.h"
 #include "fake_dialogs.h"
 #include "gui_test_support.h"
-#include "main_window.h"
+#include "app/main_window.h"
 #include "model/project_manager.h"
 #include "temp_home.h"
 #include "test_eye_check.h"

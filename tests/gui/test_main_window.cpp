@@ -12,7 +12,7 @@
 #include "events.h"
 #include "fake_dialogs.h"
 #include "gui_test_support.h"
-#include "main_window.h"
+#include "app/main_window.h"
 #include "temp_home.h"
 #include "test_eye_check.h"
 #include "ui/program_icon.h"

@@ -12,7 +12,7 @@
 
 #include "controllers/photo_manager.h"
 #include "photo_test_support.h"
-#include "progress_feedback.h"
+#include "app/progress_feedback.h"
 #include "project_commands_fixture.h"
 #include "side_panel_fixture.h"
 

@@ -12,7 +12,7 @@
 #include <wx/stattext.h>
 
 #include "controllers/photo_manager.h"
-#include "main_window.h"
+#include "app/main_window.h"
 #include "screen_colours.h"
 #include "side_panel_fixture.h"
 #include "test_eye_check.h"

@@ -16,7 +16,7 @@
 #include "controllers/photo_manager.h"
 #include "fake_dialogs.h"
 #include "gui_test_support.h"
-#include "main_window.h"
+#include "app/main_window.h"
 #include "model/app_config_manager.h"
 #include "model/project_manager.h"
 #include "temp_home.h"

@@ -1,4 +1,4 @@
-#include "key_actions.h"
+#include "app/key_actions.h"
 
 #include <wx/combobox.h>
 #include <wx/event.h>
@@ -9,7 +9,7 @@
 #include "controllers/shortcuts_manager.h"
 #include "events.h"
 #include "model/state/ui_state.h"
-#include "project_commands.h"
+#include "app/project_commands.h"
 
 namespace orvanta {
 

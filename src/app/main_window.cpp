@@ -1,4 +1,4 @@
-#include "main_window.h"
+#include "app/main_window.h"
 
 #include <filesystem>
 
@@ -13,13 +13,13 @@
 #include "controllers/selection_controller.h"
 #include "controllers/shortcuts_manager.h"
 #include "controllers/undo_controller.h"
-#include "copy_feedback.h"
+#include "app/copy_feedback.h"
 #include "focus_keeper.h"
-#include "key_actions.h"
+#include "app/key_actions.h"
 #include "model/app_config_manager.h"
 #include "model/project_manager.h"
-#include "progress_feedback.h"
-#include "project_commands.h"
+#include "app/progress_feedback.h"
+#include "app/project_commands.h"
 #include "saving/continuous_saver.h"
 #include "ui/dialog_service.h"
 #include "ui/menu_ids.h"

@@ -1,4 +1,4 @@
-#include "progress_feedback.h"
+#include "app/progress_feedback.h"
 
 #include <algorithm>
 

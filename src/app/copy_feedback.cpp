@@ -1,4 +1,4 @@
-#include "copy_feedback.h"
+#include "app/copy_feedback.h"
 
 #include <wx/defs.h>
 

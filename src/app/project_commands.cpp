@@ -1,4 +1,4 @@
-#include "project_commands.h"
+#include "app/project_commands.h"
 
 #include <chrono>
 #include <ctime>
