@@ -11,15 +11,9 @@
 #include <string>
 #include <vector>
 
-namespace orvanta {
+#include "copying/copy_job.h"
 
-// One file to copy: the photo's path as stored in its album, and the full path
-// of its copy.
-struct CopyJob {
-    std::string src;
-    std::string dest;
-    bool operator==(const CopyJob&) const = default;
-};
+namespace orvanta {
 
 // An album's name and its photos in their stored order.
 struct AlbumPhotos {

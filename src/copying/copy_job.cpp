@@ -1,5 +1,6 @@
 #include "copying/copy_job.h"
 
+#include "copying/copy_destination.h"
 #include "copying/destination_locks.h"
 #include "copying/file_copy.h"
 

@@ -9,11 +9,17 @@
 #include <optional>
 #include <string>
 
-#include "copying/copy_destination.h"
-
 namespace orvanta {
 
 class DestinationLocks;
+
+// One file to copy: the photo's path as stored in its album, and the full path
+// of its copy.
+struct CopyJob {
+    std::string src;
+    std::string dest;
+    bool operator==(const CopyJob&) const = default;
+};
 
 struct CopyJobResult {
     std::string src;
