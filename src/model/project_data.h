@@ -25,6 +25,9 @@ struct Album {
 // Albums in album order: the order of creation, a renamed album last.
 using AlbumList = std::vector<Album>;
 
+// The album every project starts with, and the one the album block never deletes.
+inline constexpr const char* DEFAULT_ALBUM = "Default";
+
 struct ProjectData {
     std::string source_directory;
     std::string destination_directory;
@@ -32,8 +35,8 @@ struct ProjectData {
     PhotoList rejected;
     PhotoList review_required;
     PhotoList analyzed_photos;
-    AlbumList albums{Album{"Default", {}}};
-    std::string active_album = "Default";
+    AlbumList albums{Album{DEFAULT_ALBUM, {}}};
+    std::string active_album = DEFAULT_ALBUM;
     // The keys this program does not know, in the order they were read.
     OrderedJson unknown_keys = OrderedJson::object();
 };

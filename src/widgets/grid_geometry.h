@@ -26,8 +26,12 @@ public:
     // Width of the status frame, so also the thumbnail's inset in its cell.
     static constexpr int BORDER_WIDTH = 4;
     static constexpr int CHECK_BOX_SIZE = 32;
+    // The grid's cells: a square of this many pixels for the thumbnail, and this
+    // much room between neighbouring thumbnails.
+    static constexpr int THUMBNAIL_SIZE = 160;
+    static constexpr int PADDING = 10;
 
-    explicit GridGeometry(int thumbnail_size = 160, int padding = 10);
+    explicit GridGeometry(int thumbnail_size = THUMBNAIL_SIZE, int padding = PADDING);
 
     int thumbnail_size() const { return _thumbnail_size; }
     int padding() const { return _padding; }

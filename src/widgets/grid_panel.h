@@ -59,7 +59,8 @@ public:
     static constexpr int RING_LINE = 2;
 
     GridPanel(wxWindow* parent, AppConfigManager& app_config, ProjectManager& project_manager,
-              PhotoManager& photo_manager, Languages& languages, int thumbnail_size = 160, int padding = 10);
+              PhotoManager& photo_manager, Languages& languages, int thumbnail_size = GridGeometry::THUMBNAIL_SIZE,
+              int padding = GridGeometry::PADDING);
     ~GridPanel() override;
 
     const int thumbnail_size;

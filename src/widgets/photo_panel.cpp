@@ -48,7 +48,8 @@ PhotoPanel::PhotoPanel(wxWindow* parent, AppConfigManager& app_config, ProjectMa
 void PhotoPanel::initialize_ui() {
     // Every pixel is painted here, through a buffer: no separate erase, no flicker.
     SetBackgroundStyle(wxBG_STYLE_PAINT);
-    grid_panel = new GridPanel(this, _app_config, _project_manager, _photo_manager, _languages, 160, 10);
+    grid_panel = new GridPanel(this, _app_config, _project_manager, _photo_manager, _languages,
+                               GridGeometry::THUMBNAIL_SIZE, GridGeometry::PADDING);
     grid_panel->Hide();
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(grid_panel, 1, wxEXPAND);

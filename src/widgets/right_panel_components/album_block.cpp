@@ -16,7 +16,6 @@
 namespace orvanta {
 namespace {
 
-constexpr const char* DEFAULT_ALBUM = "Default";
 // The symbols of the small buttons are fixed, in every language.
 constexpr const char* REMOVE_PHOTO_SYMBOL = "\u2013";
 constexpr const char* RENAME_SYMBOL = "\u270F\uFE0F";
@@ -121,7 +120,7 @@ void AlbumBlock::on_edit_album(wxCommandEvent&) {
 void AlbumBlock::on_delete_album(wxCommandEvent&) {
     const std::string chosen = chosen_album();
     if (chosen.empty() || chosen == DEFAULT_ALBUM) {
-        _dialogs.message_box(this, "The 'Default' album cannot be deleted.", "Error", wxOK | wxICON_ERROR);
+        _dialogs.message_box(this, "The '" + std::string(DEFAULT_ALBUM) + "' album cannot be deleted.", "Error", wxOK | wxICON_ERROR);
         return;
     }
     const int answer =
