@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "analysis/analysis_result.h"
 #include "model/project_manager.h"
 #include "ui/dialog_service.h"
 #include "analysis/image_analysis.h"
@@ -239,7 +240,7 @@ void AnalysisController::_on_analysis_complete(const PhotoList& marked, const Ph
     _dialogs.message_box(nullptr, message, caption, wxOK | wxICON_INFORMATION);
 
     AppEvents::photo_status_changed();
-    AppEvents::task_event({"analysis_complete", nlohmann::json{{"photos", marked}}});
+    AppEvents::task_event(AnalysisComplete{marked}.payload());
 }
 
 void AnalysisController::cancel_analysis() {

@@ -4,6 +4,7 @@
 
 #include <wx/menu.h>
 
+#include "analysis/analysis_result.h"
 #include "config/languages.h"
 #include "controllers/photo_manager.h"
 
@@ -194,17 +195,9 @@ void GridPanel::on_reject_checked() { publish_checked_and_clear(&AppEvents::edit
 void GridPanel::on_remove_from_album() { publish_checked_and_clear(&AppEvents::grid_remove_checked_from_album); }
 
 void GridPanel::on_task_event(const std::optional<std::string>& event, const std::optional<nlohmann::json>& data) {
-    if (event != "analysis_complete") return;
-    PhotoList photos;
-    if (data && data->is_object()) {
-        auto listed = data->find("photos");
-        if (listed != data->end() && listed->is_array()) {
-            for (const auto& photo : *listed) {
-                if (photo.is_string()) photos.push_back(photo.get<std::string>());
-            }
-        }
-    }
-    selection_manager.select_all(photos);
+    const auto result = AnalysisComplete::read({event, data});
+    if (!result) return;
+    selection_manager.select_all(result->marked);
     Refresh(false);
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../unit/test_support.h"
+#include "analysis/analysis_result.h"
 #include "controllers/analysis_controller.h"
 #include "events.h"
 #include "fake_dialogs.h"
@@ -56,7 +57,7 @@ public:
             [this](const NoPayload&) { topics.push_back("status"); });
         _subs += AppEventSubscriptions::task_event([this](const EventDataPayload& p) {
             topics.push_back("task:" + p.event.value_or(""));
-            task_photos = p.data.value_or(nlohmann::json::object()).value("photos", PhotoList{});
+            if (const auto result = AnalysisComplete::read(p)) task_photos = result->marked;
         });
     }
     int count(const std::string& prefix) const {
