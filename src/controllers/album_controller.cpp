@@ -2,6 +2,8 @@
 
 #include <wx/defs.h>
 
+#include <utility>
+
 #include "controllers/undo_steps.h"
 #include "model/project_manager.h"
 #include "ui/dialog_service.h"
@@ -28,6 +30,29 @@ void delete_album(ProjectManager& project, const std::string& name) {
     AppEvents::album_list_updated();
     // Its photos may be pending now, and another album may be the active one.
     AppEvents::photo_status_changed();
+}
+
+// Renames the album and makes the new name active; (success, message) as the
+// document answers.
+std::pair<bool, std::string> rename_and_activate(ProjectManager& project, const std::string& name,
+                                                 const std::string& new_name) {
+    auto result = project.edit_album_name(name, new_name);
+    if (!result.first) return result;
+    project.set_active_album(new_name);
+    AppEvents::album_list_updated();
+    return result;
+}
+
+// Takes photos out of an album, records the step and tells the views.
+void remove_and_record(ProjectManager& project, const std::string& step, const std::string& album,
+                       const PhotoList& photos) {
+    const PhotoPlaces before = project.places_of(photos);
+    auto make = [&project, album, photos] {
+        project.remove_album_photos(album, photos);
+        AppEvents::photo_status_changed();
+    };
+    make();
+    record_places_step(project, step, before, std::move(make));
 }
 
 }  // namespace
@@ -71,13 +96,11 @@ void AlbumController::on_edit_album(const std::optional<std::string>& name,
     if (!given(name) || !given(new_name)) return;
     const auto index = _project_manager.album_index(*name);
     const std::string was_active = _project_manager.active_album();
-    const auto [renamed, message] = _project_manager.edit_album_name(*name, *new_name);
+    const auto [renamed, message] = rename_and_activate(_project_manager, *name, *new_name);
     if (!renamed) {
         _dialogs.message_box(nullptr, message, "Error", wxOK | wxICON_ERROR);
         return;
     }
-    _project_manager.set_active_album(*new_name);
-    AppEvents::album_list_updated();
     ProjectManager& project = _project_manager;
     _project_manager.undo_history().record({
         .name = "rename album " + *name + " to " + *new_name,
@@ -88,12 +111,9 @@ void AlbumController::on_edit_album(const std::optional<std::string>& name,
                 project.set_active_album(was_active);
                 AppEvents::album_list_updated();
             },
-        .redo =
-            [&project, old_name = *name, new_name = *new_name] {
-                project.edit_album_name(old_name, new_name);
-                project.set_active_album(new_name);
-                AppEvents::album_list_updated();
-            },
+        .redo = [&project, old_name = *name, new_name = *new_name] {
+            rename_and_activate(project, old_name, new_name);
+        },
     });
 }
 
@@ -127,29 +147,15 @@ void AlbumController::set_active_album(const std::optional<std::string>& name) {
 void AlbumController::remove_photo_from_album(const std::optional<std::string>& album_name,
                                               const std::optional<std::string>& photo_path) {
     if (!given(album_name) || !given(photo_path)) return;
-    const PhotoPlaces before = _project_manager.places_of({*photo_path});
-    _project_manager.remove_album_photo(*album_name, *photo_path);
-    ProjectManager& project = _project_manager;
-    record_places_step(project, "remove " + *photo_path + " from album " + *album_name, before,
-                       [&project, album = *album_name, photo = *photo_path] {
-                           project.remove_album_photo(album, photo);
-                           AppEvents::photo_status_changed();
-                       });
-    AppEvents::photo_status_changed();
+    remove_and_record(_project_manager, "remove " + *photo_path + " from album " + *album_name, *album_name,
+                      {*photo_path});
 }
 
 void AlbumController::remove_photos_from_active_album(const std::optional<PhotoList>& photos) {
     if (!photos || photos->empty()) return;
-    const PhotoPlaces before = _project_manager.places_of(*photos);
     const std::string album = _project_manager.active_album();
-    _project_manager.remove_active_album_photos(*photos);
-    ProjectManager& project = _project_manager;
-    record_places_step(project, "remove " + std::to_string(photos->size()) + " photos from album " + album,
-                       before, [&project, album, batch = *photos] {
-                           for (const auto& photo : batch) project.remove_album_photo(album, photo);
-                           AppEvents::photo_status_changed();
-                       });
-    AppEvents::photo_status_changed();
+    remove_and_record(_project_manager, "remove " + std::to_string(photos->size()) + " photos from album " + album,
+                      album, *photos);
 }
 
 }  // namespace orvanta

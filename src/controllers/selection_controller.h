@@ -43,9 +43,10 @@ public:
     void reject_photos(const std::optional<PhotoList>& photos);
 
 private:
-    // Records a decision: `before` is where its photos stood, `make` makes it
-    // again, `shown` is the photo shown when it is taken back or made again.
-    void _record(const std::string& name, const PhotoPlaces& before, std::function<void()> make,
+    // Makes a decision on `photos` and records it: `make` makes it, now and
+    // when it is made again; `shown` is the photo shown when it is taken back or
+    // made again.
+    void _decide(const std::string& name, const PhotoList& photos, std::function<void()> make,
                  const std::string& shown);
     // Whether the active album exists; publishes "photo.select_refused" when not.
     bool _can_select() const;

@@ -15,14 +15,19 @@ Album* find_album(ProjectData& data, const std::string& name) {
     return it == data.albums.end() ? nullptr : &*it;
 }
 
+// The three known photo lists by key.
+PhotoList ProjectData::* known_list_member(const std::string& list_name) {
+    if (list_name == "rejected") return &ProjectData::rejected;
+    if (list_name == "review_required") return &ProjectData::review_required;
+    if (list_name == "analyzed_photos") return &ProjectData::analyzed_photos;
+    return nullptr;
+}
+
 // One of the three known photo lists, or none.
 template <typename Data>
 auto* known_list(Data& data, const std::string& list_name) {
-    decltype(&data.rejected) none = nullptr;
-    if (list_name == "rejected") return &data.rejected;
-    if (list_name == "review_required") return &data.review_required;
-    if (list_name == "analyzed_photos") return &data.analyzed_photos;
-    return none;
+    const auto member = known_list_member(list_name);
+    return member ? &(data.*member) : nullptr;
 }
 
 // The photos in order, each once, at the place of its last mention: what
@@ -149,6 +154,8 @@ bool rename_album(ProjectData& data, const std::string& old_name, const std::str
     data.albums.push_back(std::move(renamed));
     return true;
 }
+
+bool holds_photos(const std::string& key) { return key == "albums" || known_list_member(key) != nullptr; }
 
 bool accepts_items(const ProjectData& data, const std::string& list_name) {
     if (known_list(data, list_name)) return true;

@@ -41,6 +41,9 @@ bool move_album(ProjectData& data, const std::string& name, std::size_t index);
 // names no album or the new one is taken.
 bool rename_album(ProjectData& data, const std::string& old_name, const std::string& new_name);
 
+// Whether the known key holds photos: one of the three photo lists, or the albums.
+bool holds_photos(const std::string& key);
+
 // The list of that name: one of the three known photo lists, or a list under an
 // unknown key (made when missing). Whether `item` can go there: false for a
 // known key that is not a list, or an unknown key holding something else.

@@ -188,7 +188,7 @@ bool ProjectManager::set(const std::string& key, const OrderedJson& value, bool 
     }
     // A whole list or album set replaced behind the operations' back must not
     // leave the caches answering from the old one.
-    _changed(change, key == "rejected" || key == "review_required" || key == "analyzed_photos" || key == "albums");
+    _changed(change, holds_photos(key));
     return true;
 }
 
@@ -323,7 +323,11 @@ void ProjectManager::add_selected_photos_2_active_album(const PhotoList& photos)
 }
 
 void ProjectManager::remove_album_photo(const std::string& name, const std::string& photo) {
-    _change([name, photo](ProjectData& data) { return remove_from_album(data, name, PhotoList{photo}); });
+    remove_album_photos(name, PhotoList{photo});
+}
+
+void ProjectManager::remove_album_photos(const std::string& name, const PhotoList& photos) {
+    _change([name, photos](ProjectData& data) { return remove_from_album(data, name, photos); });
 }
 
 void ProjectManager::remove_active_album_photo(const std::string& photo) {
@@ -331,7 +335,7 @@ void ProjectManager::remove_active_album_photo(const std::string& photo) {
 }
 
 void ProjectManager::remove_active_album_photos(const PhotoList& photos) {
-    _change([name = _data.active_album, photos](ProjectData& data) { return remove_from_album(data, name, photos); });
+    remove_album_photos(_data.active_album, photos);
 }
 
 void ProjectManager::remove_photo_from_all_albums(const std::string& photo) {

@@ -148,6 +148,7 @@ public:
     void add_selected_photos_2_active_album(const PhotoList& photos);
 
     void remove_album_photo(const std::string& name, const std::string& photo);
+    void remove_album_photos(const std::string& name, const PhotoList& photos);
     void remove_active_album_photo(const std::string& photo);
     void remove_active_album_photos(const PhotoList& photos);
     void remove_photo_from_all_albums(const std::string& photo);
