@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "model/project_manager.h"
+#include "copying/copy_destination.h"
 #include "copying/copy_job.h"
 #include "copying/destination_locks.h"
 #include "utils/logger.h"
