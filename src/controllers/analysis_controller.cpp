@@ -82,7 +82,7 @@ struct AnalysisController::AnalysisRun {
 
 AnalysisController::AnalysisController(ProjectManager& project_manager, DialogService& dialogs,
                                        const EyeCheck& eye_check)
-    : project_manager(project_manager),
+    : _project_manager(project_manager),
       _dialogs(dialogs),
       _eye_check(std::make_shared<const EyeCheck>(eye_check)) {
     auto in_use = std::make_shared<InUse>();
@@ -119,7 +119,7 @@ void AnalysisController::on_analyze_photos(const std::optional<PhotoList>& photo
         log().info("No photos provided for analysis.");
         return;
     }
-    const PhotoList& analyzed = project_manager.analyzed_photos();
+    const PhotoList& analyzed = _project_manager.analyzed_photos();
     // Analysed photos are skipped, and a photo named twice is checked once.
     std::unordered_set<std::string> skipped(analyzed.begin(), analyzed.end());
     PhotoList remaining;
@@ -218,8 +218,8 @@ void AnalysisController::_coordinate(std::shared_ptr<AnalysisRun> run,
 void AnalysisController::_on_analysis_complete(const PhotoList& marked, const PhotoList& processed,
                                                bool cancelled) {
     AppEvents::hide_progress();
-    for (const std::string& photo : marked) project_manager.add_to_list("review_required", photo);
-    for (const std::string& photo : processed) project_manager.add_to_list("analyzed_photos", photo);
+    for (const std::string& photo : marked) _project_manager.add_to_list("review_required", photo);
+    for (const std::string& photo : processed) _project_manager.add_to_list("analyzed_photos", photo);
 
     std::string message, caption = "Analysis Result", logged;
     if (cancelled) {
@@ -254,7 +254,7 @@ void AnalysisController::cancel_analysis() {
 
 void AnalysisController::on_reset_analysis() {
     log().info("Resetting analysis data.");
-    project_manager.reset_analysis();
+    _project_manager.reset_analysis();
     _dialogs.message_box(nullptr, "Analysis data has been reset.", "Reset Complete",
                          wxOK | wxICON_INFORMATION);
     AppEvents::photo_status_changed();

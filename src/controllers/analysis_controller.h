@@ -75,7 +75,7 @@ private:
                             std::weak_ptr<void> owner);
     void _on_analysis_complete(const PhotoList& marked, const PhotoList& processed, bool cancelled);
 
-    ProjectManager& project_manager;
+    ProjectManager& _project_manager;
     DialogService& _dialogs;
     std::shared_ptr<const EyeCheck> _eye_check;
     bool _model_warning_shown = false;

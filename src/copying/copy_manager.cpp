@@ -77,7 +77,7 @@ struct CopyManager::CopyRun {
     std::shared_future<void> finished = monitor_done.get_future().share();
 };
 
-CopyManager::CopyManager(ProjectManager& project_manager) : project_manager(project_manager) {
+CopyManager::CopyManager(ProjectManager& project_manager) : _project_manager(project_manager) {
     _subscriptions +=
         AppEventSubscriptions::edit_copy([this](const NoPayload&) { start_copy_from_selection(); });
 }
@@ -105,18 +105,18 @@ void CopyManager::cancel_copy() {
 
 void CopyManager::start_copy_from_selection() {
     if (is_running()) return;
-    const std::string destination = project_manager.destination_directory();
+    const std::string destination = _project_manager.destination_directory();
     if (destination.empty()) {
         publish("copy_error", {{"reason", "no_destination"}});
         return;
     }
-    if (project_manager.all_selected_photos().empty()) {
+    if (_project_manager.all_selected_photos().empty()) {
         publish("copy_finished", counts(0, 0, 0));
         return;
     }
     std::vector<AlbumPhotos> albums;
-    for (const Album& album : project_manager.albums()) albums.push_back({album.name, album.photos});
-    _start_copy(build_copy_jobs(destination, project_manager.source_directory(), albums), destination);
+    for (const Album& album : _project_manager.albums()) albums.push_back({album.name, album.photos});
+    _start_copy(build_copy_jobs(destination, _project_manager.source_directory(), albums), destination);
 }
 
 void CopyManager::_start_copy(std::vector<CopyJob> jobs, const std::string& destination) {

@@ -66,7 +66,7 @@ private:
     // The monitor thread's work: takes every result, posts the events, ends the run.
     static void _monitor(const std::shared_ptr<CopyRun>& run, const std::weak_ptr<void>& owner);
 
-    ProjectManager& project_manager;
+    ProjectManager& _project_manager;
     std::shared_ptr<CopyRun> _run;  // the latest copy; empty before the first
     LifeToken _life;
     EventSubscriptions _subscriptions;

@@ -26,8 +26,8 @@ constexpr const char* DELETE_SYMBOL = "\U0001F5D1\uFE0F";
 AlbumBlock::AlbumBlock(wxWindow* parent, AppConfigManager& app_config, ProjectManager& project_manager,
                        PhotoManager& photo_manager, Languages& languages, DialogService& dialogs)
     : SidePanelBlock(parent, app_config, languages),
-      project_manager(project_manager),
-      photo_manager(photo_manager),
+      _project_manager(project_manager),
+      _photo_manager(photo_manager),
       _dialogs(dialogs) {
     initialize_ui();
     bind_events();
@@ -43,7 +43,7 @@ void AlbumBlock::initialize_ui() {
                                     wxTE_PROCESS_ENTER);
     add_album_btn = new ColourButton(frame_box(), wxID_ANY, text("add_album"), wxSize(-1, BUTTON_HEIGHT));
     album_choice = new ColourChoice(frame_box(), wxID_ANY, wxSize(-1, BUTTON_HEIGHT));
-    for (const std::string& name : project_manager.album_names()) album_choice->Append(wxString::FromUTF8(name));
+    for (const std::string& name : _project_manager.album_names()) album_choice->Append(wxString::FromUTF8(name));
     remove_photo_btn =
         new ColourButton(frame_box(), wxID_ANY, wxString::FromUTF8(REMOVE_PHOTO_SYMBOL), small);
     edit_album_btn = new ColourButton(frame_box(), wxID_ANY, wxString::FromUTF8(RENAME_SYMBOL), small);
@@ -88,11 +88,11 @@ std::string AlbumBlock::chosen_album() const {
 }
 
 void AlbumBlock::update_album_list() {
-    const std::vector<std::string> names = project_manager.album_names();
+    const std::vector<std::string> names = _project_manager.album_names();
     album_choice->Clear();
     for (const std::string& name : names) album_choice->Append(wxString::FromUTF8(name));
 
-    const std::string active = project_manager.active_album().empty() ? DEFAULT_ALBUM : project_manager.active_album();
+    const std::string active = _project_manager.active_album().empty() ? DEFAULT_ALBUM : _project_manager.active_album();
     const auto found = std::find(names.begin(), names.end(), active);
     if (found != names.end()) {
         album_choice->SetSelection(static_cast<int>(found - names.begin()));
@@ -131,7 +131,7 @@ void AlbumBlock::on_delete_album(wxCommandEvent&) {
 
 void AlbumBlock::on_remove_photo(wxCommandEvent&) {
     const std::string chosen = chosen_album();
-    const std::string photo = photo_manager.get_current_photo();
+    const std::string photo = _photo_manager.get_current_photo();
     if (chosen.empty() || photo.empty()) return;
     AppEvents::album_remove_photo({chosen, photo});
 }

@@ -61,8 +61,8 @@ private:
     // The chosen album's name; empty when nothing is chosen.
     std::string chosen_album() const;
 
-    ProjectManager& project_manager;
-    PhotoManager& photo_manager;
+    ProjectManager& _project_manager;
+    PhotoManager& _photo_manager;
     DialogService& _dialogs;
 };
 

@@ -12,7 +12,7 @@ namespace orvanta {
 
 DirectoryBlock::DirectoryBlock(wxWindow* parent, AppConfigManager& app_config, ProjectManager& project_manager,
                                Languages& languages, DialogService& dialogs)
-    : SidePanelBlock(parent, app_config, languages), project_manager(project_manager), _dialogs(dialogs) {
+    : SidePanelBlock(parent, app_config, languages), _project_manager(project_manager), _dialogs(dialogs) {
     initialize_ui();
     bind_events();
     apply_language();
@@ -29,8 +29,8 @@ void DirectoryBlock::initialize_ui() {
     dest_btn = new ColourButton(frame_box(), wxID_ANY, text("destination"), wxSize(-1, BUTTON_HEIGHT));
     source_label = new PathLabel(frame_box());
     dest_label = new PathLabel(frame_box());
-    source_label->show_path(project_manager.source_directory(), text("source_label"));
-    dest_label->show_path(project_manager.destination_directory(), text("destination_label"));
+    source_label->show_path(_project_manager.source_directory(), text("source_label"));
+    dest_label->show_path(_project_manager.destination_directory(), text("destination_label"));
 
     grid->Add(source_btn, 0, wxEXPAND);
     grid->Add(source_label, 1, wxEXPAND | wxALIGN_CENTER_VERTICAL);
@@ -61,8 +61,8 @@ void DirectoryBlock::apply_language() {
 }
 
 void DirectoryBlock::update_directory_labels() {
-    source_label->show_path(project_manager.source_directory(), text("source_label"));
-    dest_label->show_path(project_manager.destination_directory(), text("destination_label"));
+    source_label->show_path(_project_manager.source_directory(), text("source_label"));
+    dest_label->show_path(_project_manager.destination_directory(), text("destination_label"));
     Layout();
 }
 

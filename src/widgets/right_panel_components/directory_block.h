@@ -47,7 +47,7 @@ private:
     void initialize_ui();
     void bind_events();
 
-    ProjectManager& project_manager;
+    ProjectManager& _project_manager;
     DialogService& _dialogs;
 };
 

@@ -51,9 +51,9 @@ std::string format_photo_info(int width, int height, std::uintmax_t file_size) {
 StatusBlock::StatusBlock(wxWindow* parent, AppConfigManager& app_config, ProjectManager& project_manager,
                          PhotoManager& photo_manager, Languages& languages, UIState& ui_state)
     : SidePanelBlock(parent, app_config, languages),
-      project_manager(project_manager),
-      photo_manager(photo_manager),
-      ui_state(ui_state) {
+      _project_manager(project_manager),
+      _photo_manager(photo_manager),
+      _ui_state(ui_state) {
     initialize_ui();
     bind_events();
     apply_theme();
@@ -144,15 +144,15 @@ void StatusBlock::update_all_info() {
 
 void StatusBlock::update_photo_status() {
     const ThemeSettings& theme = get_theme_settings(app_config.theme());
-    const std::string photo = photo_manager.get_current_photo();
+    const std::string photo = _photo_manager.get_current_photo();
     wxString label;
     const char* colour = "fg";
-    if (photo.empty() || ui_state.is_grid_view()) {
+    if (photo.empty() || _ui_state.is_grid_view()) {
         label = text("photo_status_none");
-    } else if (project_manager.is_selected(photo)) {
+    } else if (_project_manager.is_selected(photo)) {
         label = text("photo_status_label") + text("photo_status_selected");
         colour = "green";
-    } else if (is_rejected(project_manager, photo)) {
+    } else if (is_rejected(_project_manager, photo)) {
         label = text("photo_status_label") + text("photo_status_rejected");
         colour = "red";
     } else {
@@ -164,10 +164,10 @@ void StatusBlock::update_photo_status() {
 }
 
 void StatusBlock::update_photo_info() {
-    const std::string photo = photo_manager.get_current_photo();
+    const std::string photo = _photo_manager.get_current_photo();
     std::error_code error;
     const bool present = !photo.empty() && fs::exists(fs::path(photo), error);
-    if (ui_state.is_grid_view() || photo.empty() || (!present && !error)) {
+    if (_ui_state.is_grid_view() || photo.empty() || (!present && !error)) {
         photo_info_label->SetLabelText(wxEmptyString);
         folder_info_label->SetLabelText(wxEmptyString);
         return;
@@ -178,7 +178,7 @@ void StatusBlock::update_photo_info() {
         folder_info_label->SetLabelText(wxEmptyString);
         return;
     }
-    const wxSize shown = photo_manager.current_photo_size();
+    const wxSize shown = _photo_manager.current_photo_size();
     photo_info_label->SetLabelText(text("photo_info_label") +
                                    wxString::FromUTF8(format_photo_info(shown.x, shown.y, size)));
     folder_info_label->SetLabelText(text("folder_info_label") +
@@ -186,7 +186,7 @@ void StatusBlock::update_photo_info() {
 }
 
 void StatusBlock::update_view_mode_label() {
-    view_mode_label->SetLabelText(text(view_mode_key(ui_state.photo_view_type())));
+    view_mode_label->SetLabelText(text(view_mode_key(_ui_state.photo_view_type())));
 }
 
 void StatusBlock::apply_theme() {

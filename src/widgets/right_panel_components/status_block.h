@@ -58,9 +58,9 @@ private:
     std::string _notice_key;
     int _notice_width = 0;
 
-    ProjectManager& project_manager;
-    PhotoManager& photo_manager;
-    UIState& ui_state;
+    ProjectManager& _project_manager;
+    PhotoManager& _photo_manager;
+    UIState& _ui_state;
 };
 
 // The info line's value: "<width>x<height> - <megabytes, two decimals> MB", a

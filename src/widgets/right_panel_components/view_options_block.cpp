@@ -13,7 +13,7 @@ constexpr int CHOICE_COLUMNS = 3;
 
 ViewOptionsBlock::ViewOptionsBlock(wxWindow* parent, AppConfigManager& app_config, Languages& languages,
                                    UIState& ui_state)
-    : SidePanelBlock(parent, app_config, languages), ui_state(ui_state) {
+    : SidePanelBlock(parent, app_config, languages), _ui_state(ui_state) {
     initialize_ui();
     bind_events();
     apply_theme();
@@ -66,11 +66,11 @@ void ViewOptionsBlock::choose(PhotoViewOptions filter) {
 }
 
 void ViewOptionsBlock::on_grid_toggle_clicked(wxCommandEvent&) {
-    AppEvents::view_grid_toggle({!ui_state.is_grid_view()});
+    AppEvents::view_grid_toggle({!_ui_state.is_grid_view()});
 }
 
 wxString ViewOptionsBlock::grid_toggle_label() const {
-    return text(ui_state.is_grid_view() ? "single_view_btn" : "grid_view_btn");
+    return text(_ui_state.is_grid_view() ? "single_view_btn" : "grid_view_btn");
 }
 
 void ViewOptionsBlock::on_grid_toggle() {

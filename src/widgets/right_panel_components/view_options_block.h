@@ -49,7 +49,7 @@ private:
     void choose(PhotoViewOptions filter);
     wxString grid_toggle_label() const;
 
-    UIState& ui_state;
+    UIState& _ui_state;
 };
 
 }  // namespace orvanta
