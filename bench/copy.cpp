@@ -13,6 +13,7 @@
 #include <random>
 #include <thread>
 
+#include "copying/copy_destination.h"
 #include "copying/copy_job.h"
 #include "copying/destination_locks.h"
 #include "utils/thread_pool.h"

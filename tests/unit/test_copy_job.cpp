@@ -7,6 +7,7 @@
 
 #include "file_tree.h"
 #include "hostile_names.h"
+#include "copying/copy_destination.h"
 #include "copying/copy_job.h"
 #include "copying/destination_locks.h"
 
