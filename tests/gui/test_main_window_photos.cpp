@@ -97,23 +97,23 @@ TEST_F(MainWindowPhotosTest, SaveStoresTheCurrentPosition) {
 
 TEST_F(MainWindowPhotosTest, EditMenuActsOnTheGridsCheckedPhotosAndClearsTheChecks) {
     AppEvents::view_grid_toggle({true});
-    GridSelectionManager& checks = window->photo_panel->grid_panel->selection_manager;
-    checks.toggle("/s/a.jpg");
-    checks.toggle("/s/c.jpg");
+    GridPanel& checks = *window->photo_panel->grid_panel;
+    checks.toggle_check("/s/a.jpg");
+    checks.toggle_check("/s/c.jpg");
     ASSERT_TRUE(window->ProcessCommand(MenuIDs::reject_checked));
     PhotoList rejected = window->project().rejected_photos();
     std::sort(rejected.begin(), rejected.end());
     EXPECT_EQ(rejected, (PhotoList{"/s/a.jpg", "/s/c.jpg"}));
-    EXPECT_TRUE(checks.get_checked().empty());
+    EXPECT_TRUE(checks.checked_photos().empty());
 
-    checks.toggle("/s/a.jpg");
+    checks.toggle_check("/s/a.jpg");
     ASSERT_TRUE(window->ProcessCommand(MenuIDs::select_checked));
     EXPECT_EQ(window->project().get_album_photos("Default"), PhotoList{"/s/a.jpg"});
     EXPECT_EQ(window->project().rejected_photos(), PhotoList{"/s/c.jpg"});  // selecting un-rejects
-    EXPECT_TRUE(checks.get_checked().empty());
+    EXPECT_TRUE(checks.checked_photos().empty());
 
-    checks.toggle("/s/a.jpg");
+    checks.toggle_check("/s/a.jpg");
     ASSERT_TRUE(window->ProcessCommand(MenuIDs::remove_from_album));
     EXPECT_TRUE(window->project().get_album_photos("Default").empty());
-    EXPECT_TRUE(checks.get_checked().empty());
+    EXPECT_TRUE(checks.checked_photos().empty());
 }
