@@ -80,9 +80,17 @@ public:
         wxTheApp->ProcessIdle();
     }
     void set_photos(PhotoList list) {
-        photos.viewable_photos = std::move(list);
-        photos.n_viewable_photos = static_cast<int>(photos.viewable_photos.size());
-        grid->set_photos();
+        // The grid takes the list on the "photo.list_updated" this publishes. The
+        // first photo's load is waited for: its "photo.loaded" scrolls the grid to
+        // that photo, which must not happen in the middle of a measurement.
+        int loaded = 0;
+        EventSubscriptions watch;
+        watch += AppEventSubscriptions::photo_loaded([&](const NoPayload&) { ++loaded; });
+        photos.on_viewable_photos_updated(std::move(list));
+        for (int i = 0; i < 500 && loaded == 0; ++i) {
+            pump();
+            wxMilliSleep(10);
+        }
     }
     void show(wxWindow* window) {
         grid->Show(window == grid);

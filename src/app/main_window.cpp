@@ -109,7 +109,7 @@ void MainWindow::build_layout() {
     };
     SetMenuBar(new MenuBar(
         *this, *app_config, *languages,
-        MenuPhotoSources{[this] { return photo_manager->viewable_photos; }, checked, clear_checks}));
+        MenuPhotoSources{[this] { return photo_manager->viewable_photos(); }, checked, clear_checks}));
     _splitter = new SidePanelSplitter(this, SIDE_PANEL_WIDTH, MIN_PANE_WIDTH);
     photo_panel = new PhotoPanel(_splitter, *app_config, *project_manager, *photo_manager, *selection_controller,
                                  *album_controller, *languages, *ui_state);
@@ -186,9 +186,8 @@ void MainWindow::on_show_about() {
 void MainWindow::on_grid_open_photo(const IndexPayload& payload) {
     // The grid only sends indices of its cells; one outside the list would leave
     // the single view on no photo with navigation stuck, so it is ignored.
-    if (!payload.index || *payload.index < 0 || *payload.index >= photo_manager->n_viewable_photos) return;
-    photo_manager->current_index = *payload.index;
-    photo_manager->load_photo();
+    if (!payload.index || *payload.index < 0 || *payload.index >= photo_manager->n_viewable_photos()) return;
+    photo_manager->open_photo(*payload.index);
     AppEvents::view_grid_toggle({false});
 }
 

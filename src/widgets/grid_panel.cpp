@@ -87,7 +87,7 @@ void GridPanel::bind_events() {
 }
 
 void GridPanel::set_photos() {
-    _photos = _photo_manager.viewable_photos;
+    _photos = _photo_manager.viewable_photos();
     _statuses.invalidate();
     selection_manager.clear();
     update_virtual_size();
@@ -96,7 +96,7 @@ void GridPanel::set_photos() {
 }
 
 void GridPanel::scroll_to_current() {
-    const int index = _photo_manager.current_index;
+    const int index = _photo_manager.current_index();
     if (index < 0 || index >= static_cast<int>(_photos.size())) return;
     const int top = _geometry.cell_origin(index, _cols).y;
     const int bottom = top + cell_size;

@@ -83,7 +83,7 @@ void GridPanel::draw_thumbnail(wxDC& dc, int index, const std::string& path) {
         fill_around(dc, cell, wxRect(thumb, bitmap.GetSize()), _theme->at(status));
     }
     dc.DrawBitmap(bitmap, thumb);
-    if (index == _photo_manager.current_index) draw_focus_ring(dc, wxRect(thumb, bitmap.GetSize()));
+    if (index == _photo_manager.current_index()) draw_focus_ring(dc, wxRect(thumb, bitmap.GetSize()));
 
     // The same box that a click toggles.
     const wxRect box = _geometry.check_box(index, _cols);

@@ -86,7 +86,7 @@ bool PhotoPanel::in_grid_mode() const { return _ui_state.is_grid_view(); }
 
 void PhotoPanel::on_load_photo() {
     _zoom = 1.0;
-    _bitmap = _photo_manager.photo_bitmap.IsOk() ? _photo_manager.photo_bitmap : wxBitmap();
+    _bitmap = _photo_manager.photo_bitmap().IsOk() ? _photo_manager.photo_bitmap() : wxBitmap();
     _source_image = wxImage();
     _scaled = wxBitmap();
     Refresh(false);

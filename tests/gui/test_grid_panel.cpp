@@ -181,7 +181,7 @@ TEST_F(ShortGridTest, TheCurrentPhotoIsRingedAndEachStepKeepsItInView) {
     const PhotoList list = linked_photos(scratch.path() / "photos", test_photo("astronaut.png"), 30);
     view.project.add_rejected_photo(list[0]);
     show_in_grid(list);
-    ASSERT_EQ(view.photos.current_index, 0);
+    ASSERT_EQ(view.photos.current_index(), 0);
     auto client = [&](wxPoint virtual_point) { return grid()->CalcScrolledPosition(virtual_point); };
 
     for (const char* theme : {"dark", "light"}) {
@@ -209,7 +209,7 @@ TEST_F(ShortGridTest, TheCurrentPhotoIsRingedAndEachStepKeepsItInView) {
     };
     for (int i = 1; i <= 20; ++i) {
         AppEvents::photo_next();
-        ASSERT_TRUE(pump_until([&] { return view.photos.current_index == i && whole_cell_in_view(i); }))
+        ASSERT_TRUE(pump_until([&] { return view.photos.current_index() == i && whole_cell_in_view(i); }))
             << i;
     }
     EXPECT_GT(grid()->GetViewStart().y, 0);
@@ -218,7 +218,7 @@ TEST_F(ShortGridTest, TheCurrentPhotoIsRingedAndEachStepKeepsItInView) {
               get_theme_settings("light").at("btn_primary"));
     for (int i = 19; i >= 0; --i) {
         AppEvents::photo_prev();
-        ASSERT_TRUE(pump_until([&] { return view.photos.current_index == i && whole_cell_in_view(i); }))
+        ASSERT_TRUE(pump_until([&] { return view.photos.current_index() == i && whole_cell_in_view(i); }))
             << i;
     }
     EXPECT_EQ(grid()->GetViewStart().y, 0);

@@ -34,12 +34,12 @@ wxRect drawn_area(const wxImage& image, const wxColour& background) {
 
 class PhotoPanelTest : public ::testing::Test {
 protected:
-    // Puts a solid red `size` photo on display, as the controller hands one over.
+    // Puts a solid red `size` photo on display, handed over as the result of the
+    // controller's latest load.
     void show_bitmap(wxSize size) {
         wxImage photo(size);
         photo.SetRGB(wxRect(size), 255, 0, 0);
-        view.photos.photo_bitmap = wxBitmap(photo);
-        AppEvents::photo_loaded();
+        view.photos.on_photo_loaded(wxBitmap(photo), "", view.photos.latest_load_request());
     }
     // A real wheel event over the panel.
     void wheel(int rotation, bool ctrl) {
@@ -117,8 +117,7 @@ TEST_F(PhotoPanelTest, PaintsThePhotoCentredAndFittedAtEachZoom) {
     EXPECT_EQ(view.panel->zoom(), 1.0);
     EXPECT_EQ(drawn_area(render(view.panel), bg), wxRect(600, 350, 400, 300));
 
-    view.photos.photo_bitmap = wxBitmap();
-    AppEvents::photo_loaded();
+    view.photos.on_photo_loaded(wxBitmap(), "", view.photos.latest_load_request());
     EXPECT_FALSE(view.panel->displayed_bitmap().IsOk()) << "an undecodable photo shows the no-photo text";
 }
 

@@ -125,10 +125,10 @@ TEST(ViewScreenshots, SingleViewAndGridInBothThemes) {
     EventSubscriptions watch;
     watch += AppEventSubscriptions::photo_loaded([&](const NoPayload&) { ++loaded; });
     AppEvents::project_set_source({folder.string()});
-    ASSERT_TRUE(pump_until([&] { return photos.n_viewable_photos == 12 && loaded > 0; }, 10s));
-    ASSERT_TRUE(photos.photo_bitmap.IsOk());
+    ASSERT_TRUE(pump_until([&] { return photos.n_viewable_photos() == 12 && loaded > 0; }, 10s));
+    ASSERT_TRUE(photos.photo_bitmap().IsOk());
 
-    const PhotoList list = photos.viewable_photos;
+    const PhotoList list = photos.viewable_photos();
     ProjectManager& project = window->project();
     project.add_active_album_photo(list[0]);
     project.add_active_album_photo(list[3]);
@@ -152,7 +152,7 @@ TEST(ViewScreenshots, SingleViewAndGridInBothThemes) {
     // The current photo, ringed: the flagged one, two steps on.
     AppEvents::photo_next();
     AppEvents::photo_next();
-    ASSERT_EQ(photos.current_index, 2);
+    ASSERT_EQ(photos.current_index(), 2);
     grid->Refresh();
     ASSERT_TRUE(pump_until([&] { return grid->loader().cache().size() == 12; }, 20s));
     std::vector<const char*> status_of_photo(12, "bg");
