@@ -80,9 +80,17 @@ public:
         wxTheApp->ProcessIdle();
     }
     void set_photos(PhotoList list) {
-        photos.viewable_photos = std::move(list);
-        photos.n_viewable_photos = static_cast<int>(photos.viewable_photos.size());
-        grid->set_photos();
+        // The grid takes the list on the "photo.list_updated" this publishes. The
+        // first photo's load is waited for: its "photo.loaded" scrolls the grid to
+        // that photo, which must not happen in the middle of a measurement.
+        int loaded = 0;
+        EventSubscriptions watch;
+        watch += AppEventSubscriptions::photo_loaded([&](const NoPayload&) { ++loaded; });
+        photos.on_viewable_photos_updated(std::move(list));
+        for (int i = 0; i < 500 && loaded == 0; ++i) {
+            pump();
+            wxMilliSleep(10);
+        }
     }
     void show(wxWindow* window) {
         grid->Show(window == grid);
@@ -116,12 +124,12 @@ GridWorld& repaint_world() {
         for (int i = 1; i < 100000; i += 10) made->project.add_rejected_photo(list[i]);
         for (int i = 2; i < 100000; i += 20) made->project.add_to_list("review_required", list[i]);
         made->set_photos(list);
-        for (int i = 3; i < 100000; i += 7) made->grid->selection_manager.toggle(list[i]);
+        for (int i = 3; i < 100000; i += 7) made->grid->toggle_check(list[i]);
         // Half way down, with every thumbnail in view already cached.
         made->grid->Scroll(0, made->grid->GetVirtualSize().y / 2 / GridPanel::SCROLL_RATE);
         const int start = made->grid->GetViewStart().y * GridPanel::SCROLL_RATE / made->grid->cell_size;
-        const int first = std::max(0, start - 2) * made->grid->cols;
-        for (int i = first; i < first + 20 * made->grid->cols; ++i) {
+        const int first = std::max(0, start - 2) * made->grid->cols();
+        for (int i = first; i < first + 20 * made->grid->cols(); ++i) {
             auto thumb = std::make_shared<const RgbImage>(RgbImage::filled(160, i % 3 ? 120 : 160, 90, 120, 150));
             made->grid->loader().cache().store(list[static_cast<std::size_t>(i)], thumb);
         }
@@ -207,8 +215,9 @@ void BM_Grid_Scroll(benchmark::State& state) {
             grid.Update();
             pump();
             const RowRange rows = geometry.visible_rows(grid.GetViewStart().y * GridPanel::SCROLL_RATE,
-                                                        grid.GetClientSize().y, grid.rows);
-            const int cells = std::min(static_cast<int>(list.size()), rows.end * grid.cols) - rows.start * grid.cols;
+                                                        grid.GetClientSize().y, grid.rows());
+            const int cells =
+                std::min(static_cast<int>(list.size()), rows.end * grid.cols()) - rows.start * grid.cols();
             most_visible = std::max(most_visible, cells);
             most_queued = std::max(most_queued, grid.loader().cache().requests_in_flight());
         }

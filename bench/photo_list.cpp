@@ -88,15 +88,14 @@ struct Setup {
     }
     // Waits until the current photo's neighbours are decoded.
     bool settle() {
-        const int index = manager.current_index;
-        const std::size_t expected = 1u + (index > 0) + (index + 1 < manager.n_viewable_photos);
+        const int index = manager.current_index();
+        const std::size_t expected = 1u + (index > 0) + (index + 1 < manager.n_viewable_photos());
         return pump_until([&] { return manager.decoded_photo_count() == expected; });
     }
     // Puts the current photo at `index` and waits until it and its neighbours are decoded.
     bool go_to(int index) {
         const int before = loaded;
-        manager.current_index = index;
-        manager.load_photo();
+        manager.open_photo(index);
         return pump_until([&] { return loaded > before; }) && settle();
     }
     // Times one request until its "photo.loaded".
@@ -130,7 +129,7 @@ void BM_NextPhoto_Prefetched(benchmark::State& state) {
     const int last = static_cast<int>(photos.size()) - 1;
     for (auto _ : state) {
         state.PauseTiming();
-        if (setup.manager.current_index >= last && !setup.go_to(0)) state.SkipWithError("no photo shown");
+        if (setup.manager.current_index() >= last && !setup.go_to(0)) state.SkipWithError("no photo shown");
         if (!setup.settle()) state.SkipWithError("neighbours were not decoded");
         state.ResumeTiming();
         if (!setup.time_request(state, [] { AppEvents::photo_next(); }))
@@ -149,12 +148,9 @@ void BM_NextPhoto_Cold(benchmark::State& state) {
         state.PauseTiming();
         if (!setup.settle()) state.SkipWithError("neighbours were not decoded");
         // Two photos on: neither the current photo nor a neighbour.
-        const int target = (setup.manager.current_index + 2) % count;
+        const int target = (setup.manager.current_index() + 2) % count;
         state.ResumeTiming();
-        if (!setup.time_request(state, [&] {
-                setup.manager.current_index = target;
-                setup.manager.load_photo();
-            })) {
+        if (!setup.time_request(state, [&] { setup.manager.open_photo(target); })) {
             state.SkipWithError("no photo.loaded");
         }
     }

@@ -28,7 +28,6 @@
 #include "ui/restored_geometry.h"
 #include "utils/paths.h"
 #include "utils/theme.h"
-#include "widgets/grid_panel.h"
 #include "widgets/photo_panel.h"
 #include "widgets/right_panel.h"
 #include "widgets/side_panel_splitter.h"
@@ -104,14 +103,13 @@ void MainWindow::set_icon() {
 void MainWindow::build_layout() {
     // The menus are built before the photo area; they reach the grid's checks
     // through it once it exists.
-    auto checked = [this] {
-        return photo_panel ? photo_panel->grid_panel->selection_manager.get_checked() : PhotoList{};
-    };
+    auto checked = [this] { return photo_panel ? photo_panel->grid_checked_photos() : PhotoList{}; };
     auto clear_checks = [this] {
-        if (photo_panel) photo_panel->grid_panel->on_clear_all();
+        if (photo_panel) photo_panel->clear_grid_checks();
     };
-    SetMenuBar(new MenuBar(*this, *app_config, *languages,
-                           MenuPhotoSources{[this] { return photo_manager->viewable_photos; }, checked, clear_checks}));
+    SetMenuBar(new MenuBar(
+        *this, *app_config, *languages,
+        MenuPhotoSources{[this] { return photo_manager->viewable_photos(); }, checked, clear_checks}));
     _splitter = new SidePanelSplitter(this, SIDE_PANEL_WIDTH, MIN_PANE_WIDTH);
     photo_panel = new PhotoPanel(_splitter, *app_config, *project_manager, *photo_manager, *selection_controller,
                                  *album_controller, *languages, *ui_state);
@@ -188,9 +186,8 @@ void MainWindow::on_show_about() {
 void MainWindow::on_grid_open_photo(const IndexPayload& payload) {
     // The grid only sends indices of its cells; one outside the list would leave
     // the single view on no photo with navigation stuck, so it is ignored.
-    if (!payload.index || *payload.index < 0 || *payload.index >= photo_manager->n_viewable_photos) return;
-    photo_manager->current_index = *payload.index;
-    photo_manager->load_photo();
+    if (!payload.index || *payload.index < 0 || *payload.index >= photo_manager->n_viewable_photos()) return;
+    photo_manager->open_photo(*payload.index);
     AppEvents::view_grid_toggle({false});
 }
 

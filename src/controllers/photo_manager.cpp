@@ -52,12 +52,12 @@ void PhotoManager::subscribe() {
 }
 
 std::string PhotoManager::get_current_photo() const {
-    if (current_index < 0 || current_index >= n_viewable_photos) return {};
-    return viewable_photos[static_cast<std::size_t>(current_index)];
+    if (_current_index < 0 || _current_index >= n_viewable_photos()) return {};
+    return _viewable_photos[static_cast<std::size_t>(_current_index)];
 }
 
 wxSize PhotoManager::current_photo_size() const {
-    return photo_bitmap.IsOk() ? photo_bitmap.GetSize() : wxSize(0, 0);
+    return _photo_bitmap.IsOk() ? _photo_bitmap.GetSize() : wxSize(0, 0);
 }
 
 // ---- the scan -----------------------------------------------------------------------
@@ -108,14 +108,13 @@ void PhotoManager::resume_at(std::int64_t index) {
     _stepped_to.reset();
 }
 
-std::int64_t PhotoManager::position_to_save() const { return _resume_index.value_or(current_index); }
+std::int64_t PhotoManager::position_to_save() const { return _resume_index.value_or(_current_index); }
 
 void PhotoManager::_set_all_photos(PhotoList photos) {
     _all_photos_index.clear();
-    all_photos = std::move(photos);
-    n_photos = static_cast<int>(all_photos.size());
-    _all_photos_index.reserve(all_photos.size());
-    _all_photos_index.insert(all_photos.begin(), all_photos.end());
+    _all_photos = std::move(photos);
+    _all_photos_index.reserve(_all_photos.size());
+    _all_photos_index.insert(_all_photos.begin(), _all_photos.end());
 }
 
 void PhotoManager::on_photos_found(PhotoList found) {
@@ -138,7 +137,7 @@ void PhotoManager::update_viewable_photos(std::optional<PhotoViewOptions> filter
     const int request = ++_recompute_request_id;
     _recompute_pending = true;
     // The project document has no lock: the worker gets copies taken here.
-    FilterInput input = filter_input(_project_manager, _ui_state.photo_view_type(), all_photos);
+    FilterInput input = filter_input(_project_manager, _ui_state.photo_view_type(), _all_photos);
     // A copy, not the document: the worker may run while the document changes.
     auto shared_input = std::make_shared<FilterInput>(std::move(input));
     _background.start([owner = _life.watch(), this, request, shared_input](const std::atomic<bool>&) {
@@ -150,9 +149,8 @@ void PhotoManager::update_viewable_photos(std::optional<PhotoViewOptions> filter
 }
 
 void PhotoManager::on_viewable_photos_updated(PhotoList shown) {
-    viewable_photos = std::move(shown);
-    n_viewable_photos = static_cast<int>(viewable_photos.size());
-    log().info("Viewable photos count: " + std::to_string(n_viewable_photos));
+    _viewable_photos = std::move(shown);
+    log().info("Viewable photos count: " + std::to_string(n_viewable_photos()));
     _recompute_pending = false;
     _place_current();
     AppEvents::photo_list_updated();
@@ -167,24 +165,24 @@ void PhotoManager::_place_current() {
         const std::int64_t wanted = *_resume_index;
         _resume_index.reset();
         _stepped_to.reset();
-        current_index = n_viewable_photos == 0
-                            ? -1
-                            : static_cast<int>(std::clamp<std::int64_t>(wanted, 0, n_viewable_photos - 1));
+        _current_index = n_viewable_photos() == 0
+                             ? -1
+                             : static_cast<int>(std::clamp<std::int64_t>(wanted, 0, n_viewable_photos() - 1));
         return;
     }
     if (_stepped_to) {
-        const auto found = std::find(viewable_photos.begin(), viewable_photos.end(), *_stepped_to);
+        const auto found = std::find(_viewable_photos.begin(), _viewable_photos.end(), *_stepped_to);
         _stepped_to.reset();
-        if (found != viewable_photos.end()) {
-            current_index = static_cast<int>(found - viewable_photos.begin());
+        if (found != _viewable_photos.end()) {
+            _current_index = static_cast<int>(found - _viewable_photos.begin());
             return;
         }
     }
     // Otherwise the position keeps its number, whichever photo now stands there.
-    if (n_viewable_photos == 0) {
-        current_index = -1;
-    } else if (current_index >= n_viewable_photos || current_index < 0) {
-        current_index = 0;
+    if (n_viewable_photos() == 0) {
+        _current_index = -1;
+    } else if (_current_index >= n_viewable_photos() || _current_index < 0) {
+        _current_index = 0;
     }
 }
 
@@ -225,13 +223,18 @@ int PhotoManager::_next_load_request() {
     return ++_load_request_id;
 }
 
+int PhotoManager::latest_load_request() const {
+    std::lock_guard guard(_lock);
+    return _load_request_id;
+}
+
 void PhotoManager::load_photo() {
     const int request = _next_load_request();
     const std::string path = get_current_photo();
     _awaited.reset();
     _decoded.retain(_neighbourhood());
     if (path.empty()) {
-        photo_bitmap = wxBitmap();
+        _photo_bitmap = wxBitmap();
         AppEvents::photo_loaded();
         return;
     }
@@ -255,16 +258,16 @@ void PhotoManager::on_photo_loaded(const wxBitmap& bitmap, const std::string& /*
         std::lock_guard guard(_lock);
         if (request_id != _load_request_id) return;
     }
-    photo_bitmap = bitmap;
+    _photo_bitmap = bitmap;
     AppEvents::photo_loaded();
     _prefetch_neighbours();
 }
 
 PhotoList PhotoManager::_neighbourhood() const {
     PhotoList paths;
-    for (const int index : {current_index, current_index + 1, current_index - 1}) {
-        if (index >= 0 && index < n_viewable_photos)
-            paths.push_back(viewable_photos[static_cast<std::size_t>(index)]);
+    for (const int index : {_current_index, _current_index + 1, _current_index - 1}) {
+        if (index >= 0 && index < n_viewable_photos())
+            paths.push_back(_viewable_photos[static_cast<std::size_t>(index)]);
     }
     return paths;
 }
@@ -278,15 +281,15 @@ void PhotoManager::_prefetch_neighbours() {
 // ---- navigation --------------------------------------------------------------------
 
 void PhotoManager::next_photo() {
-    if (current_index >= n_viewable_photos - 1) return;
-    ++current_index;
+    if (_current_index >= n_viewable_photos() - 1) return;
+    ++_current_index;
     _remember_step();
     load_photo();
 }
 
 void PhotoManager::prev_photo() {
-    if (current_index <= 0) return;
-    --current_index;
+    if (_current_index <= 0) return;
+    --_current_index;
     _remember_step();
     load_photo();
 }
@@ -299,11 +302,11 @@ void PhotoManager::skip_folder() {
     const std::string current = get_current_photo();
     if (current.empty()) return;
     const std::string& source = _project_manager.source_directory();
-    const PhotoList same_folder = photos_in_folder(viewable_photos, photo_folder(current, source), source);
+    const PhotoList same_folder = photos_in_folder(_viewable_photos, photo_folder(current, source), source);
     const std::unordered_set<std::string> here(same_folder.begin(), same_folder.end());
-    for (int index = current_index + 1; index < n_viewable_photos; ++index) {
-        if (!here.count(viewable_photos[static_cast<std::size_t>(index)])) {
-            current_index = index;
+    for (int index = _current_index + 1; index < n_viewable_photos(); ++index) {
+        if (!here.count(_viewable_photos[static_cast<std::size_t>(index)])) {
+            _current_index = index;
             _remember_step();
             load_photo();
             const std::string reached = get_current_photo();
@@ -319,11 +322,16 @@ void PhotoManager::skip_folder() {
 
 void PhotoManager::show_photo(const std::string& photo) {
     when_settled([this, photo] {
-        const auto found = std::find(viewable_photos.begin(), viewable_photos.end(), photo);
-        if (found == viewable_photos.end()) return;
-        current_index = static_cast<int>(found - viewable_photos.begin());
+        const auto found = std::find(_viewable_photos.begin(), _viewable_photos.end(), photo);
+        if (found == _viewable_photos.end()) return;
+        _current_index = static_cast<int>(found - _viewable_photos.begin());
         load_photo();
     });
+}
+
+void PhotoManager::open_photo(int index) {
+    _current_index = index;
+    load_photo();
 }
 
 // ---- clean missing ---------------------------------------------------------------
@@ -350,7 +358,7 @@ void PhotoManager::clean_missing_photos() {
         return;
     }
     PhotoPlaces removed;
-    const std::size_t missing_count = _project_manager.clean_missing_photos(all_photos, &removed);
+    const std::size_t missing_count = _project_manager.clean_missing_photos(_all_photos, &removed);
     if (missing_count > 0) {
         ProjectManager& project = _project_manager;
         record_places_step(project, "clean " + std::to_string(missing_count) + " missing photos", removed,

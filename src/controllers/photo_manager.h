@@ -6,9 +6,9 @@
 // Owned by the main window, built right after the project document and before any
 // view, so its handlers of a topic run before the views' handlers. It keeps
 // references to the project document, the view state and the dialog service, which
-// outlive it. Views read the public fields; they change them only through topics,
-// except that the main window sets `current_index` when a grid cell is opened and
-// then calls load_photo().
+// outlive it. Views read its lists, position and bitmap through the accessors and
+// change them only through topics or the operations below (the main window opens
+// a grid cell with open_photo()).
 //
 // Threads: every operation and every field belongs to the user-interface thread.
 // The folder scan and the recompute of the shown list each run on a short-lived
@@ -78,18 +78,18 @@ public:
 
     // Every photo of the last scan, in code-point order of the whole path. Set
     // only by the scan, together with its index.
-    PhotoList all_photos;
-    int n_photos = 0;
+    const PhotoList& all_photos() const { return _all_photos; }
+    int n_photos() const { return static_cast<int>(_all_photos.size()); }
     // all_photos for lookups.
     const PhotoIndex& all_photos_index() const { return _all_photos_index; }
     // The photos the view filter shows, in the order of their source list.
-    PhotoList viewable_photos;
-    int n_viewable_photos = 0;
+    const PhotoList& viewable_photos() const { return _viewable_photos; }
+    int n_viewable_photos() const { return static_cast<int>(_viewable_photos.size()); }
     // Position of the current photo in viewable_photos; -1 when there is none.
-    int current_index = -1;
+    int current_index() const { return _current_index; }
     // The current photo scaled to fit SINGLE_VIEW_SIZE; empty (not IsOk()) when
     // there is no current photo or it could not be decoded.
-    wxBitmap photo_bitmap;
+    const wxBitmap& photo_bitmap() const { return _photo_bitmap; }
 
     // The photo path at current_index, or an empty string when there is none.
     std::string get_current_photo() const;
@@ -143,6 +143,9 @@ public:
     void load_photo();
     // Applies a load's result unless a later load was requested since `request_id`.
     void on_photo_loaded(const wxBitmap& bitmap, const std::string& path, int request_id);
+    // The number of the latest load request, whose result on_photo_loaded applies.
+    // Lets a test hand the views a bitmap of its own as the loaded photo.
+    int latest_load_request() const;
 
     // One step forward or back in viewable_photos (no wrap-around), then load_photo().
     void next_photo();
@@ -154,6 +157,10 @@ public:
     // Once the shown list is settled, makes `photo` the current photo and loads
     // it; nothing when the shown list does not hold it.
     void show_photo(const std::string& photo);
+    // Makes the photo at `index` of viewable_photos the current photo and loads it
+    // at once (a grid cell was opened). The index is taken as given: one outside
+    // the list leaves no current photo, and load_photo() clears the bitmap.
+    void open_photo(int index);
 
     // Removes from the project the photos the last scan did not find, tells the
     // user what happened, and scans again when anything was removed. The removal
@@ -201,7 +208,11 @@ private:
     // The load that waits for a background decode, if any.
     std::optional<std::pair<std::string, int>> _awaited;
 
+    PhotoList _all_photos;
     PhotoIndex _all_photos_index;
+    PhotoList _viewable_photos;
+    int _current_index = -1;
+    wxBitmap _photo_bitmap;
     DecodedPhotos _decoded;
     BackgroundThreads _background;
     EventSubscriptions _subscriptions;

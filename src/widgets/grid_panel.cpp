@@ -88,7 +88,7 @@ void GridPanel::bind_events() {
 }
 
 void GridPanel::set_photos() {
-    _photos = _photo_manager.viewable_photos;
+    _photos = _photo_manager.viewable_photos();
     _statuses.invalidate();
     selection_manager.clear();
     update_virtual_size();
@@ -97,9 +97,9 @@ void GridPanel::set_photos() {
 }
 
 void GridPanel::scroll_to_current() {
-    const int index = _photo_manager.current_index;
+    const int index = _photo_manager.current_index();
     if (index < 0 || index >= static_cast<int>(_photos.size())) return;
-    const int top = _geometry.cell_origin(index, cols).y;
+    const int top = _geometry.cell_origin(index, _cols).y;
     const int bottom = top + cell_size;
     const int view_top = GetViewStart().y * SCROLL_RATE;
     const int view_height = GetClientSize().y;
@@ -112,17 +112,17 @@ void GridPanel::scroll_to_current() {
 
 void GridPanel::update_virtual_size() {
     const wxSize client = GetClientSize();
-    cols = _geometry.columns_for_width(client.x);
-    rows = GridGeometry::rows_for(static_cast<int>(_photos.size()), cols);
+    _cols = _geometry.columns_for_width(client.x);
+    _rows = GridGeometry::rows_for(static_cast<int>(_photos.size()), _cols);
     // The cells are drawn shifted by half the padding: the other half below the
     // last row keeps its frame whole when the view is scrolled to the end.
-    SetVirtualSize(client.x, rows > 0 ? rows * cell_size + padding : 0);
+    SetVirtualSize(client.x, _rows > 0 ? _rows * cell_size + padding : 0);
     SetScrollRate(SCROLL_RATE, SCROLL_RATE);
     _loader.cache().set_capacity(cache_capacity());
 }
 
 std::size_t GridPanel::cache_capacity() const {
-    const int visible = _geometry.max_visible_cells(GetClientSize().y, cols);
+    const int visible = _geometry.max_visible_cells(GetClientSize().y, _cols);
     return std::max<std::size_t>(ThumbnailCache::DEFAULT_CAPACITY, 2 * static_cast<std::size_t>(visible));
 }
 
@@ -135,14 +135,13 @@ void GridPanel::on_size(wxSizeEvent& event) {
 void GridPanel::on_theme_changed() { Refresh(false); }
 
 std::optional<int> GridPanel::hit(wxPoint window_point) const {
-    return _geometry.hit_test(CalcUnscrolledPosition(window_point), cols, static_cast<int>(_photos.size()));
+    return _geometry.hit_test(CalcUnscrolledPosition(window_point), _cols, static_cast<int>(_photos.size()));
 }
 
 void GridPanel::on_left_click(wxMouseEvent& event) {
     const std::optional<int> index = hit(event.GetPosition());
-    if (index && _geometry.in_check_box(CalcUnscrolledPosition(event.GetPosition()), *index, cols)) {
-        selection_manager.toggle(_photos[static_cast<std::size_t>(*index)]);
-        Refresh(false);
+    if (index && _geometry.in_check_box(CalcUnscrolledPosition(event.GetPosition()), *index, _cols)) {
+        toggle_check(_photos[static_cast<std::size_t>(*index)]);
     }
     event.Skip();
 }
@@ -179,15 +178,22 @@ void GridPanel::on_select_all() {
     Refresh(false);
 }
 
-void GridPanel::on_clear_all() {
+void GridPanel::toggle_check(const std::string& path) {
+    selection_manager.toggle(path);
+    Refresh(false);
+}
+
+void GridPanel::clear_checks() {
     selection_manager.clear();
     Refresh(false);
 }
 
+void GridPanel::on_clear_all() { clear_checks(); }
+
 void GridPanel::publish_checked_and_clear(void (*publish)(const PhotosPayload&)) {
     // Also with nothing checked: the subscribers ignore an empty list.
-    publish({selection_manager.get_checked()});
-    on_clear_all();
+    publish({checked_photos()});
+    clear_checks();
 }
 
 void GridPanel::on_select_checked() { publish_checked_and_clear(&AppEvents::edit_select_checked); }

@@ -66,12 +66,21 @@ public:
     const int thumbnail_size;
     const int padding;
     const int cell_size;
-    int cols = 1;
-    int rows = 0;
-    GridSelectionManager selection_manager;
+    // The grid's shape, set by update_virtual_size(): at least one column.
+    int cols() const { return _cols; }
+    int rows() const { return _rows; }
 
     // The photos shown, in the photo list controller's order.
     const PhotoList& photos() const { return _photos; }
+
+    // The checked photos, in no defined order.
+    PhotoList checked_photos() const { return selection_manager.get_checked(); }
+    bool is_checked(const std::string& path) const { return selection_manager.is_checked(path); }
+    std::size_t checked_count() const { return selection_manager.size(); }
+    // Checks the photo, or unchecks it when checked, as a click on its check box does.
+    void toggle_check(const std::string& path);
+    // Unchecks every photo and repaints.
+    void clear_checks();
 
     // Takes the photo list controller's viewable photos, clears the checks and
     // repaints. The payload of "photo.list_updated" is not needed.
@@ -128,6 +137,9 @@ private:
     void make_placeholder();
     void teardown();
 
+    int _cols = 1;
+    int _rows = 0;
+    GridSelectionManager selection_manager;
     AppConfigManager& _app_config;
     ProjectManager& _project_manager;
     PhotoManager& _photo_manager;

@@ -54,11 +54,11 @@ void GridPanel::paint(wxDC& dc) {
     if (_photos.empty()) return;
 
     const int first_pixel_row = GetViewStart().y * SCROLL_RATE;
-    const RowRange shown = _geometry.visible_rows(first_pixel_row, GetClientSize().y, rows);
+    const RowRange shown = _geometry.visible_rows(first_pixel_row, GetClientSize().y, _rows);
     if (!_placeholder.IsOk()) make_placeholder();
 
-    const int first = shown.start * cols;
-    const int end = std::min(static_cast<int>(_photos.size()), shown.end * cols);
+    const int first = shown.start * _cols;
+    const int end = std::min(static_cast<int>(_photos.size()), shown.end * _cols);
     std::unordered_set<std::string> visible;
     for (int i = first; i < end; ++i) visible.insert(_photos[static_cast<std::size_t>(i)]);
     _loader.cancel_except(visible);
@@ -73,20 +73,20 @@ void GridPanel::paint(wxDC& dc) {
 
 void GridPanel::draw_thumbnail(wxDC& dc, int index, const std::string& path) {
     const wxBitmap& bitmap = thumbnail_bitmap(path);
-    const wxPoint thumb = _geometry.thumbnail_origin(index, cols);
+    const wxPoint thumb = _geometry.thumbnail_origin(index, _cols);
     const char* status = _statuses.colour_key(path);
     if (std::string_view(status) != "bg") {
         // The frame is the cell's own colour showing around the thumbnail (an
         // outline in the same colour would only spill over the neighbours). The
         // background is already there for a photo without status.
-        const wxRect cell(_geometry.cell_origin(index, cols), wxSize(cell_size, cell_size));
+        const wxRect cell(_geometry.cell_origin(index, _cols), wxSize(cell_size, cell_size));
         fill_around(dc, cell, wxRect(thumb, bitmap.GetSize()), _theme->at(status));
     }
     dc.DrawBitmap(bitmap, thumb);
-    if (index == _photo_manager.current_index) draw_focus_ring(dc, wxRect(thumb, bitmap.GetSize()));
+    if (index == _photo_manager.current_index()) draw_focus_ring(dc, wxRect(thumb, bitmap.GetSize()));
 
     // The same box that a click toggles.
-    const wxRect box = _geometry.check_box(index, cols);
+    const wxRect box = _geometry.check_box(index, _cols);
     if (selection_manager.is_checked(path)) {
         dc.SetBrush(wxBrush(_theme->at("green")));
         dc.SetPen(wxPen(*wxWHITE, 2));

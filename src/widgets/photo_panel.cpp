@@ -1,5 +1,6 @@
 #include "widgets/photo_panel.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <wx/dcbuffer.h>
@@ -85,13 +86,22 @@ void PhotoPanel::bind_events() {
 bool PhotoPanel::in_grid_mode() const { return _ui_state.is_grid_view(); }
 
 void PhotoPanel::on_load_photo() {
-    zoom = 1.0;
-    _bitmap = _photo_manager.photo_bitmap.IsOk() ? _photo_manager.photo_bitmap : wxBitmap();
+    _zoom = 1.0;
+    _bitmap = _photo_manager.photo_bitmap().IsOk() ? _photo_manager.photo_bitmap() : wxBitmap();
     _source_image = wxImage();
     _scaled = wxBitmap();
     Refresh(false);
     Layout();
 }
+
+void PhotoPanel::set_zoom(double zoom) {
+    _zoom = std::clamp(zoom, MIN_ZOOM, MAX_ZOOM);
+    Refresh(false);
+}
+
+PhotoList PhotoPanel::grid_checked_photos() const { return grid_panel->checked_photos(); }
+
+void PhotoPanel::clear_grid_checks() { grid_panel->clear_checks(); }
 
 void PhotoPanel::on_photo_list_updated() {
     if (in_grid_mode()) {
@@ -169,7 +179,7 @@ void PhotoPanel::paint(wxDC& dc) {
         dc.DrawText(text, (pane.x - extent.x) / 2, (pane.y - extent.y) / 2);
         return;
     }
-    const std::optional<PhotoPlacement> placement = place_photo(_bitmap.GetSize(), zoom, pane);
+    const std::optional<PhotoPlacement> placement = place_photo(_bitmap.GetSize(), _zoom, pane);
     if (!placement) return;
     dc.DrawBitmap(scaled_bitmap(placement->size), placement->position);
 }
@@ -191,11 +201,8 @@ void PhotoPanel::on_mouse_wheel(wxMouseEvent& event) {
     if (event.ControlDown()) {
         // With Ctrl held the wheel only ever zooms, also when zooming is off.
         if (!_app_config.mouse_control_enabled(ZOOM)) return;
-        const double new_zoom = zoom_after_steps(zoom, steps);
-        if (std::abs(new_zoom - zoom) > ZOOM_CHANGE_EPSILON) {
-            zoom = new_zoom;
-            Refresh(false);
-        }
+        const double new_zoom = zoom_after_steps(_zoom, steps);
+        if (std::abs(new_zoom - _zoom) > ZOOM_CHANGE_EPSILON) set_zoom(new_zoom);
         return;
     }
     publish_if_enabled(NAVIGATION, steps > 0 ? &AppEvents::photo_prev : &AppEvents::photo_next);

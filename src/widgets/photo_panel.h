@@ -47,9 +47,17 @@ public:
                PhotoManager& photo_manager, SelectionController& selection_controller,
                AlbumController& album_controller, Languages& languages, UIState& ui_state);
 
-    // 0.1 to 8.0; back to 1.0 whenever a photo arrives.
-    double zoom = 1.0;
     GridPanel* grid_panel = nullptr;
+
+    // MIN_ZOOM to MAX_ZOOM; back to 1.0 whenever a photo arrives.
+    double zoom() const { return _zoom; }
+    // Sets the zoom, kept within MIN_ZOOM..MAX_ZOOM, and repaints.
+    void set_zoom(double zoom);
+
+    // The photos checked in the grid, in no defined order.
+    PhotoList grid_checked_photos() const;
+    // Unchecks every photo of the grid.
+    void clear_grid_checks();
 
     // "photo.loaded": takes the current photo at zoom 1.0.
     void on_load_photo();
@@ -100,6 +108,7 @@ private:
     Languages& _languages;
     UIState& _ui_state;
 
+    double _zoom = 1.0;
     wxBitmap _bitmap;
     // Made from _bitmap on the first rescale of a photo, for every later one.
     wxImage _source_image;

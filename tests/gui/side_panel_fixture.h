@@ -157,7 +157,7 @@ protected:
         project->set_source_directory(source.string());
         const int before = loads;
         AppEvents::project_set_source({source.string()});
-        ASSERT_TRUE(pump_until([&] { return loads > before && photo_manager->photo_bitmap.IsOk(); }))
+        ASSERT_TRUE(pump_until([&] { return loads > before && photo_manager->photo_bitmap().IsOk(); }))
             << "the photos did not load";
     }
     // Publishes through `publish` and waits for the "photo.loaded" that follows.

@@ -69,7 +69,7 @@ TEST_F(SidePanelTest, ActionButtonsFollowThePhotoListAndTheView) {
 
     // A shown list of one photo: neither direction.
     and_wait_for_load([] { AppEvents::photo_filter_changed({PhotoViewOptions::REJECTED}); });
-    ASSERT_EQ(photo_manager->n_viewable_photos, 1);
+    ASSERT_EQ(photo_manager->n_viewable_photos(), 1);
     EXPECT_EQ(enabled_states(block), "1000") << "one rejected photo shown";
 }
 

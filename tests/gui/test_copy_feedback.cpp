@@ -409,7 +409,7 @@ TEST_F(FeedbackTest, CullingGoesOnDuringACopyAndSpaceOrReturnNeverCancelIt) {
     PhotoManager& photos = window->photo_list();
     photos.on_photos_found({"/s/a.jpg", "/s/b.jpg", "/s/c.jpg", "/s/d.jpg"});
     ASSERT_TRUE(
-        pump_until([&] { return photos.current_index == 0 && photos.is_settled() && window->IsActive(); }));
+        pump_until([&] { return photos.current_index() == 0 && photos.is_settled() && window->IsActive(); }));
     window->photo_panel->SetFocus();
     AppEvents::edit_copy();
     ASSERT_TRUE(pump_until([&] { return seen.size() == 3; }));
@@ -434,7 +434,7 @@ TEST_F(FeedbackTest, CullingGoesOnDuringACopyAndSpaceOrReturnNeverCancelIt) {
     press(WXK_RETURN);
     EXPECT_EQ(album().back(), "/s/a.jpg");
     EXPECT_EQ(window->project().rejected_photos(), PhotoList{"/s/b.jpg"});
-    EXPECT_EQ(photos.current_index, 2);
+    EXPECT_EQ(photos.current_index(), 2);
 
     // Clicked, the dialog takes the keys: the culling keys still work there.
     sim.MouseMove(dialog->message_label->GetScreenRect().GetPosition() + wxPoint(5, 5));
@@ -448,7 +448,7 @@ TEST_F(FeedbackTest, CullingGoesOnDuringACopyAndSpaceOrReturnNeverCancelIt) {
     press('S');
     press(WXK_RIGHT);
     EXPECT_EQ(album().back(), "/s/c.jpg");
-    EXPECT_EQ(photos.current_index, 3);
+    EXPECT_EQ(photos.current_index(), 3);
 
     EXPECT_TRUE(window->copier().is_running()) << "Space or Return cancelled the copy";
     EXPECT_TRUE(dialog->cancel_button->IsEnabled());

@@ -84,15 +84,15 @@ protected:
 
 TEST_F(NarrowGridTest, SevenPhotosInThreeColumnsMakeThreeRowsAndClicksHitOnlyPhotos) {
     show_in_grid(seven_photos());
-    EXPECT_EQ(grid()->cols, 3);
-    EXPECT_EQ(grid()->rows, 3);
+    EXPECT_EQ(grid()->cols(), 3);
+    EXPECT_EQ(grid()->rows(), 3);
 
     const PhotoList& photos = grid()->photos();
     const wxRect box = geometry.check_box(4, 3);
     click(box.GetTopLeft() + wxPoint(10, 10));
-    EXPECT_TRUE(grid()->selection_manager.is_checked(photos[4]));
+    EXPECT_TRUE(grid()->is_checked(photos[4]));
     click({box.x - 40, box.y + 60});  // in the cell, outside the box
-    EXPECT_EQ(grid()->selection_manager.size(), 1u);
+    EXPECT_EQ(grid()->checked_count(), 1u);
 
     click({515, 20}, true);  // right of the last column: index 3 exists, but nothing is hit
     click({200, 360}, true);  // below the last photo, in the last row
@@ -103,7 +103,7 @@ TEST_F(NarrowGridTest, SevenPhotosInThreeColumnsMakeThreeRowsAndClicksHitOnlyPho
     // A double click on a box toggles it once and opens the photo.
     click(geometry.check_box(6, 3).GetTopLeft() + wxPoint(5, 5), true);
     EXPECT_EQ(recorder.topics, (Topics{"open:4", "open:6"}));
-    EXPECT_TRUE(grid()->selection_manager.is_checked(photos[6]));
+    EXPECT_TRUE(grid()->is_checked(photos[6]));
 }
 
 TEST_F(NarrowGridTest, ANarrowWindowKeepsOneColumnAndALargeOneGrowsTheCache) {
@@ -111,13 +111,13 @@ TEST_F(NarrowGridTest, ANarrowWindowKeepsOneColumnAndALargeOneGrowsTheCache) {
     view.set_grid(true);
     grid()->SetSize(100, 900);
     pump_for(50ms);
-    EXPECT_EQ(grid()->cols, 1);
-    EXPECT_EQ(grid()->rows, 7);
+    EXPECT_EQ(grid()->cols(), 1);
+    EXPECT_EQ(grid()->rows(), 7);
     EXPECT_EQ(grid()->loader().cache().capacity(), 201u);
     // 17 columns, and up to 14 rows in view at once: 238 cells, twice that cached.
     grid()->SetSize(2900, 2200);
     pump_for(50ms);
-    EXPECT_EQ(grid()->cols, 17);
+    EXPECT_EQ(grid()->cols(), 17);
     EXPECT_EQ(grid()->loader().cache().capacity(), 476u);
 }
 
@@ -136,7 +136,7 @@ TEST_F(GridPanelTest, CellsShowTheirStatusThumbnailAndCheckBox) {
     show_in_grid(list);
     // In an album and also flagged: still drawn as selected.
     view.project.add_to_list("review_required", list[0]);
-    grid()->selection_manager.toggle(list[5]);
+    grid()->toggle_check(list[5]);
 
     for (const char* theme : {"dark", "light"}) {
         view.app_config.set_theme(theme);
@@ -144,7 +144,9 @@ TEST_F(GridPanelTest, CellsShowTheirStatusThumbnailAndCheckBox) {
         const ThemeSettings& colours = get_theme_settings(theme);
         const wxImage image = render(grid());
         // The left edge of each frame, beside the thumbnail.
-        auto frame_of = [&](int i) { return pixel(image, geometry.cell_origin(i, grid()->cols).x + 2, 90); };
+        auto frame_of = [&](int i) {
+            return pixel(image, geometry.cell_origin(i, grid()->cols()).x + 2, 90);
+        };
         EXPECT_EQ(frame_of(0), colours.at("green")) << theme;
         EXPECT_EQ(frame_of(1), colours.at("red")) << theme;
         EXPECT_EQ(frame_of(2), colours.at("amber")) << theme;
@@ -152,22 +154,22 @@ TEST_F(GridPanelTest, CellsShowTheirStatusThumbnailAndCheckBox) {
         EXPECT_EQ(frame_of(4), colours.at("bg")) << theme << ": pending shows no frame";
         EXPECT_EQ(pixel(image, 8, 500), colours.at("bg")) << theme << ": the background below";
 
-        const wxPoint broken_thumb = geometry.thumbnail_origin(7, grid()->cols);
+        const wxPoint broken_thumb = geometry.thumbnail_origin(7, grid()->cols());
         EXPECT_EQ(pixel(image, broken_thumb.x + 20, broken_thumb.y + 80), wxColour(255, 0, 0)) << theme;
-        const wxRect checked = geometry.check_box(5, grid()->cols);
-        const wxRect unchecked = geometry.check_box(4, grid()->cols);
+        const wxRect checked = geometry.check_box(5, grid()->cols());
+        const wxRect unchecked = geometry.check_box(4, grid()->cols());
         EXPECT_EQ(pixel(image, checked.x + 3, checked.y + 28), colours.at("green")) << theme;
         EXPECT_EQ(pixel(image, unchecked.x + 3, unchecked.y + 28),
                   wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)) << theme;
     }
     // A decision made meanwhile shows at once: the change notice reaches the grid.
     AppEvents::edit_reject_checked({PhotoList{list[4]}});
-    EXPECT_EQ(pixel(render(grid()), geometry.cell_origin(4, grid()->cols).x + 2, 90),
+    EXPECT_EQ(pixel(render(grid()), geometry.cell_origin(4, grid()->cols()).x + 2, 90),
               get_theme_settings("light").at("red"));
 
     // The astronaut (512 x 512) fills its square: a thumbnail, not the placeholder.
     const wxImage image = render(grid());
-    const wxPoint thumb = geometry.thumbnail_origin(0, grid()->cols);
+    const wxPoint thumb = geometry.thumbnail_origin(0, grid()->cols());
     EXPECT_NE(pixel(image, thumb.x + 80, thumb.y + 80), wxColour(50, 50, 50));
     EXPECT_NE(pixel(image, thumb.x + 80, thumb.y + 80), wxColour(200, 200, 200));
 }
@@ -179,7 +181,7 @@ TEST_F(ShortGridTest, TheCurrentPhotoIsRingedAndEachStepKeepsItInView) {
     const PhotoList list = linked_photos(scratch.path() / "photos", test_photo("astronaut.png"), 30);
     view.project.add_rejected_photo(list[0]);
     show_in_grid(list);
-    ASSERT_EQ(view.photos.current_index, 0);
+    ASSERT_EQ(view.photos.current_index(), 0);
     auto client = [&](wxPoint virtual_point) { return grid()->CalcScrolledPosition(virtual_point); };
 
     for (const char* theme : {"dark", "light"}) {
@@ -187,35 +189,37 @@ TEST_F(ShortGridTest, TheCurrentPhotoIsRingedAndEachStepKeepsItInView) {
         AppEvents::theme_changed({theme});
         const ThemeSettings& colours = get_theme_settings(theme);
         const wxImage image = render(grid());
-        const wxPoint ringed = client(geometry.thumbnail_origin(0, grid()->cols));
+        const wxPoint ringed = client(geometry.thumbnail_origin(0, grid()->cols()));
         const int y = ringed.y + 80;
         const int line = GridPanel::RING_LINE;
         for (int x = 0; x < line; ++x) EXPECT_EQ(pixel(image, ringed.x + x, y), colours.at("fg")) << theme;
         for (int x = line; x < line + GridPanel::RING_BAND; ++x)
             EXPECT_EQ(pixel(image, ringed.x + x, y), colours.at("btn_primary")) << theme << ": the band";
         EXPECT_EQ(pixel(image, ringed.x + line + GridPanel::RING_BAND, y), colours.at("fg")) << theme;
-        EXPECT_EQ(pixel(image, client(geometry.cell_origin(0, grid()->cols)).x + 2, y), colours.at("red"))
+        EXPECT_EQ(pixel(image, client(geometry.cell_origin(0, grid()->cols())).x + 2, y), colours.at("red"))
             << theme << ": the status frame still shows";
-        const wxPoint other = client(geometry.thumbnail_origin(1, grid()->cols));
+        const wxPoint other = client(geometry.thumbnail_origin(1, grid()->cols()));
         EXPECT_NE(pixel(image, other.x + GridPanel::RING_LINE, other.y + 80), colours.at("btn_primary"))
             << theme;
     }
 
     auto whole_cell_in_view = [&](int index) {
-        const wxPoint top = client(geometry.cell_origin(index, grid()->cols));
+        const wxPoint top = client(geometry.cell_origin(index, grid()->cols()));
         return top.y >= 0 && top.y + grid()->cell_size <= grid()->GetClientSize().y;
     };
     for (int i = 1; i <= 20; ++i) {
         AppEvents::photo_next();
-        ASSERT_TRUE(pump_until([&] { return view.photos.current_index == i && whole_cell_in_view(i); })) << i;
+        ASSERT_TRUE(pump_until([&] { return view.photos.current_index() == i && whole_cell_in_view(i); }))
+            << i;
     }
     EXPECT_GT(grid()->GetViewStart().y, 0);
-    const wxPoint ringed = client(geometry.thumbnail_origin(20, grid()->cols));
+    const wxPoint ringed = client(geometry.thumbnail_origin(20, grid()->cols()));
     EXPECT_EQ(pixel(render(grid()), ringed.x + GridPanel::RING_LINE, ringed.y + 80),
               get_theme_settings("light").at("btn_primary"));
     for (int i = 19; i >= 0; --i) {
         AppEvents::photo_prev();
-        ASSERT_TRUE(pump_until([&] { return view.photos.current_index == i && whole_cell_in_view(i); })) << i;
+        ASSERT_TRUE(pump_until([&] { return view.photos.current_index() == i && whole_cell_in_view(i); }))
+            << i;
     }
     EXPECT_EQ(grid()->GetViewStart().y, 0);
 }
@@ -233,7 +237,7 @@ TEST_F(GridPanelTest, LoadsFollowTheViewAndScrollingAwayDropsThem) {
     EXPECT_EQ(grid()->GetVirtualSize().y, 56 * 170 + 10);
     ThumbnailLoader& loader = grid()->loader();
     const std::size_t first_screen = loader.loads_queued();
-    const int cols = grid()->cols;
+    const int cols = grid()->cols();
     EXPECT_GT(first_screen, 0u);
     EXPECT_LE(first_screen, static_cast<std::size_t>(geometry.max_visible_cells(1000, cols)))
         << "only cells in view are loaded";
@@ -275,14 +279,14 @@ TEST_F(GridPanelTest, ContextMenuCommandsPublishTheCheckedPhotosAndClearTheCheck
         menu->ProcessEvent(event);
     };
     choose("Select All");
-    EXPECT_EQ(grid()->selection_manager.size(), photos.size());
+    EXPECT_EQ(grid()->checked_count(), photos.size());
     choose("Clear All");
-    EXPECT_EQ(grid()->selection_manager.size(), 0u);
+    EXPECT_EQ(grid()->checked_count(), 0u);
 
     choose("Select Selected");
     EXPECT_EQ(recorder.topics, (Topics{"select_checked:0"})) << "published also with nothing checked";
-    grid()->selection_manager.toggle(photos[1]);
-    grid()->selection_manager.toggle(photos[2]);
+    grid()->toggle_check(photos[1]);
+    grid()->toggle_check(photos[2]);
     choose("Reject Selected");
     EXPECT_EQ(recorder.topics.back(), "reject_checked:2");
     std::sort(recorder.last_photos.begin(), recorder.last_photos.end());
@@ -290,25 +294,25 @@ TEST_F(GridPanelTest, ContextMenuCommandsPublishTheCheckedPhotosAndClearTheCheck
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(recorder.last_photos, expected);
     EXPECT_TRUE(view.project.rejected_photos().size() == 2) << "the selection controller took them";
-    EXPECT_EQ(grid()->selection_manager.size(), 0u);
-    grid()->selection_manager.toggle(photos[3]);
+    EXPECT_EQ(grid()->checked_count(), 0u);
+    grid()->toggle_check(photos[3]);
     choose("Remove from Album");
     EXPECT_EQ(recorder.topics.back(), "remove_checked:1");
-    EXPECT_EQ(grid()->selection_manager.size(), 0u);
+    EXPECT_EQ(grid()->checked_count(), 0u);
 }
 
 TEST_F(GridPanelTest, AnalysisAddsChecksAndANewListClearsThem) {
     show_in_grid(seven_photos());
     const PhotoList photos = grid()->photos();
-    grid()->selection_manager.toggle(photos[0]);
+    grid()->toggle_check(photos[0]);
     AppEvents::task_event({"analysis_complete", nlohmann::json{{"photos", {photos[1], photos[2]}}}});
     AppEvents::task_event({"analysis_progress", nlohmann::json{{"photos", {photos[3]}}}});
     AppEvents::task_event({"analysis_complete", std::nullopt});
-    EXPECT_EQ(grid()->selection_manager.size(), 3u);
-    EXPECT_TRUE(grid()->selection_manager.is_checked(photos[0])) << "existing checks stay";
+    EXPECT_EQ(grid()->checked_count(), 3u);
+    EXPECT_TRUE(grid()->is_checked(photos[0])) << "existing checks stay";
 
     view.set_grid(false);  // any new list, also a view switch, clears them
-    EXPECT_EQ(grid()->selection_manager.size(), 0u);
+    EXPECT_EQ(grid()->checked_count(), 0u);
 }
 
 TEST_F(GridPanelTest, AnEmptyGridPaintsOnlyTheBackground) {

@@ -36,7 +36,7 @@ protected:
     void SetUp() override {
         LiveWindowTest::SetUp();
         photos().on_photos_found({"/s/a.jpg", "/s/b.jpg", "/s/c.jpg"});
-        ASSERT_TRUE(pump_until([&] { return photos().current_index == 0; }));
+        ASSERT_TRUE(pump_until([&] { return photos().current_index() == 0; }));
         focus_photo();
     }
     void press(int key, int modifiers = wxMOD_NONE) {
@@ -59,8 +59,8 @@ protected:
     void five_photos(PhotoViewOptions filter) {
         photos().on_photos_found({"/s/a.jpg", "/s/b.jpg", "/s/c.jpg", "/s/d.jpg", "/s/e.jpg"});
         AppEvents::photo_filter_changed({filter});
-        ASSERT_TRUE(pump_until([&] { return photos().is_settled() && photos().n_viewable_photos == 5; }));
-        ASSERT_EQ(photos().current_index, 0);
+        ASSERT_TRUE(pump_until([&] { return photos().is_settled() && photos().n_viewable_photos() == 5; }));
+        ASSERT_EQ(photos().current_index(), 0);
     }
     wxWindow* focus() const { return wxWindow::FindFocus(); }
     // Where the radio box's entry `item` is on the screen: the points that the
@@ -83,22 +83,22 @@ protected:
 TEST_F(KeyboardTest, TriageAndNavigationKeys) {
     press('S');
     EXPECT_EQ(project().get_album_photos("Default"), PhotoList{"/s/a.jpg"});
-    EXPECT_EQ(photos().current_index, 1);  // selecting moves on
+    EXPECT_EQ(photos().current_index(), 1);  // selecting moves on
     press('D');
     EXPECT_EQ(project().rejected_photos(), PhotoList{"/s/b.jpg"});
-    EXPECT_EQ(photos().current_index, 2);
+    EXPECT_EQ(photos().current_index(), 2);
     press(WXK_LEFT);
-    EXPECT_EQ(photos().current_index, 1);
+    EXPECT_EQ(photos().current_index(), 1);
     press(WXK_RIGHT);
-    EXPECT_EQ(photos().current_index, 2);
+    EXPECT_EQ(photos().current_index(), 2);
     press(WXK_RIGHT);  // no wrap-around
-    EXPECT_EQ(photos().current_index, 2);
+    EXPECT_EQ(photos().current_index(), 2);
     press('G');
     EXPECT_TRUE(pump_until([&] { return window->view_state().is_grid_view(); }));
     press('G');
     EXPECT_TRUE(pump_until([&] { return !window->view_state().is_grid_view(); }));
     press(WXK_LEFT);  // the grid, hidden again, gave the keys back
-    EXPECT_EQ(photos().current_index, 1);
+    EXPECT_EQ(photos().current_index(), 1);
 }
 
 TEST_F(KeyboardTest, CtrlSSavesTheBoundProject) {
@@ -117,7 +117,7 @@ TEST_F(KeyboardTest, KeysTypedIntoATextFieldReachItUntouched) {
     press('D');
     press(WXK_RIGHT);
     EXPECT_EQ(field->GetValue(), "sd");
-    EXPECT_EQ(photos().current_index, 0);
+    EXPECT_EQ(photos().current_index(), 0);
     EXPECT_TRUE(project().get_album_photos("Default").empty());
     EXPECT_TRUE(project().rejected_photos().empty());
 }
@@ -137,14 +137,14 @@ TEST_F(KeyboardTest, ClicksOnViewModeEntriesAndButtonsLeaveTheKeysWithThePhoto) 
     press(WXK_RIGHT);
     press(WXK_RIGHT);
     press(WXK_LEFT);
-    EXPECT_EQ(photos().current_index, 1);
+    EXPECT_EQ(photos().current_index(), 1);
     EXPECT_EQ(modes->GetSelection(), static_cast<int>(PhotoViewOptions::PENDING))
         << "the arrows are not the radio box's";
     EXPECT_EQ(window->view_state().photo_view_type(), PhotoViewOptions::PENDING);
 
     ActionBlock* actions = window->right_panel->actions;
     click(actions->prev_btn->GetScreenRect());
-    ASSERT_EQ(photos().current_index, 0);
+    ASSERT_EQ(photos().current_index(), 0);
     EXPECT_TRUE(pump_until([&] { return !actions->prev_btn->IsEnabled(); }));
     EXPECT_EQ(focus(), window->photo_panel) << "no focus is left on a disabled button";
     press('S');
@@ -174,7 +174,7 @@ TEST_F(KeyboardTest, KeysPressedDuringARecomputeWaitForItAndRunInOrder) {
     // a selected; b and c left, step to c; c rejected; back to b; b selected.
     EXPECT_EQ(project().get_album_photos("Default"), (PhotoList{"/s/a.jpg", "/s/b.jpg"}));
     EXPECT_EQ(project().rejected_photos(), PhotoList{"/s/c.jpg"});
-    EXPECT_EQ(photos().viewable_photos, (PhotoList{"/s/d.jpg", "/s/e.jpg"}));
+    EXPECT_EQ(photos().viewable_photos(), (PhotoList{"/s/d.jpg", "/s/e.jpg"}));
     EXPECT_EQ(photos().get_current_photo(), "/s/d.jpg");
 }
 
@@ -184,13 +184,13 @@ TEST_F(KeyboardTest, QuickDecisionsInPendingDecideEachPhotoOnceInOrder) {
     for (int i = 0; i < 24; ++i) all.push_back("/s/" + std::to_string(100 + i) + ".jpg");
     photos().on_photos_found(all);
     AppEvents::photo_filter_changed({PhotoViewOptions::PENDING});
-    ASSERT_TRUE(pump_until([&] { return photos().is_settled() && photos().n_viewable_photos == 24; }));
+    ASSERT_TRUE(pump_until([&] { return photos().is_settled() && photos().n_viewable_photos() == 24; }));
     const std::string keys = "SDSSDDSDSSSDDSDSDDSS";
     for (const char key : keys) {
         sim.Char(key);
         pump_for(30ms);
     }
-    ASSERT_TRUE(pump_until([&] { return photos().is_settled() && photos().n_viewable_photos == 4; }));
+    ASSERT_TRUE(pump_until([&] { return photos().is_settled() && photos().n_viewable_photos() == 4; }));
     PhotoList selected, rejected;
     for (std::size_t i = 0; i < keys.size(); ++i) (keys[i] == 'S' ? selected : rejected).push_back(all[i]);
     EXPECT_EQ(project().get_album_photos("Default"), selected);

@@ -52,7 +52,7 @@ protected:
         window = new MainWindow(dialogs, test_eye_check());
         window->Show();
         ASSERT_TRUE(pump_until(
-            [&] { return window->photo_list().photo_bitmap.IsOk() && window->IsMaximized(); }, 10s));
+            [&] { return window->photo_list().photo_bitmap().IsOk() && window->IsMaximized(); }, 10s));
         pump_for(300ms);
     }
     void TearDown() override {

@@ -59,7 +59,7 @@ TEST_F(MainWindowPhotosTest, OpeningAGridCellShowsThatPhotoInTheSingleView) {
     AppEvents::view_grid_toggle({true});
     recorder->topics.clear();
     AppEvents::grid_open_photo({2});
-    EXPECT_EQ(photos().current_index, 2);
+    EXPECT_EQ(photos().current_index(), 2);
     EXPECT_EQ(photos().get_current_photo(), "/s/c.jpg");
     EXPECT_EQ(recorder->topics, (Topics{"list", "grid:0"}));
     ASSERT_TRUE(pump_until([&] { return recorder->count("loaded") == 1; }));
@@ -70,17 +70,17 @@ TEST_F(MainWindowPhotosTest, OpeningAGridCellShowsThatPhotoInTheSingleView) {
     AppEvents::grid_open_photo({3});
     AppEvents::grid_open_photo({-1});
     pump_for(100ms);
-    EXPECT_EQ(photos().current_index, 2);
+    EXPECT_EQ(photos().current_index(), 2);
     EXPECT_TRUE(recorder->topics.empty());
 }
 
 TEST_F(MainWindowPhotosTest, ResetEmptiesThePhotoList) {
     AppEvents::edit_reset();
     ASSERT_TRUE(pump_until([&] { return recorder->count("hide") == 1; }));
-    EXPECT_TRUE(photos().all_photos.empty());
-    EXPECT_EQ(photos().n_viewable_photos, 0);
-    EXPECT_EQ(photos().current_index, -1);
-    EXPECT_FALSE(photos().photo_bitmap.IsOk());
+    EXPECT_TRUE(photos().all_photos().empty());
+    EXPECT_EQ(photos().n_viewable_photos(), 0);
+    EXPECT_EQ(photos().current_index(), -1);
+    EXPECT_FALSE(photos().photo_bitmap().IsOk());
     EXPECT_EQ(recorder->topics,
               (Topics{"show:Filtering Photos|Updating photo list...", "list", "loaded", "hide"}));
 }
@@ -97,23 +97,23 @@ TEST_F(MainWindowPhotosTest, SaveStoresTheCurrentPosition) {
 
 TEST_F(MainWindowPhotosTest, EditMenuActsOnTheGridsCheckedPhotosAndClearsTheChecks) {
     AppEvents::view_grid_toggle({true});
-    GridSelectionManager& checks = window->photo_panel->grid_panel->selection_manager;
-    checks.toggle("/s/a.jpg");
-    checks.toggle("/s/c.jpg");
+    GridPanel& checks = *window->photo_panel->grid_panel;
+    checks.toggle_check("/s/a.jpg");
+    checks.toggle_check("/s/c.jpg");
     ASSERT_TRUE(window->ProcessCommand(MenuIDs::reject_checked));
     PhotoList rejected = window->project().rejected_photos();
     std::sort(rejected.begin(), rejected.end());
     EXPECT_EQ(rejected, (PhotoList{"/s/a.jpg", "/s/c.jpg"}));
-    EXPECT_TRUE(checks.get_checked().empty());
+    EXPECT_TRUE(checks.checked_photos().empty());
 
-    checks.toggle("/s/a.jpg");
+    checks.toggle_check("/s/a.jpg");
     ASSERT_TRUE(window->ProcessCommand(MenuIDs::select_checked));
     EXPECT_EQ(window->project().get_album_photos("Default"), PhotoList{"/s/a.jpg"});
     EXPECT_EQ(window->project().rejected_photos(), PhotoList{"/s/c.jpg"});  // selecting un-rejects
-    EXPECT_TRUE(checks.get_checked().empty());
+    EXPECT_TRUE(checks.checked_photos().empty());
 
-    checks.toggle("/s/a.jpg");
+    checks.toggle_check("/s/a.jpg");
     ASSERT_TRUE(window->ProcessCommand(MenuIDs::remove_from_album));
     EXPECT_TRUE(window->project().get_album_photos("Default").empty());
-    EXPECT_TRUE(checks.get_checked().empty());
+    EXPECT_TRUE(checks.checked_photos().empty());
 }

@@ -81,8 +81,8 @@ protected:
 
     // Waits until the neighbours of the current photo are decoded.
     bool neighbours_decoded() {
-        const std::size_t expected =
-            1u + (manager->current_index > 0) + (manager->current_index + 1 < manager->n_viewable_photos);
+        const std::size_t expected = 1u + (manager->current_index() > 0) +
+                                     (manager->current_index() + 1 < manager->n_viewable_photos());
         return pump_until([&] { return manager->decoded_photo_count() == expected; });
     }
 
@@ -118,14 +118,14 @@ TEST_F(PhotoManagerTest, ScanFindsPhotosByNameInCodePointOrder) {
     scan(src.string());
     const PhotoList expected{(src / "A.jpeg").string(), (src / "b.JPG").string(),
                              (src / "e.jpg/f.png").string()};
-    EXPECT_EQ(manager->all_photos, expected);
-    EXPECT_EQ(manager->n_photos, 3);
-    EXPECT_EQ(manager->viewable_photos, expected);
-    EXPECT_EQ(manager->n_viewable_photos, 3);
-    EXPECT_EQ(manager->current_index, 0);
+    EXPECT_EQ(manager->all_photos(), expected);
+    EXPECT_EQ(manager->n_photos(), 3);
+    EXPECT_EQ(manager->viewable_photos(), expected);
+    EXPECT_EQ(manager->n_viewable_photos(), 3);
+    EXPECT_EQ(manager->current_index(), 0);
     EXPECT_EQ(manager->get_current_photo(), expected[0]);
     // The file is no photo: the view gets an empty bitmap and still hears of it.
-    EXPECT_FALSE(manager->photo_bitmap.IsOk());
+    EXPECT_FALSE(manager->photo_bitmap().IsOk());
     EXPECT_EQ(manager->current_photo_size(), wxSize(0, 0));
     EXPECT_EQ(recorder->topics,
               (Topics{"show:Loading Photos|Finding photos in source directory...",
@@ -145,17 +145,17 @@ TEST_F(PhotoManagerTest, PositionRulesAfterARecompute) {
     for (const auto& c : cases) {
         PhotoList shown;
         for (int i = 0; i < c.list_size; ++i) shown.push_back("/nowhere/" + std::to_string(i) + ".jpg");
-        manager->current_index = c.index_before;
+        manager->open_photo(c.index_before);
         recorder->topics.clear();
         LogCapture log_lines;
         manager->on_viewable_photos_updated(shown);
-        EXPECT_EQ(manager->current_index, c.index_after) << c.index_before << " in " << c.list_size;
-        EXPECT_EQ(manager->n_viewable_photos, c.list_size);
+        EXPECT_EQ(manager->current_index(), c.index_after) << c.index_before << " in " << c.list_size;
+        EXPECT_EQ(manager->n_viewable_photos(), c.list_size);
         EXPECT_TRUE(log_lines.contains("info Viewable photos count: " + std::to_string(c.list_size)));
         if (c.list_size == 0) {
             // No photo: the bitmap is cleared and the views hear of it at once.
             EXPECT_EQ(recorder->topics, (Topics{"list", "loaded", "hide"}));
-            EXPECT_FALSE(manager->photo_bitmap.IsOk());
+            EXPECT_FALSE(manager->photo_bitmap().IsOk());
         } else {
             EXPECT_EQ(recorder->topics, (Topics{"list", "hide"}));
         }
@@ -168,41 +168,41 @@ TEST_F(PhotoManagerTest, AFilterWithFewerPhotosPutsThePositionAtTheFirst) {
     for (int i = 0; i < 10; ++i) ten.push_back("/s/" + std::to_string(i) + ".jpg");
     manager->on_photos_found(ten);
     ASSERT_TRUE(recomputed());
-    manager->current_index = 5;
+    manager->open_photo(5);
     for (const char* photo : {"/s/7.jpg", "/gone/x.jpg", "/s/2.jpg"}) project.add_rejected_photo(photo);
 
     AppEvents::photo_filter_changed({PhotoViewOptions::REJECTED});
     EXPECT_EQ(ui_state.photo_view_type(), PhotoViewOptions::REJECTED);
     ASSERT_TRUE(recomputed());
-    EXPECT_EQ(manager->viewable_photos, (PhotoList{"/s/7.jpg", "/gone/x.jpg", "/s/2.jpg"}));
-    EXPECT_EQ(manager->current_index, 0);
+    EXPECT_EQ(manager->viewable_photos(), (PhotoList{"/s/7.jpg", "/gone/x.jpg", "/s/2.jpg"}));
+    EXPECT_EQ(manager->current_index(), 0);
 
     // A request without a filter keeps the one in force.
-    manager->current_index = 2;
+    manager->open_photo(2);
     AppEvents::photo_filter_changed();
     ASSERT_TRUE(recomputed());
     EXPECT_EQ(ui_state.photo_view_type(), PhotoViewOptions::REJECTED);
-    EXPECT_EQ(manager->current_index, 2);
+    EXPECT_EQ(manager->current_index(), 2);
 }
 
 TEST_F(PhotoManagerTest, NavigationStopsAtBothEndsWithoutALoad) {
     const PhotoList photos = make_samples();
     scan((scratch.path() / "src").string());
-    ASSERT_EQ(manager->photo_bitmap.GetSize(), SAMPLES[0].size);
+    ASSERT_EQ(manager->photo_bitmap().GetSize(), SAMPLES[0].size);
     ASSERT_TRUE(neighbours_decoded());
     const int calls = gate->total_calls();
     recorder->topics.clear();
 
     AppEvents::photo_prev();
-    EXPECT_EQ(manager->current_index, 0);
+    EXPECT_EQ(manager->current_index(), 0);
     for (int i = 1; i < 5; ++i) {
         AppEvents::photo_next();
         ASSERT_TRUE(pump_until([&] { return recorder->count("loaded") == i; }));
-        EXPECT_EQ(manager->photo_bitmap.GetSize(), SAMPLES[i].size);
+        EXPECT_EQ(manager->photo_bitmap().GetSize(), SAMPLES[i].size);
     }
     AppEvents::photo_next();
     pump_for(100ms);
-    EXPECT_EQ(manager->current_index, 4);
+    EXPECT_EQ(manager->current_index(), 4);
     EXPECT_EQ(recorder->count("loaded"), 4);
     // Each step found its photo decoded already; the one further on was decoded instead.
     EXPECT_EQ(gate->total_calls(), calls + 3);
@@ -220,8 +220,8 @@ TEST_F(PhotoManagerTest, StepsToAKeptNeighbourPublishAtOnceAndKeepAtMostThree) {
         publish({});
         // Published from the kept decode, before the event loop turns.
         EXPECT_EQ(recorder->count("loaded"), loaded + 1);
-        EXPECT_EQ(manager->current_index, expected_index);
-        EXPECT_EQ(manager->photo_bitmap.GetSize(), SAMPLES[expected_index].size);
+        EXPECT_EQ(manager->current_index(), expected_index);
+        EXPECT_EQ(manager->photo_bitmap().GetSize(), SAMPLES[expected_index].size);
         EXPECT_EQ(gate->calls(photos[expected_index]), calls);
         EXPECT_LE(manager->decoded_photo_count(), PhotoManager::MAX_DECODED_PHOTOS);
         ASSERT_TRUE(neighbours_decoded());
@@ -249,7 +249,7 @@ TEST_F(PhotoManagerTest, AnEarlierLoadIsNeverShownAfterALaterOne) {
 
         AppEvents::photo_next();
         AppEvents::photo_next();
-        EXPECT_EQ(manager->current_index, 2);
+        EXPECT_EQ(manager->current_index(), 2);
         // The first decode to finish is delivered before the other is let go: it
         // is kept then (each photo here is the current one or its neighbour).
         const std::size_t kept = manager->decoded_photo_count();
@@ -259,11 +259,11 @@ TEST_F(PhotoManagerTest, AnEarlierLoadIsNeverShownAfterALaterOne) {
         ASSERT_TRUE(neighbours_decoded());
         pump_for(100ms);
         EXPECT_EQ(recorder->count("loaded"), loaded + 1);
-        EXPECT_EQ(manager->photo_bitmap.GetSize(), SAMPLES[2].size);
+        EXPECT_EQ(manager->photo_bitmap().GetSize(), SAMPLES[2].size);
 
         // The earlier decode was not wasted: it is the previous photo now.
         AppEvents::photo_prev();
-        EXPECT_EQ(manager->photo_bitmap.GetSize(), SAMPLES[1].size);
+        EXPECT_EQ(manager->photo_bitmap().GetSize(), SAMPLES[1].size);
         EXPECT_EQ(gate->calls(photos[1]), calls_of_first);
     }
 }
@@ -271,12 +271,12 @@ TEST_F(PhotoManagerTest, AnEarlierLoadIsNeverShownAfterALaterOne) {
 TEST_F(PhotoManagerTest, AResultForAnOlderRequestNumberIsDropped) {
     const PhotoList photos = make_samples();
     scan((scratch.path() / "src").string());
-    const wxSize shown = manager->photo_bitmap.GetSize();
+    const wxSize shown = manager->photo_bitmap().GetSize();
     const int loaded = recorder->count("loaded");
     manager->load_photo();  // a later request
     wxBitmap other(10, 10);
     manager->on_photo_loaded(other, photos[0], 1);
-    EXPECT_EQ(manager->photo_bitmap.GetSize(), shown);
+    EXPECT_EQ(manager->photo_bitmap().GetSize(), shown);
     EXPECT_EQ(recorder->count("loaded"), loaded + 1);  // only the later request's, from the kept decode
 }
 
@@ -288,7 +288,7 @@ TEST_F(PhotoManagerTest, ALoadInProgressWhenTheListEmptiesIsIgnored) {
 
     manager->load_photos();  // as Reset does
     ASSERT_TRUE(recomputed());
-    EXPECT_EQ(manager->current_index, -1);
+    EXPECT_EQ(manager->current_index(), -1);
     EXPECT_EQ(recorder->count("loaded"), 1);
     ASSERT_EQ(DecodeGate::tasks_holding(gate), 1) << "the held decode is still running";
     gate->release(photos[0]);
@@ -297,7 +297,7 @@ TEST_F(PhotoManagerTest, ALoadInProgressWhenTheListEmptiesIsIgnored) {
     ASSERT_TRUE(pump_until([&] { return DecodeGate::tasks_holding(gate) == 0; }));
     pump_for(0ms);
     EXPECT_EQ(recorder->count("loaded"), 1);
-    EXPECT_FALSE(manager->photo_bitmap.IsOk());
+    EXPECT_FALSE(manager->photo_bitmap().IsOk());
     EXPECT_EQ(manager->get_current_photo(), "");
 }
 
@@ -315,7 +315,7 @@ TEST_F(PhotoManagerTest, OnlyTheLatestRecomputeIsApplied) {
     project.add_selected_photo_2_album("Default", "/s/b.jpg");
     ASSERT_TRUE(recomputed());
     pump_for(100ms);
-    EXPECT_EQ(manager->viewable_photos, (PhotoList{"/s/c.jpg", "/s/a.jpg"}));
+    EXPECT_EQ(manager->viewable_photos(), (PhotoList{"/s/c.jpg", "/s/a.jpg"}));
     EXPECT_EQ(recorder->count("show:Filtering Photos|Updating photo list..."), 2);
     EXPECT_EQ(recorder->count("list"), 1);
     EXPECT_EQ(recorder->count("hide"), 1);
@@ -330,7 +330,7 @@ TEST_F(PhotoManagerTest, OnlyTheLatestScanIsApplied) {
     manager->load_photos((scratch.path() / "second").string());
     ASSERT_TRUE(recomputed());
     pump_for(200ms);
-    EXPECT_EQ(manager->all_photos, second);
+    EXPECT_EQ(manager->all_photos(), second);
     EXPECT_EQ(recorder->count("list"), 1);
 
     // A load without a folder also supersedes a scan still running.
@@ -338,9 +338,9 @@ TEST_F(PhotoManagerTest, OnlyTheLatestScanIsApplied) {
     manager->load_photos(std::nullopt);
     ASSERT_TRUE(recomputed());
     pump_for(200ms);
-    EXPECT_TRUE(manager->all_photos.empty());
-    EXPECT_EQ(manager->n_photos, 0);
-    EXPECT_EQ(manager->current_index, -1);
+    EXPECT_TRUE(manager->all_photos().empty());
+    EXPECT_EQ(manager->n_photos(), 0);
+    EXPECT_EQ(manager->current_index(), -1);
     EXPECT_EQ(recorder->count("list"), 2);
 }
 
@@ -357,7 +357,7 @@ TEST_F(PhotoManagerTest, AStatusChangeRecomputesOnlyUnderAFilter) {
     AppEvents::photo_status_changed();
     ASSERT_TRUE(recomputed());
     EXPECT_EQ(recorder->topics.front(), "show:Filtering Photos|Updating photo list...");
-    EXPECT_EQ(manager->viewable_photos, PhotoList{"/s/b.jpg"});
+    EXPECT_EQ(manager->viewable_photos(), PhotoList{"/s/b.jpg"});
 }
 
 // A decision moves on to the photo that followed the decided one, whether the
@@ -409,10 +409,10 @@ TEST_F(PhotoManagerTest, AfterADecisionThePhotoThatFollowedItIsCurrent) {
         manager->on_photos_found(all);
         manager->update_viewable_photos(c.filter);
         ASSERT_TRUE(recomputed());
-        const PhotoList before = manager->viewable_photos;
+        const PhotoList before = manager->viewable_photos();
         const auto position = std::find(before.begin(), before.end(), p(c.decided));
         ASSERT_NE(position, before.end());
-        manager->current_index = static_cast<int>(position - before.begin());
+        manager->open_photo(static_cast<int>(position - before.begin()));
 
         if (c.decision == Decision::SELECT) {
             selection.select_photo(p(c.decided));
@@ -424,7 +424,7 @@ TEST_F(PhotoManagerTest, AfterADecisionThePhotoThatFollowedItIsCurrent) {
         EXPECT_EQ(manager->get_current_photo(), last ? p(c.decided) : *(position + 1));
         if (c.filter != PhotoViewOptions::ALL) ASSERT_TRUE(recomputed());
         EXPECT_EQ(manager->get_current_photo(), p(c.current_after));
-        EXPECT_EQ(manager->current_index, c.index_after);
+        EXPECT_EQ(manager->current_index(), c.index_after);
     }
 }
 
@@ -441,7 +441,7 @@ TEST_F(PhotoManagerTest, AFilterChosenDuringARecomputeStartsFromTheListTheUserSe
     EXPECT_EQ(ui_state.photo_view_type(), PhotoViewOptions::ALL) << "in force at once";
     AppEvents::photo_filter_changed({PhotoViewOptions::PENDING});
     ASSERT_TRUE(pump_until([&] { return manager->is_settled() && recorder->count("hide") >= 4; }));
-    EXPECT_EQ(manager->viewable_photos, (PhotoList{"/s/b.jpg", "/s/c.jpg", "/s/d.jpg", "/s/e.jpg"}));
+    EXPECT_EQ(manager->viewable_photos(), (PhotoList{"/s/b.jpg", "/s/c.jpg", "/s/d.jpg", "/s/e.jpg"}));
     EXPECT_EQ(manager->get_current_photo(), "/s/b.jpg");
 }
 
@@ -451,7 +451,7 @@ TEST_F(PhotoManagerTest, WorkWaitsForTheNewListAndRunsInTheOrderAsked) {
     manager->load_photos((scratch.path() / "src").string());
     EXPECT_FALSE(manager->is_settled()) << "the scan is under way";
     manager->when_settled(
-        [&] { ran.push_back("after the scan: " + std::to_string(manager->n_viewable_photos)); });
+        [&] { ran.push_back("after the scan: " + std::to_string(manager->n_viewable_photos())); });
     EXPECT_TRUE(ran.empty());
     ASSERT_TRUE(recomputed());
     EXPECT_EQ(ran, std::vector<std::string>{"after the scan: 5"});
@@ -463,7 +463,7 @@ TEST_F(PhotoManagerTest, WorkWaitsForTheNewListAndRunsInTheOrderAsked) {
         project.add_rejected_photo(manager->get_current_photo());
         AppEvents::photo_status_changed();  // a recompute again: the rest waits for it
     });
-    manager->when_settled([&] { ran.push_back("then " + std::to_string(manager->n_viewable_photos)); });
+    manager->when_settled([&] { ran.push_back("then " + std::to_string(manager->n_viewable_photos())); });
     // "then 4", not "then 5": the second waited for the recompute that the first started.
     ASSERT_TRUE(pump_until([&] { return ran.size() == 3u; }));
     EXPECT_EQ(ran, (std::vector<std::string>{"after the scan: 5", "decide on 0.png", "then 4"}));
@@ -486,24 +486,24 @@ TEST_F(PhotoManagerTest, SkipFolderMovesToTheNextFolderAndStopsInTheLast) {
     manager->on_photos_found({"/s/a/1.jpg", "/s/a/2.jpg", "/s/a/b/3.jpg", "/s/a/c.jpg", "/s/d/4.jpg",
                               "/s/top.jpg", "/s/z/5.jpg", "/s/z/6.jpg"});
     ASSERT_TRUE(recomputed());
-    ASSERT_EQ(manager->current_index, 0);
+    ASSERT_EQ(manager->current_index(), 0);
     // Folders that interleave in code-point order count as separate folders.
     for (const int expected : {2, 3, 4, 5, 6}) {
         const int loaded = recorder->count("loaded");
         AppEvents::photo_skip_folder();
-        EXPECT_EQ(manager->current_index, expected);
+        EXPECT_EQ(manager->current_index(), expected);
         ASSERT_TRUE(pump_until([&] { return recorder->count("loaded") == loaded + 1; }));
     }
     const int loaded = recorder->count("loaded");
     AppEvents::photo_skip_folder();
     pump_for(100ms);
-    EXPECT_EQ(manager->current_index, 6);
+    EXPECT_EQ(manager->current_index(), 6);
     EXPECT_EQ(recorder->count("loaded"), loaded);
 
     manager->load_photos();
     ASSERT_TRUE(recomputed());
     AppEvents::photo_skip_folder();
-    EXPECT_EQ(manager->current_index, -1);
+    EXPECT_EQ(manager->current_index(), -1);
 }
 
 TEST_F(PhotoManagerTest, CleanMissingReportsWhatItRemovedAndScansAgain) {
@@ -552,7 +552,7 @@ TEST_F(PhotoManagerTest, CleanMissingRemovesNothingWhenTheSourceFolderIsGone) {
     project.add_rejected_photo(photos[1]);
     fs::rename(src, scratch.path() / "unplugged");
     scan(src);
-    ASSERT_TRUE(manager->all_photos.empty());
+    ASSERT_TRUE(manager->all_photos().empty());
 
     AppEvents::edit_clean_missing();
     ASSERT_EQ(dialogs.messages.size(), 1u);
@@ -574,12 +574,12 @@ TEST_F(PhotoManagerTest, AScanShowsTheResumedPositionClampedToTheList) {
     for (const auto& c : cases) {
         SCOPED_TRACE("saved at " + std::to_string(c.saved));
         // A position carried over from before, which the resumed one replaces.
-        manager->current_index = 3;
+        manager->open_photo(3);
         manager->load_photos(folder);
         manager->resume_at(c.saved);
         EXPECT_EQ(manager->position_to_save(), c.saved);
         ASSERT_TRUE(pump_until([&] { return manager->is_settled(); }));
-        EXPECT_EQ(manager->current_index, c.shown);
+        EXPECT_EQ(manager->current_index(), c.shown);
         EXPECT_EQ(manager->get_current_photo(), samples[static_cast<std::size_t>(c.shown)]);
         EXPECT_EQ(manager->position_to_save(), c.shown);
     }
@@ -590,18 +590,18 @@ TEST_F(PhotoManagerTest, AScanShowsTheResumedPositionClampedToTheList) {
     manager->resume_at(4);
     manager->load_photos(std::nullopt);
     ASSERT_TRUE(pump_until([&] { return manager->is_settled(); }));
-    EXPECT_EQ(manager->current_index, -1);
+    EXPECT_EQ(manager->current_index(), -1);
     EXPECT_EQ(manager->position_to_save(), -1);
     manager->load_photos(folder);
     ASSERT_TRUE(pump_until([&] { return manager->is_settled(); }));
-    EXPECT_EQ(manager->current_index, 0);
+    EXPECT_EQ(manager->current_index(), 0);
 
     // Without a scan under way there is nothing to resume.
     manager->resume_at(3);
     EXPECT_EQ(manager->position_to_save(), 0);
     manager->update_viewable_photos();
     ASSERT_TRUE(pump_until([&] { return manager->is_settled(); }));
-    EXPECT_EQ(manager->current_index, 0);
+    EXPECT_EQ(manager->current_index(), 0);
 }
 
 // A cancelled scan stops at the directory entry where it was, its list never
@@ -629,16 +629,16 @@ TEST_F(PhotoManagerTest, ACancelledScanStopsWhereItIsAndTheListStaysAsItWas) {
     EXPECT_TRUE(gate->saw_stop());
     EXPECT_EQ(gate->entries(), 1) << "the scan went on after it was told to stop";
     pump_for(200ms);
-    EXPECT_EQ(manager->all_photos, first);
-    EXPECT_EQ(manager->viewable_photos, first);
-    EXPECT_EQ(manager->current_index, 1);
+    EXPECT_EQ(manager->all_photos(), first);
+    EXPECT_EQ(manager->viewable_photos(), first);
+    EXPECT_EQ(manager->current_index(), 1);
     EXPECT_EQ(manager->position_to_save(), 1);
     EXPECT_EQ(recorder->count("list"), 0);
 
     // A cancel with no scan under way changes nothing; the next scan runs in full.
     AppEvents::cancel_task();
-    EXPECT_EQ(manager->all_photos, first);
+    EXPECT_EQ(manager->all_photos(), first);
     manager->set_scan_hook(nullptr);
     scan((scratch.path() / "second").string());
-    EXPECT_EQ(manager->all_photos, second);
+    EXPECT_EQ(manager->all_photos(), second);
 }

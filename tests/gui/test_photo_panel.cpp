@@ -34,12 +34,12 @@ wxRect drawn_area(const wxImage& image, const wxColour& background) {
 
 class PhotoPanelTest : public ::testing::Test {
 protected:
-    // Puts a solid red `size` photo on display, as the controller hands one over.
+    // Puts a solid red `size` photo on display, handed over as the result of the
+    // controller's latest load.
     void show_bitmap(wxSize size) {
         wxImage photo(size);
         photo.SetRGB(wxRect(size), 255, 0, 0);
-        view.photos.photo_bitmap = wxBitmap(photo);
-        AppEvents::photo_loaded();
+        view.photos.on_photo_loaded(wxBitmap(photo), "", view.photos.latest_load_request());
     }
     // A real wheel event over the panel.
     void wheel(int rotation, bool ctrl) {
@@ -107,35 +107,34 @@ TEST_F(PhotoPanelTest, PaintsThePhotoCentredAndFittedAtEachZoom) {
     EXPECT_EQ(drawn_area(render(view.panel), bg), wxRect(300, 250, 1000, 500));
     EXPECT_EQ(view.panel->rescale_count(), 0) << "drawn at its own size";
 
-    view.panel->zoom = 2.0;
+    view.panel->set_zoom(2.0);
     EXPECT_EQ(drawn_area(render(view.panel), bg), wxRect(0, 100, 1600, 800));
     render(view.panel);
     EXPECT_EQ(view.panel->rescale_count(), 1) << "the scaled photo is kept between repaints";
 
     // The next photo comes at zoom 1 again.
     show_bitmap({400, 300});
-    EXPECT_EQ(view.panel->zoom, 1.0);
+    EXPECT_EQ(view.panel->zoom(), 1.0);
     EXPECT_EQ(drawn_area(render(view.panel), bg), wxRect(600, 350, 400, 300));
 
-    view.photos.photo_bitmap = wxBitmap();
-    AppEvents::photo_loaded();
+    view.photos.on_photo_loaded(wxBitmap(), "", view.photos.latest_load_request());
     EXPECT_FALSE(view.panel->displayed_bitmap().IsOk()) << "an undecodable photo shows the no-photo text";
 }
 
 TEST_F(PhotoPanelTest, CtrlAndTheWheelZoomWithinLimitsAndNeverNavigate) {
     show_bitmap({400, 300});
     for (int notch = 0; notch < 25; ++notch) wheel(120, true);
-    EXPECT_DOUBLE_EQ(view.panel->zoom, 8.0);
+    EXPECT_DOUBLE_EQ(view.panel->zoom(), 8.0);
     wheel(-120, true);
-    EXPECT_NEAR(view.panel->zoom, 8.0 / 1.1, 1e-9);
+    EXPECT_NEAR(view.panel->zoom(), 8.0 / 1.1, 1e-9);
     for (int notch = 0; notch < 60; ++notch) wheel(-120, true);
-    EXPECT_DOUBLE_EQ(view.panel->zoom, 0.1);
+    EXPECT_DOUBLE_EQ(view.panel->zoom(), 0.1);
     wheel(-40, true);  // less than a notch toward the user still counts as one
-    EXPECT_DOUBLE_EQ(view.panel->zoom, 0.1);
+    EXPECT_DOUBLE_EQ(view.panel->zoom(), 0.1);
 
     set_control("zoom", false);
     wheel(120, true);
-    EXPECT_DOUBLE_EQ(view.panel->zoom, 0.1);
+    EXPECT_DOUBLE_EQ(view.panel->zoom(), 0.1);
     EXPECT_TRUE(recorder.topics.empty()) << "the wheel never navigates while Ctrl is held";
 }
 

@@ -41,7 +41,7 @@ protected:
     PhotoManager& photos() { return window->photo_list(); }
     // Waits until the scan the load started has shown its list.
     bool shown() {
-        return pump_until([&] { return photos().is_settled() && photos().n_viewable_photos == 4; });
+        return pump_until([&] { return photos().is_settled() && photos().n_viewable_photos() == 4; });
     }
 
     fs::path source = home.path() / "photos";
@@ -69,7 +69,7 @@ TEST_F(ResumePositionTest, OpenAndOpenRecentShowThePhotoTheProjectWasSavedAtClam
             }
             ASSERT_EQ(window->project().project_path(), path);
             ASSERT_TRUE(shown());
-            EXPECT_EQ(photos().current_index, c.shown);
+            EXPECT_EQ(photos().current_index(), c.shown);
             EXPECT_EQ(photos().get_current_photo(), photo_paths[static_cast<std::size_t>(c.shown)]);
             // Another photo before the next open, so that a position merely kept is told apart.
             AppEvents::photo_next();
@@ -82,7 +82,7 @@ TEST_F(ResumePositionTest, ClosingAndStartingAgainLandsOnTheSamePhoto) {
     const std::string path = write_saved_at("work.json", std::nullopt);
     start(path);
     ASSERT_TRUE(shown());
-    EXPECT_EQ(photos().current_index, 0);
+    EXPECT_EQ(photos().current_index(), 0);
     AppEvents::photo_next();
     AppEvents::photo_next();
     // Every save writes the position: Save, and the save at close.
@@ -97,7 +97,7 @@ TEST_F(ResumePositionTest, ClosingAndStartingAgainLandsOnTheSamePhoto) {
 
     start(path);
     ASSERT_TRUE(shown());
-    EXPECT_EQ(photos().current_index, 1);
+    EXPECT_EQ(photos().current_index(), 1);
     EXPECT_EQ(photos().get_current_photo(), photo_paths[1]);
 }
 
@@ -117,5 +117,5 @@ TEST_F(ResumePositionTest, ASaveDuringTheScanKeepsThePositionAboutToBeShown) {
 
     gate->open();
     ASSERT_TRUE(shown());
-    EXPECT_EQ(photos().current_index, 3);
+    EXPECT_EQ(photos().current_index(), 3);
 }

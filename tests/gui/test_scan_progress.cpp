@@ -32,9 +32,9 @@ protected:
         start();
         // A list on show before the slow scan, straight from the controller.
         photos().load_photos(shown_folder.string());
-        ASSERT_TRUE(pump_until([&] { return photos().is_settled() && photos().n_photos == 3; }));
+        ASSERT_TRUE(pump_until([&] { return photos().is_settled() && photos().n_photos() == 3; }));
         photos().next_photo();
-        shown_before = photos().all_photos;
+        shown_before = photos().all_photos();
         photos().set_scan_hook(ScanGate::hook(gate));
     }
 
@@ -77,9 +77,9 @@ TEST_F(ScanProgressTest, CancelStopsTheScanAndTheListOnShowStays) {
     EXPECT_TRUE(gate->saw_stop());
     EXPECT_EQ(gate->entries(), 1) << "the scan went on after Cancel";
     pump_for(300ms);
-    EXPECT_EQ(photos().all_photos, shown_before);
-    EXPECT_EQ(photos().viewable_photos, shown_before);
-    EXPECT_EQ(photos().current_index, 1);
+    EXPECT_EQ(photos().all_photos(), shown_before);
+    EXPECT_EQ(photos().viewable_photos(), shown_before);
+    EXPECT_EQ(photos().current_index(), 1);
     EXPECT_TRUE(photos().is_settled());
     EXPECT_TRUE(window->IsEnabled()) << "the dialog's hold on the window outlived it";
 }

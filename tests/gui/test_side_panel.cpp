@@ -131,7 +131,7 @@ protected:
 
         window = new MainWindow(dialogs, test_eye_check());
         window->Show();
-        ASSERT_TRUE(pump_until([&] { return window->photo_list().photo_bitmap.IsOk(); }, 10s))
+        ASSERT_TRUE(pump_until([&] { return window->photo_list().photo_bitmap().IsOk(); }, 10s))
             << "the project's photos did not load";
         pump_for(300ms);
     }

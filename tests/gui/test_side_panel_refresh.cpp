@@ -58,7 +58,7 @@ protected:
                         .dump());
         start(project_path);
         ASSERT_TRUE(settled());
-        ASSERT_TRUE(pump_until([&] { return photos().photo_bitmap.IsOk(); }));
+        ASSERT_TRUE(pump_until([&] { return photos().photo_bitmap().IsOk(); }));
     }
 
     PhotoManager& photos() { return window->photo_list(); }
@@ -140,7 +140,7 @@ TEST_F(SidePanelRefreshTest, DeletingAnAlbumUpdatesTheCountsAndTheGridAtOnce) {
     // Default, the active album now, holds nothing.
     ASSERT_TRUE(settled());
     EXPECT_TRUE(grid.photos().empty());
-    EXPECT_EQ(photos().n_viewable_photos, 0);
+    EXPECT_EQ(photos().n_viewable_photos(), 0);
 }
 
 TEST_F(SidePanelRefreshTest, ASelectWithNoActiveAlbumSaysSoAndStaysOnThePhoto) {
@@ -154,7 +154,7 @@ TEST_F(SidePanelRefreshTest, ASelectWithNoActiveAlbumSaysSoAndStaysOnThePhoto) {
 
     key('S');
     pump_for(300ms);
-    EXPECT_EQ(photos().current_index, 0) << "moved on without a decision";
+    EXPECT_EQ(photos().current_index(), 0) << "moved on without a decision";
     EXPECT_EQ(window->project().get_album_photos("Default"), PhotoList{});
     EXPECT_EQ(window->project().get_album_photos("Trip"), PhotoList{photo_paths[1]});
     EXPECT_EQ(utf8(status.photo_status_label->GetLabel()), "Photo: Pending");
@@ -184,7 +184,7 @@ TEST_F(SidePanelRefreshTest, ASelectWithNoActiveAlbumSaysSoAndStaysOnThePhoto) {
     ASSERT_TRUE(settled());
     EXPECT_FALSE(status.notice_label->IsShown());
     key('S');
-    ASSERT_TRUE(pump_until([&] { return photos().current_index == 1; }));
+    ASSERT_TRUE(pump_until([&] { return photos().current_index() == 1; }));
     EXPECT_EQ(window->project().get_album_photos("Default"), PhotoList{photo_paths[0]});
     EXPECT_FALSE(status.notice_label->IsShown());
 }

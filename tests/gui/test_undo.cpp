@@ -82,7 +82,7 @@ TEST_F(UndoTest, KeysTakeBackDecisionsOneByOneAndMakeThemAgain) {
         EXPECT_EQ(document(), states[4 - undone]) << "after undo " << undone;
         EXPECT_EQ(photos().get_current_photo(), all[4 - undone]) << "after undo " << undone;
     }
-    EXPECT_EQ(photos().n_viewable_photos, 5);
+    EXPECT_EQ(photos().n_viewable_photos(), 5);
     EXPECT_FALSE(menu_enabled(MenuIDs::undo));
     type('Z', wxMOD_CONTROL);  // nothing left: nothing happens
     EXPECT_EQ(document(), states[0]);

@@ -56,7 +56,7 @@ TEST_F(SidePanelTest, PreviewTopicsMoveTheChoiceAndApplyIt) {
     project->add_active_album_photo(photo_paths[2]);
     and_wait_for_load([] { AppEvents::view_preview_selected(); });
     // The scan's own list may land first; the filter's list follows it.
-    EXPECT_TRUE(pump_until([&] { return photo_manager->viewable_photos == PhotoList{photo_paths[2]}; }));
+    EXPECT_TRUE(pump_until([&] { return photo_manager->viewable_photos() == PhotoList{photo_paths[2]}; }));
 }
 
 TEST_F(SidePanelTest, GridToggleRequestsTheOtherViewAndFollowsTheViewState) {

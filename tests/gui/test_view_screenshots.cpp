@@ -78,14 +78,14 @@ void expect_frames_and_boxes(const GridScreenshot& shot, GridPanel* grid, const 
     const wxColour box_face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
     for (int i = 0; i < static_cast<int>(status_of_photo.size()); ++i) {
         SCOPED_TRACE("photo " + std::to_string(i));
-        const wxPoint cell = geometry.cell_origin(i, grid->cols);
+        const wxPoint cell = geometry.cell_origin(i, grid->cols());
         const wxColour& frame = colours.at(status_of_photo[static_cast<std::size_t>(i)]);
         for (const wxPoint corner : {cell + wxPoint(1, 1), cell + wxPoint(1, grid->cell_size - 2),
                                      cell + wxPoint(grid->cell_size - 2, grid->cell_size - 2)}) {
             EXPECT_EQ(hex(shot.at(corner)), hex(frame)) << status_of_photo[static_cast<std::size_t>(i)] << " frame";
         }
 
-        const wxRect box = geometry.check_box(i, grid->cols);
+        const wxRect box = geometry.check_box(i, grid->cols());
         wxRect inside = box;
         inside.Deflate(3);
         // The box's left edge, half a pixel either side of the line.
@@ -125,10 +125,10 @@ TEST(ViewScreenshots, SingleViewAndGridInBothThemes) {
     EventSubscriptions watch;
     watch += AppEventSubscriptions::photo_loaded([&](const NoPayload&) { ++loaded; });
     AppEvents::project_set_source({folder.string()});
-    ASSERT_TRUE(pump_until([&] { return photos.n_viewable_photos == 12 && loaded > 0; }, 10s));
-    ASSERT_TRUE(photos.photo_bitmap.IsOk());
+    ASSERT_TRUE(pump_until([&] { return photos.n_viewable_photos() == 12 && loaded > 0; }, 10s));
+    ASSERT_TRUE(photos.photo_bitmap().IsOk());
 
-    const PhotoList list = photos.viewable_photos;
+    const PhotoList list = photos.viewable_photos();
     ProjectManager& project = window->project();
     project.add_active_album_photo(list[0]);
     project.add_active_album_photo(list[3]);
@@ -148,11 +148,11 @@ TEST(ViewScreenshots, SingleViewAndGridInBothThemes) {
     AppEvents::view_grid_toggle({true});
     GridPanel* grid = panel->grid_panel;
     ASSERT_TRUE(pump_until([&] { return grid->IsShown() && grid->photos().size() == 12; }));
-    for (int i : {0, 1, 4, 9}) grid->selection_manager.toggle(list[static_cast<std::size_t>(i)]);
+    for (int i : {0, 1, 4, 9}) grid->toggle_check(list[static_cast<std::size_t>(i)]);
     // The current photo, ringed: the flagged one, two steps on.
     AppEvents::photo_next();
     AppEvents::photo_next();
-    ASSERT_EQ(photos.current_index, 2);
+    ASSERT_EQ(photos.current_index(), 2);
     grid->Refresh();
     ASSERT_TRUE(pump_until([&] { return grid->loader().cache().size() == 12; }, 20s));
     std::vector<const char*> status_of_photo(12, "bg");
@@ -166,7 +166,7 @@ TEST(ViewScreenshots, SingleViewAndGridInBothThemes) {
         ASSERT_TRUE(shot.ok());
         expect_frames_and_boxes(shot, grid, get_theme_settings(theme), status_of_photo, {0, 1, 4, 9});
     }
-    EXPECT_EQ(grid->selection_manager.size(), 4u);
+    EXPECT_EQ(grid->checked_count(), 4u);
 
     window->Destroy();
     pump_for(200ms);

@@ -110,7 +110,7 @@ public:
         EventSubscriptions watch;
         watch += AppEventSubscriptions::photo_loaded([&](const NoPayload&) { ++loaded; });
         photos.on_photos_found(list);
-        pump_until([&] { return loaded > 0 && photos.n_viewable_photos == static_cast<int>(list.size()); });
+        pump_until([&] { return loaded > 0 && photos.n_viewable_photos() == static_cast<int>(list.size()); });
     }
 
     // Switches the view as the view options block does, through the bus.

@@ -163,14 +163,13 @@ TEST_F(CullingTest, ASingleDecisionWithoutAPathTakesTheCurrentPhotoOrDoesNothing
     EXPECT_TRUE(project.all_selected_photos().empty());
     EXPECT_TRUE(project.rejected_photos().empty());
 
-    photos->viewable_photos = {"/s/a.jpg", "/s/b.jpg"};
-    photos->n_viewable_photos = 2;
-    photos->current_index = 1;
+    photos->on_viewable_photos_updated({"/s/a.jpg", "/s/b.jpg"});
+    photos->open_photo(1);
     AppEvents::select_photo();
     EXPECT_EQ(project.get_album_photos("Default"), PhotoList{"/s/b.jpg"});
     // On the last photo the move to the next one is asked for and does nothing.
     EXPECT_EQ(topics, (Names{"status", "next"}));
-    EXPECT_EQ(photos->current_index, 1);
+    EXPECT_EQ(photos->current_index(), 1);
 }
 
 TEST_F(CullingTest, BatchesKeepTheirOrderAndEmptyBatchesDoNothing) {

@@ -118,8 +118,8 @@ void ActionBlock::update_button_state() {
         select_btn->Enable(true);
         reject_btn->Enable(true);
     } else {
-        const int index = photo_manager.current_index;
-        next_btn->Enable(index < photo_manager.n_viewable_photos - 1);
+        const int index = photo_manager.current_index();
+        next_btn->Enable(index < photo_manager.n_viewable_photos() - 1);
         prev_btn->Enable(index > 0);
         const std::string photo = photo_manager.get_current_photo();
         select_btn->Enable(photo.empty() || !project_manager.is_selected(photo));

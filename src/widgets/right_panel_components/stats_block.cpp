@@ -48,7 +48,7 @@ void StatsBlock::update_stats() {
     const std::size_t selected = project_manager.all_selected_photos().size();
     const std::size_t rejected = project_manager.rejected_photos().size();
     const std::map<std::string, std::size_t> counts = {
-        {"stats_total", static_cast<std::size_t>(photo_manager.n_photos)},
+        {"stats_total", static_cast<std::size_t>(photo_manager.n_photos())},
         {"stats_selected", selected},
         {"stats_rejected", rejected},
         {"stats_reviewed", selected + rejected},
