@@ -42,31 +42,31 @@ MainWindow::MainWindow(DialogService& dialogs, const EyeCheck& eye_check)
     Maximize(true);
     set_icon();
 
-    ui_state = std::make_unique<UIState>();
-    app_config = std::make_unique<AppConfigManager>();
-    languages = std::make_unique<Languages>(*app_config);
-    project_manager = std::make_unique<ProjectManager>();
-    project_manager->set_project_path(app_config->last_project_path());
-    photo_manager = std::make_unique<PhotoManager>(*project_manager, *ui_state, _dialogs);
-    album_controller = std::make_unique<AlbumController>(*project_manager, _dialogs);
-    selection_controller = std::make_unique<SelectionController>(*project_manager, *photo_manager, *album_controller);
-    _undo_controller = std::make_unique<UndoController>(*project_manager, *photo_manager);
-    copy_manager = std::make_unique<CopyManager>(*project_manager);
-    analysis_controller = std::make_unique<AnalysisController>(*project_manager, _dialogs, eye_check);
-    shortcuts_manager = std::make_unique<ShortcutsManager>();
+    _ui_state = std::make_unique<UIState>();
+    _app_config = std::make_unique<AppConfigManager>();
+    _languages = std::make_unique<Languages>(*_app_config);
+    _project_manager = std::make_unique<ProjectManager>();
+    _project_manager->set_project_path(_app_config->last_project_path());
+    _photo_manager = std::make_unique<PhotoManager>(*_project_manager, *_ui_state, _dialogs);
+    _album_controller = std::make_unique<AlbumController>(*_project_manager, _dialogs);
+    _selection_controller = std::make_unique<SelectionController>(*_project_manager, *_photo_manager, *_album_controller);
+    _undo_controller = std::make_unique<UndoController>(*_project_manager, *_photo_manager);
+    _copy_manager = std::make_unique<CopyManager>(*_project_manager);
+    _analysis_controller = std::make_unique<AnalysisController>(*_project_manager, _dialogs, eye_check);
+    _shortcuts_manager = std::make_unique<ShortcutsManager>();
     _saver = std::make_unique<ContinuousSaver>(
-        *project_manager,
-        (std::filesystem::path(app_config->config_path()).parent_path() / "recovery.json").string(),
-        [this] { return photo_manager->position_to_save(); },
+        *_project_manager,
+        (std::filesystem::path(_app_config->config_path()).parent_path() / "recovery.json").string(),
+        [this] { return _photo_manager->position_to_save(); },
         [this](const std::string& path, const std::string& error) {
-            _dialogs.message_box(this, languages->get_text("save_failed_message", path, error),
-                                 languages->get_text("save_failed_title"), wxOK | wxICON_ERROR);
+            _dialogs.message_box(this, _languages->get_text("save_failed_message", path, error),
+                                 _languages->get_text("save_failed_title"), wxOK | wxICON_ERROR);
         });
-    _project_commands = std::make_unique<ProjectCommands>(*this, _dialogs, *app_config, *languages,
-                                                          *project_manager, *photo_manager, *_saver);
-    _key_actions = std::make_unique<KeyActions>(*shortcuts_manager, *photo_manager, *ui_state,
+    _project_commands = std::make_unique<ProjectCommands>(*this, _dialogs, *_app_config, *_languages,
+                                                          *_project_manager, *_photo_manager, *_saver);
+    _key_actions = std::make_unique<KeyActions>(*_shortcuts_manager, *_photo_manager, *_ui_state,
                                                 *_project_commands, [this] { Close(); });
-    _copy_feedback = std::make_unique<CopyFeedback>(*this, _dialogs, *languages, *copy_manager);
+    _copy_feedback = std::make_unique<CopyFeedback>(*this, _dialogs, *_languages, *_copy_manager);
     _progress_feedback = std::make_unique<ProgressFeedback>(*this);
 
     build_layout();
@@ -82,7 +82,7 @@ MainWindow::MainWindow(DialogService& dialogs, const EyeCheck& eye_check)
     // new list rather than go to the dialog; the copy dialog passes every
     // shortcut on, so that culling goes on during a copy.
     _progress_feedback->set_key_handler(
-        [this](wxKeyEvent& event) { return !photo_manager->is_settled() && on_dialog_key(event); });
+        [this](wxKeyEvent& event) { return !_photo_manager->is_settled() && on_dialog_key(event); });
     _copy_feedback->set_key_handler([this](wxKeyEvent& event) { return on_dialog_key(event); });
     CallAfter(&MainWindow::_load_last_project);
 }
@@ -108,13 +108,13 @@ void MainWindow::build_layout() {
         if (photo_panel) photo_panel->clear_grid_checks();
     };
     SetMenuBar(new MenuBar(
-        *this, *app_config, *languages,
-        MenuPhotoSources{[this] { return photo_manager->viewable_photos(); }, checked, clear_checks}));
+        *this, *_app_config, *_languages,
+        MenuPhotoSources{[this] { return _photo_manager->viewable_photos(); }, checked, clear_checks}));
     _splitter = new SidePanelSplitter(this, SIDE_PANEL_WIDTH, MIN_PANE_WIDTH);
-    photo_panel = new PhotoPanel(_splitter, *app_config, *project_manager, *photo_manager, *selection_controller,
-                                 *album_controller, *languages, *ui_state);
-    right_panel = new RightPanel(_splitter, *app_config, *project_manager, *photo_manager, *album_controller,
-                                 *languages, *ui_state, _dialogs);
+    photo_panel = new PhotoPanel(_splitter, *_app_config, *_project_manager, *_photo_manager, *_selection_controller,
+                                 *_album_controller, *_languages, *_ui_state);
+    right_panel = new RightPanel(_splitter, *_app_config, *_project_manager, *_photo_manager, *_album_controller,
+                                 *_languages, *_ui_state, _dialogs);
     _splitter->split(photo_panel, right_panel);
 
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);
@@ -127,7 +127,7 @@ void MainWindow::build_layout() {
 void MainWindow::bind_events() {
     Bind(wxEVT_CLOSE_WINDOW, &MainWindow::on_close, this);
     Bind(wxEVT_CHAR_HOOK, &MainWindow::on_key_down, this);
-    UndoHistory& history = project_manager->undo_history();
+    UndoHistory& history = _project_manager->undo_history();
     Bind(wxEVT_UPDATE_UI, [&history](wxUpdateUIEvent& event) { event.Enable(history.can_undo()); }, MenuIDs::undo);
     Bind(wxEVT_UPDATE_UI, [&history](wxUpdateUIEvent& event) { event.Enable(history.can_redo()); }, MenuIDs::redo);
 
@@ -170,24 +170,24 @@ void MainWindow::subscribe_progress_feedback() {
         AppEventSubscriptions::hide_progress([&feedback](const NoPayload&) { feedback.on_hide_progress(); });
 }
 
-void MainWindow::apply_language() { SetTitle(wxString::FromUTF8(languages->get_text("window_title"))); }
+void MainWindow::apply_language() { SetTitle(wxString::FromUTF8(_languages->get_text("window_title"))); }
 
 void MainWindow::apply_theme(const std::optional<std::string>& theme) {
-    orvanta::apply_theme(this, theme.value_or(app_config->theme()));
+    orvanta::apply_theme(this, theme.value_or(_app_config->theme()));
     Refresh();
 }
 
 void MainWindow::on_show_about() {
     _dialogs.about_box(
-        this, AboutInfo{languages->get_text("app_name"), "1.0.0", languages->get_text("app_description"),
+        this, AboutInfo{_languages->get_text("app_name"), "1.0.0", _languages->get_text("app_description"),
                         "Copyright (C) 2026 The Orvanta developers", _icon});
 }
 
 void MainWindow::on_grid_open_photo(const IndexPayload& payload) {
     // The grid only sends indices of its cells; one outside the list would leave
     // the single view on no photo with navigation stuck, so it is ignored.
-    if (!payload.index || *payload.index < 0 || *payload.index >= photo_manager->n_viewable_photos()) return;
-    photo_manager->open_photo(*payload.index);
+    if (!payload.index || *payload.index < 0 || *payload.index >= _photo_manager->n_viewable_photos()) return;
+    _photo_manager->open_photo(*payload.index);
     AppEvents::view_grid_toggle({false});
 }
 
@@ -206,7 +206,7 @@ void MainWindow::on_close(wxCloseEvent& event) {
         event.Veto();
         return;
     }
-    app_config->save_config();
+    _app_config->save_config();
     Destroy();
 }
 

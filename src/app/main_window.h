@@ -54,12 +54,12 @@ public:
     // The program's icon; not IsOk() when its file is missing or damaged.
     const wxIcon& icon() const { return _icon; }
 
-    AppConfigManager& settings() { return *app_config; }
-    ProjectManager& project() { return *project_manager; }
-    Languages& translations() { return *languages; }
-    PhotoManager& photo_list() { return *photo_manager; }
-    UIState& view_state() { return *ui_state; }
-    CopyManager& copier() { return *copy_manager; }
+    AppConfigManager& settings() { return *_app_config; }
+    ProjectManager& project() { return *_project_manager; }
+    Languages& translations() { return *_languages; }
+    PhotoManager& photo_list() { return *_photo_manager; }
+    UIState& view_state() { return *_ui_state; }
+    CopyManager& copier() { return *_copy_manager; }
     CopyFeedback& copy_feedback() { return *_copy_feedback; }
     ProgressFeedback& progress_feedback() { return *_progress_feedback; }
     ContinuousSaver& saver() { return *_saver; }
@@ -92,17 +92,17 @@ private:
     void _load_last_project();
 
     DialogService& _dialogs;
-    std::unique_ptr<UIState> ui_state;
-    std::unique_ptr<AppConfigManager> app_config;
-    std::unique_ptr<Languages> languages;
-    std::unique_ptr<ProjectManager> project_manager;
-    std::unique_ptr<PhotoManager> photo_manager;
-    std::unique_ptr<AlbumController> album_controller;
-    std::unique_ptr<SelectionController> selection_controller;
+    std::unique_ptr<UIState> _ui_state;
+    std::unique_ptr<AppConfigManager> _app_config;
+    std::unique_ptr<Languages> _languages;
+    std::unique_ptr<ProjectManager> _project_manager;
+    std::unique_ptr<PhotoManager> _photo_manager;
+    std::unique_ptr<AlbumController> _album_controller;
+    std::unique_ptr<SelectionController> _selection_controller;
     std::unique_ptr<UndoController> _undo_controller;
-    std::unique_ptr<CopyManager> copy_manager;
-    std::unique_ptr<AnalysisController> analysis_controller;
-    std::unique_ptr<ShortcutsManager> shortcuts_manager;
+    std::unique_ptr<CopyManager> _copy_manager;
+    std::unique_ptr<AnalysisController> _analysis_controller;
+    std::unique_ptr<ShortcutsManager> _shortcuts_manager;
     std::unique_ptr<ContinuousSaver> _saver;
     std::unique_ptr<ProjectCommands> _project_commands;
     std::unique_ptr<KeyActions> _key_actions;

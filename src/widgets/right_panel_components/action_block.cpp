@@ -49,9 +49,9 @@ void decide_when_settled(PhotoManager& photos, void (*publish)(const PhotoPathPa
 ActionBlock::ActionBlock(wxWindow* parent, AppConfigManager& app_config, ProjectManager& project_manager,
                          PhotoManager& photo_manager, Languages& languages, UIState& ui_state)
     : SidePanelBlock(parent, app_config, languages),
-      project_manager(project_manager),
-      photo_manager(photo_manager),
-      ui_state(ui_state) {
+      _project_manager(project_manager),
+      _photo_manager(photo_manager),
+      _ui_state(ui_state) {
     initialize_ui();
     bind_events();
     apply_theme();
@@ -74,12 +74,12 @@ void ActionBlock::bind_events() {
     select_btn->Bind(wxEVT_BUTTON, &ActionBlock::on_select_clicked, this);
     reject_btn->Bind(wxEVT_BUTTON, &ActionBlock::on_reject_clicked, this);
     prev_btn->Bind(wxEVT_BUTTON,
-                   [this](wxCommandEvent&) { navigate_when_settled(photo_manager, &AppEvents::photo_prev); });
+                   [this](wxCommandEvent&) { navigate_when_settled(_photo_manager, &AppEvents::photo_prev); });
     next_btn->Bind(wxEVT_BUTTON,
-                   [this](wxCommandEvent&) { navigate_when_settled(photo_manager, &AppEvents::photo_next); });
+                   [this](wxCommandEvent&) { navigate_when_settled(_photo_manager, &AppEvents::photo_next); });
     copy_btn->Bind(wxEVT_BUTTON, [](wxCommandEvent&) { AppEvents::edit_copy(); });
     skip_folder_btn->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        navigate_when_settled(photo_manager, &AppEvents::photo_skip_folder);
+        navigate_when_settled(_photo_manager, &AppEvents::photo_skip_folder);
     });
 
     _subscriptions += AppEventSubscriptions::language_changed([this](const LangPayload&) { apply_language(); });
@@ -112,18 +112,18 @@ void ActionBlock::apply_language() {
 }
 
 void ActionBlock::update_button_state() {
-    if (ui_state.is_grid_view()) {
+    if (_ui_state.is_grid_view()) {
         prev_btn->Enable(false);
         next_btn->Enable(false);
         select_btn->Enable(true);
         reject_btn->Enable(true);
     } else {
-        const int index = photo_manager.current_index();
-        next_btn->Enable(index < photo_manager.n_viewable_photos() - 1);
+        const int index = _photo_manager.current_index();
+        next_btn->Enable(index < _photo_manager.n_viewable_photos() - 1);
         prev_btn->Enable(index > 0);
-        const std::string photo = photo_manager.get_current_photo();
-        select_btn->Enable(photo.empty() || !project_manager.is_selected(photo));
-        reject_btn->Enable(photo.empty() || !is_rejected(project_manager, photo));
+        const std::string photo = _photo_manager.get_current_photo();
+        select_btn->Enable(photo.empty() || !_project_manager.is_selected(photo));
+        reject_btn->Enable(photo.empty() || !is_rejected(_project_manager, photo));
     }
     copy_btn->Enable(true);
     skip_folder_btn->Enable(true);
@@ -131,12 +131,12 @@ void ActionBlock::update_button_state() {
 }
 
 void ActionBlock::on_select_clicked(wxCommandEvent& event) {
-    decide_when_settled(photo_manager, &AppEvents::select_photo);
+    decide_when_settled(_photo_manager, &AppEvents::select_photo);
     event.Skip();
 }
 
 void ActionBlock::on_reject_clicked(wxCommandEvent& event) {
-    decide_when_settled(photo_manager, &AppEvents::reject_photo);
+    decide_when_settled(_photo_manager, &AppEvents::reject_photo);
     event.Skip();
 }
 

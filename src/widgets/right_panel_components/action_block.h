@@ -47,9 +47,9 @@ private:
     void initialize_ui();
     void bind_events();
 
-    ProjectManager& project_manager;
-    PhotoManager& photo_manager;
-    UIState& ui_state;
+    ProjectManager& _project_manager;
+    PhotoManager& _photo_manager;
+    UIState& _ui_state;
 };
 
 }  // namespace orvanta

@@ -67,13 +67,13 @@ void DirectoryBlock::update_directory_labels() {
 }
 
 void DirectoryBlock::on_set_source_clicked(wxCommandEvent&) {
-    if (const auto folder = _dialogs.choose_directory(this, languages.get_text("choose_source_dir"))) {
+    if (const auto folder = _dialogs.choose_directory(this, _languages.get_text("choose_source_dir"))) {
         AppEvents::project_set_source({*folder});
     }
 }
 
 void DirectoryBlock::on_set_destination_clicked(wxCommandEvent&) {
-    if (const auto folder = _dialogs.choose_directory(this, languages.get_text("choose_dest_dir"))) {
+    if (const auto folder = _dialogs.choose_directory(this, _languages.get_text("choose_dest_dir"))) {
         AppEvents::project_set_destination({*folder});
     }
 }

@@ -17,7 +17,7 @@ bool is_rejected(const ProjectManager& project_manager, const std::string& photo
 }
 
 SidePanelBlock::SidePanelBlock(wxWindow* parent, AppConfigManager& app_config, Languages& languages)
-    : wxPanel(parent, wxID_ANY), app_config(app_config), languages(languages) {}
+    : wxPanel(parent, wxID_ANY), _app_config(app_config), _languages(languages) {}
 
 wxStaticBoxSizer* SidePanelBlock::create_frame(const std::string& title_key) {
     _frame_title_key = title_key;
@@ -34,7 +34,7 @@ void SidePanelBlock::retitle_frame() {
 }
 
 const ThemeSettings& SidePanelBlock::theme_walk(const std::optional<std::string>& theme) {
-    const std::string name = theme.value_or(app_config.theme());
+    const std::string name = theme.value_or(_app_config.theme());
     apply_theme(this, name);
     const ThemeSettings& record = get_theme_settings(name);
     if (_frame != nullptr) _frame->SetForegroundColour(record.at("fg"));
@@ -42,7 +42,7 @@ const ThemeSettings& SidePanelBlock::theme_walk(const std::optional<std::string>
 }
 
 wxString SidePanelBlock::text(const std::string& key) const {
-    return wxString::FromUTF8(languages.get_text(key));
+    return wxString::FromUTF8(_languages.get_text(key));
 }
 
 }  // namespace orvanta

@@ -52,8 +52,8 @@ protected:
     // The text of `key` in the current language.
     wxString text(const std::string& key) const;
 
-    AppConfigManager& app_config;
-    Languages& languages;
+    AppConfigManager& _app_config;
+    Languages& _languages;
     EventSubscriptions _subscriptions;
 
 private:

@@ -11,7 +11,7 @@ namespace orvanta {
 
 StatsBlock::StatsBlock(wxWindow* parent, AppConfigManager& app_config, ProjectManager& project_manager,
                        PhotoManager& photo_manager, Languages& languages)
-    : SidePanelBlock(parent, app_config, languages), project_manager(project_manager), photo_manager(photo_manager) {
+    : SidePanelBlock(parent, app_config, languages), _project_manager(project_manager), _photo_manager(photo_manager) {
     initialize_ui();
     bind_events();
     apply_language();
@@ -45,14 +45,14 @@ void StatsBlock::bind_events() {
 void StatsBlock::update_stats() {
     // From the project's lists as they stand: photos kept in an album or the
     // rejected list that the current scan did not find still count.
-    const std::size_t selected = project_manager.all_selected_photos().size();
-    const std::size_t rejected = project_manager.rejected_photos().size();
+    const std::size_t selected = _project_manager.all_selected_photos().size();
+    const std::size_t rejected = _project_manager.rejected_photos().size();
     const std::map<std::string, std::size_t> counts = {
-        {"stats_total", static_cast<std::size_t>(photo_manager.n_photos())},
+        {"stats_total", static_cast<std::size_t>(_photo_manager.n_photos())},
         {"stats_selected", selected},
         {"stats_rejected", rejected},
         {"stats_reviewed", selected + rejected},
-        {"stats_pending", project_manager.count_pending(photo_manager.all_photos_index())},
+        {"stats_pending", _project_manager.count_pending(_photo_manager.all_photos_index())},
     };
     for (const auto& [key, count] : counts) values.at(key)->SetLabelText(std::to_string(count));
     Layout();

@@ -40,8 +40,8 @@ private:
     void initialize_ui();
     void bind_events();
 
-    ProjectManager& project_manager;
-    PhotoManager& photo_manager;
+    ProjectManager& _project_manager;
+    PhotoManager& _photo_manager;
 };
 
 }  // namespace orvanta

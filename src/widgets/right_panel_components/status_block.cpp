@@ -143,7 +143,7 @@ void StatusBlock::update_all_info() {
 }
 
 void StatusBlock::update_photo_status() {
-    const ThemeSettings& theme = get_theme_settings(app_config.theme());
+    const ThemeSettings& theme = get_theme_settings(_app_config.theme());
     const std::string photo = _photo_manager.get_current_photo();
     wxString label;
     const char* colour = "fg";
