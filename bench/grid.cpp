@@ -28,11 +28,11 @@
 
 #include "config/languages.h"
 #include "controllers/photo_manager.h"
+#include "imaging/image_loader.h"
 #include "model/app_config_manager.h"
 #include "model/project_manager.h"
 #include "model/state/ui_state.h"
 #include "ui/dialog_service.h"
-#include "imaging/image_loader.h"
 #include "widgets/grid_panel.h"
 #include "wx_session.h"
 

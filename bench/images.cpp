@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "utils/file_operations.h"
 #include "imaging/image_loader.h"
+#include "utils/file_operations.h"
 #include "utils/logger.h"
 #include "utils/thread_pool.h"
 

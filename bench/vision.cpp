@@ -22,8 +22,8 @@
 #include <thread>
 #include <vector>
 
-#include "controllers/analysis_controller.h"
 #include "analysis/image_analysis.h"
+#include "controllers/analysis_controller.h"
 
 using namespace orvanta;
 

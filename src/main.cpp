@@ -5,9 +5,9 @@
 #include <wx/app.h>
 #include <wx/image.h>
 
+#include "analysis/image_analysis.h"
 #include "app/main_window.h"
 #include "ui/dialog_service.h"
-#include "analysis/image_analysis.h"
 #include "utils/logger.h"
 #include "utils/standard_streams.h"
 

@@ -5,11 +5,11 @@
 #include <wx/textctrl.h>
 #include <wx/window.h>
 
+#include "app/project_commands.h"
 #include "controllers/photo_manager.h"
 #include "controllers/shortcuts_manager.h"
 #include "events.h"
 #include "model/state/ui_state.h"
-#include "app/project_commands.h"
 
 namespace orvanta {
 

@@ -14,9 +14,9 @@
 #include <utility>
 
 #include "analysis/analysis_result.h"
+#include "analysis/image_analysis.h"
 #include "model/project_manager.h"
 #include "ui/dialog_service.h"
-#include "analysis/image_analysis.h"
 #include "utils/logger.h"
 #include "utils/thread_pool.h"
 

@@ -6,10 +6,10 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "model/project_manager.h"
 #include "copying/copy_destination.h"
 #include "copying/copy_job.h"
 #include "copying/destination_locks.h"
+#include "model/project_manager.h"
 #include "utils/logger.h"
 #include "utils/thread_pool.h"
 

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "events.h"
 #include "copying/copy_destination.h"
+#include "events.h"
 #include "utils/ui_thread.h"
 
 namespace orvanta {

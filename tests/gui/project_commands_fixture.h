@@ -13,11 +13,11 @@
 
 #include <wx/weakref.h>
 
+#include "../unit/test_support.h"
+#include "app/main_window.h"
 #include "events.h"
 #include "fake_dialogs.h"
-#include "../unit/test_support.h"
 #include "gui_test_support.h"
-#include "app/main_window.h"
 #include "model/app_config_manager.h"
 #include "model/project_manager.h"
 #include "temp_home.h"

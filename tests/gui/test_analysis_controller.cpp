@@ -15,15 +15,15 @@
 
 #include "../unit/test_support.h"
 #include "analysis/analysis_result.h"
+#include "analysis/image_analysis.h"
+#include "app/main_window.h"
 #include "controllers/analysis_controller.h"
 #include "events.h"
 #include "fake_dialogs.h"
 #include "gui_test_support.h"
-#include "app/main_window.h"
 #include "model/project_manager.h"
 #include "temp_home.h"
 #include "test_eye_check.h"
-#include "analysis/image_analysis.h"
 
 namespace fs = std::filesystem;
 using namespace orvanta;

@@ -10,12 +10,12 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include "app/key_actions.h"
+#include "app/main_window.h"
 #include "controllers/photo_manager.h"
 #include "fake_dialogs.h"
 #include "gui_test_support.h"
-#include "app/key_actions.h"
 #include "live_window_fixture.h"
-#include "app/main_window.h"
 #include "model/project_manager.h"
 #include "temp_home.h"
 #include "test_eye_check.h"

@@ -10,10 +10,10 @@
 
 #include <wx/uiaction.h>
 
+#include "app/main_window.h"
 #include "config/languages.h"
 #include "controllers/photo_manager.h"
 #include "gui_test_support.h"
-#include "app/main_window.h"
 #include "modal_shot.h"
 #include "model/app_config_manager.h"
 #include "temp_home.h"

@@ -9,10 +9,10 @@
 #include <wx/uiaction.h>
 
 #include "../unit/test_support.h"
+#include "app/main_window.h"
 #include "events.h"
 #include "fake_dialogs.h"
 #include "gui_test_support.h"
-#include "app/main_window.h"
 #include "temp_home.h"
 #include "test_eye_check.h"
 #include "ui/program_icon.h"

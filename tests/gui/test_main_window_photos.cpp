@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/main_window.h"
 #include "controllers/photo_manager.h"
 #include "fake_dialogs.h"
 #include "gui_test_support.h"
-#include "app/main_window.h"
 #include "model/project_manager.h"
 #include "model/state/ui_state.h"
 #include "photo_test_support.h"

@@ -10,9 +10,9 @@
 #include <wx/stattext.h>
 #include <wx/weakref.h>
 
+#include "app/progress_feedback.h"
 #include "controllers/photo_manager.h"
 #include "photo_test_support.h"
-#include "app/progress_feedback.h"
 #include "project_commands_fixture.h"
 #include "side_panel_fixture.h"
 

@@ -11,8 +11,8 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
-#include "controllers/photo_manager.h"
 #include "app/main_window.h"
+#include "controllers/photo_manager.h"
 #include "screen_colours.h"
 #include "side_panel_fixture.h"
 #include "test_eye_check.h"

@@ -13,6 +13,8 @@
 #include "controllers/photo_manager.h"
 #include "project_commands_fixture.h"
 #include "side_panel_fixture.h"
+#include "widgets/colour_button.h"
+#include "widgets/colour_choice.h"
 #include "widgets/grid_panel.h"
 #include "widgets/path_label.h"
 #include "widgets/photo_panel.h"
@@ -21,8 +23,6 @@
 #include "widgets/right_panel_components/directory_block.h"
 #include "widgets/right_panel_components/stats_block.h"
 #include "widgets/right_panel_components/status_block.h"
-#include "widgets/colour_button.h"
-#include "widgets/colour_choice.h"
 
 namespace fs = std::filesystem;
 using namespace orvanta;

@@ -13,10 +13,10 @@
 #include <wx/image.h>
 #include <wx/settings.h>
 
+#include "app/main_window.h"
 #include "controllers/photo_manager.h"
 #include "fake_dialogs.h"
 #include "gui_test_support.h"
-#include "app/main_window.h"
 #include "model/app_config_manager.h"
 #include "model/project_manager.h"
 #include "temp_home.h"

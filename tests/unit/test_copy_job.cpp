@@ -5,11 +5,11 @@
 #include <set>
 #include <thread>
 
-#include "file_tree.h"
-#include "hostile_names.h"
 #include "copying/copy_destination.h"
 #include "copying/copy_job.h"
 #include "copying/destination_locks.h"
+#include "file_tree.h"
+#include "hostile_names.h"
 
 namespace fs = std::filesystem;
 using namespace orvanta;

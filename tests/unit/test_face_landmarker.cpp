@@ -6,8 +6,8 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
 
-#include "face_model_files.h"
 #include "analysis/image_analysis.h"
+#include "face_model_files.h"
 #include "vision/face_landmarker.h"
 #include "vision/face_pipeline.h"
 

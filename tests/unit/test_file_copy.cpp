@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <system_error>
 
+#include "copying/file_copy.h"
 #include "file_tree.h"
 #include "read_only_folder.h"
-#include "copying/file_copy.h"
 
 namespace fs = std::filesystem;
 using namespace orvanta;

@@ -10,9 +10,9 @@
 #include <opencv2/imgproc.hpp>
 #include <thread>
 
+#include "analysis/image_analysis.h"
 #include "face_model_files.h"
 #include "test_support.h"
-#include "analysis/image_analysis.h"
 #include "vision/tflite_model.h"
 
 namespace fs = std::filesystem;

@@ -11,8 +11,8 @@
 
 #include <wx/image.h>
 
-#include "test_support.h"
 #include "imaging/image_loader.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 using namespace orvanta;
