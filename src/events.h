@@ -59,6 +59,14 @@ struct AlbumPhotoPayload {
     std::optional<std::string> photo_path;
 };
 struct IndexPayload { std::optional<int> index; };
+// The loupe's keys: scale steps up (or down when negative), a pan in tenths of the pane.
+struct StepPayload { std::optional<int> steps; };
+struct PanPayload {
+    std::optional<int> tenths_x;
+    std::optional<int> tenths_y;
+};
+// The loupe's scale as shown ("1:1"); absent while the loupe is closed.
+struct LoupePayload { std::optional<std::string> scale; };
 struct LangPayload { std::optional<std::string> lang; };
 struct ThemePayload { std::optional<std::string> theme; };
 // "copy.event" and "task.event": what happened, and a mapping of named values.
@@ -115,6 +123,10 @@ struct UpdateProgressPayload {
     X(VIEW_PREVIEW_REVIEW, "view.preview_review", view_preview_review, NoPayload)  \
     X(VIEW_SHOW_ALL, "view.show_all", view_show_all, NoPayload)                    \
     X(VIEW_GRID_TOGGLE, "view.grid", view_grid_toggle, GridPayload)                \
+    X(VIEW_LOUPE, "view.loupe", view_loupe, NoPayload)                            \
+    X(VIEW_LOUPE_SCALE, "view.loupe_scale", view_loupe_scale, StepPayload)        \
+    X(VIEW_LOUPE_PAN, "view.loupe_pan", view_loupe_pan, PanPayload)               \
+    X(VIEW_LOUPE_CHANGED, "view.loupe_changed", view_loupe_changed, LoupePayload) \
     X(VIEW_MOUSE_CONTROL_TOGGLE, "mouse_controls.changed", view_mouse_control_toggle, \
       MouseControlPayload)                                                         \
     X(ALBUM_ADD, "album.add", album_add, NamePayload)                              \
@@ -221,6 +233,11 @@ struct AppEvents {
     static void view_preview_review(const NoPayload& payload = {});
     static void view_show_all(const NoPayload& payload = {});
     static void view_grid_toggle(const GridPayload& payload = {});
+    // The loupe: open or close it, step its scale, pan it; and what it now shows.
+    static void view_loupe(const NoPayload& payload = {});
+    static void view_loupe_scale(const StepPayload& payload = {});
+    static void view_loupe_pan(const PanPayload& payload = {});
+    static void view_loupe_changed(const LoupePayload& payload = {});
     static void view_mouse_control_toggle(const MouseControlPayload& payload = {});
     static void album_add(const NamePayload& payload = {});
     static void album_edit(const AlbumEditPayload& payload = {});

@@ -46,6 +46,13 @@ KeyActions::KeyActions(const ShortcutsManager& shortcuts, PhotoManager& photo_ma
         {"preview_rejected", [] { AppEvents::view_preview_rejected(); }},
         {"action_undo", [] { AppEvents::edit_undo(); }},
         {"action_redo", [] { AppEvents::edit_redo(); }},
+        {"action_loupe", [] { AppEvents::view_loupe(); }},
+        {"action_loupe_in", [] { AppEvents::view_loupe_scale({.steps = 1}); }},
+        {"action_loupe_out", [] { AppEvents::view_loupe_scale({.steps = -1}); }},
+        {"action_pan_left", [] { AppEvents::view_loupe_pan({.tenths_x = -1, .tenths_y = 0}); }},
+        {"action_pan_right", [] { AppEvents::view_loupe_pan({.tenths_x = 1, .tenths_y = 0}); }},
+        {"action_pan_up", [] { AppEvents::view_loupe_pan({.tenths_x = 0, .tenths_y = -1}); }},
+        {"action_pan_down", [] { AppEvents::view_loupe_pan({.tenths_x = 0, .tenths_y = 1}); }},
     };
 }
 

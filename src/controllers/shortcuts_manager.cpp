@@ -25,7 +25,27 @@ const std::map<std::string, KeyChord, std::less<>> ShortcutsManager::KEY_MAP = {
     {"Ctrl+Z", {'Z', wxMOD_CONTROL}},
     {"Ctrl+Shift+Z", {'Z', wxMOD_CONTROL | wxMOD_SHIFT}},
     {"Ctrl+Y", {'Y', wxMOD_CONTROL}},
+    {"Z", {'Z', wxMOD_NONE}},
+    {"+", {'+', wxMOD_NONE}},
+    {"-", {'-', wxMOD_NONE}},
+    {"Shift+Left Arrow", {WXK_LEFT, wxMOD_SHIFT}},
+    {"Shift+Right Arrow", {WXK_RIGHT, wxMOD_SHIFT}},
+    {"Shift+Up Arrow", {WXK_UP, wxMOD_SHIFT}},
+    {"Shift+Down Arrow", {WXK_DOWN, wxMOD_SHIFT}},
 };
+
+namespace {
+
+// "+" and "-" are the same keys with or without Shift, on the main keyboard or
+// the keypad; "=" with Shift is where "+" lies on many layouts.
+KeyChord as_named(int key_code, int modifiers) {
+    if (key_code == WXK_NUMPAD_ADD || (key_code == '=' && modifiers == wxMOD_SHIFT)) return {'+', wxMOD_NONE};
+    if (key_code == '+') return {'+', modifiers & ~wxMOD_SHIFT};
+    if (key_code == WXK_NUMPAD_SUBTRACT) return {'-', modifiers};
+    return {key_code, modifiers};
+}
+
+}  // namespace
 
 ShortcutsManager::ShortcutsManager(std::optional<std::string> shortcuts_path) {
     const std::string path = shortcuts_path.value_or(resource_path("resources/shortcuts.json"));
@@ -44,7 +64,7 @@ ShortcutsManager::ShortcutsManager(std::optional<std::string> shortcuts_path) {
 }
 
 std::string ShortcutsManager::get_action_for_key(int key_code, int modifiers) const {
-    const auto found = _action_map.find(KeyChord{key_code, modifiers});
+    const auto found = _action_map.find(as_named(key_code, modifiers));
     return found == _action_map.end() ? std::string() : found->second;
 }
 

@@ -70,12 +70,15 @@ vips::VImage to_rgb8(vips::VImage image) {
     return image;
 }
 
-std::optional<RgbImage> decode_to_fit(const std::string& path, int size) {
-    if (size <= 0 || !init_image_library()) return std::nullopt;
-    // Only regular files: opening a pipe or a device that carries a photo's name
-    // would block the worker for good or read without end.
+// Only regular files: opening a pipe or a device that carries a photo's name
+// would block the worker for good or read without end.
+bool is_regular_file(const std::string& path) {
     struct stat info {};
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::optional<RgbImage> decode_to_fit(const std::string& path, int size) {
+    if (size <= 0 || !init_image_library() || !is_regular_file(path)) return std::nullopt;
     try {
         // A source, not a file name: libvips reads "[...]" at the end of a file name as loader options.
         vips::VSource source = vips::VSource::new_from_file(path.c_str());
@@ -117,6 +120,27 @@ std::optional<RgbImage> decode_to_fit(const std::string& path, int size) {
 RgbImage load_and_scale_image(const std::string& path, int size) {
     auto image = decode_to_fit(path, size);
     return image ? std::move(*image) : RgbImage();
+}
+
+RgbImage load_full_resolution(const std::string& path) { return load_and_scale_image(path, FULL_RESOLUTION); }
+
+std::optional<PixelSize> upright_size(const std::string& path) {
+    if (!init_image_library() || !is_regular_file(path)) return std::nullopt;
+    try {
+        vips::VSource source = vips::VSource::new_from_file(path.c_str());
+        const vips::VImage header = vips::VImage::new_from_source(source, "", vips::VImage::option());
+        PixelSize size{header.width(), header.height()};
+        // Orientations 5 to 8 turn the photo a quarter: its sides swap.
+        if (header.get_typeof(VIPS_META_ORIENTATION) != 0 && header.get_int(VIPS_META_ORIENTATION) >= 5) {
+            std::swap(size.width, size.height);
+        }
+        if (size.width <= 0 || size.height <= 0) return std::nullopt;
+        return size;
+    } catch (const vips::VError&) {
+        vips_error_clear();
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
 }
 
 RgbImage load_thumbnail(const std::string& path, int size) {

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 class wxImage;
@@ -61,6 +62,22 @@ inline constexpr int SINGLE_VIEW_SIZE = 2000;
 
 // The photo scaled to fit size x size for the single view; empty on any failure.
 RgbImage load_and_scale_image(const std::string& path, int size);
+
+// No photo is shrunk below this on its longest side: the loupe's decode.
+inline constexpr int FULL_RESOLUTION = 1 << 16;
+
+// The photo at its own size, upright, for the loupe; empty on any failure.
+RgbImage load_full_resolution(const std::string& path);
+
+struct PixelSize {
+    int width = 0;
+    int height = 0;
+    bool operator==(const PixelSize&) const = default;
+};
+
+// The size of the upright photo, read from its header without decoding the
+// pixels; nothing when the file cannot be read as a photo.
+std::optional<PixelSize> upright_size(const std::string& path);
 
 // The grid's thumbnail scaled to fit size x size; on any failure a solid red
 // (255, 0, 0) square of size x size, which the grid caches like a thumbnail.

@@ -40,7 +40,8 @@ PhotoPanel::PhotoPanel(wxWindow* parent, AppConfigManager& app_config, ProjectMa
       _languages(languages),
       _ui_state(ui_state),
       _left_timer(this, wxWindow::NewControlId()),
-      _right_timer(this, wxWindow::NewControlId()) {
+      _right_timer(this, wxWindow::NewControlId()),
+      _loupe([this] { Refresh(false); }) {
     initialize_ui();
     bind_events();
     apply_theme();
@@ -66,6 +67,10 @@ void PhotoPanel::bind_events() {
     Bind(wxEVT_LEFT_DCLICK,
          [this](wxMouseEvent& event) { on_double_click(event, _left_timer, &AppEvents::photo_prev); });
     Bind(wxEVT_RIGHT_DOWN, [this](wxMouseEvent& event) { on_press(event, _right_timer); });
+    Bind(wxEVT_MIDDLE_DOWN, &PhotoPanel::on_middle_down, this);
+    Bind(wxEVT_LEFT_UP, &PhotoPanel::on_left_up, this);
+    Bind(wxEVT_MOTION, &PhotoPanel::on_motion, this);
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { _drag_from.reset(); });
     Bind(wxEVT_RIGHT_DCLICK,
          [this](wxMouseEvent& event) { on_double_click(event, _right_timer, &AppEvents::photo_next); });
     // The timers' actions do not look at the grid mode: a click made just before
@@ -79,6 +84,12 @@ void PhotoPanel::bind_events() {
     _subscriptions += AppEventSubscriptions::photo_list_updated([this](const NoPayload&) { on_photo_list_updated(); });
     _subscriptions += AppEventSubscriptions::view_grid_toggle(
         [this](const GridPayload& payload) { on_grid_toggle(payload.is_grid); });
+    _subscriptions += AppEventSubscriptions::view_loupe([this](const NoPayload&) { toggle_loupe(); });
+    _subscriptions += AppEventSubscriptions::view_loupe_scale(
+        [this](const StepPayload& payload) { step_loupe_scale(payload.steps.value_or(0)); });
+    _subscriptions += AppEventSubscriptions::view_loupe_pan([this](const PanPayload& payload) {
+        pan_loupe(payload.tenths_x.value_or(0), payload.tenths_y.value_or(0));
+    });
     _subscriptions += AppEventSubscriptions::theme_changed([this](const ThemePayload&) { apply_theme(); });
     _subscriptions += AppEventSubscriptions::language_changed([this](const LangPayload&) { apply_language(); });
 }
@@ -90,8 +101,56 @@ void PhotoPanel::on_load_photo() {
     _bitmap = _photo_manager.photo_bitmap().IsOk() ? _photo_manager.photo_bitmap() : wxBitmap();
     _source_image = wxImage();
     _scaled = wxBitmap();
+    const bool was_open = _loupe.is_open();
+    _loupe.show(GetClientSize(), _photo_manager.get_current_photo(), _bitmap, neighbours());
+    if (was_open) loupe_changed();
     Refresh(false);
     Layout();
+}
+
+std::vector<std::string> PhotoPanel::neighbours() const {
+    const PhotoList& shown = _photo_manager.viewable_photos();
+    const int index = _photo_manager.current_index();
+    std::vector<std::string> around;
+    if (index < 0) return around;
+    if (index + 1 < static_cast<int>(shown.size())) around.push_back(shown[static_cast<std::size_t>(index) + 1]);
+    if (index > 0) around.push_back(shown[static_cast<std::size_t>(index) - 1]);
+    return around;
+}
+
+void PhotoPanel::toggle_loupe() {
+    if (_loupe.is_open()) {
+        close_loupe();
+    } else if (!in_grid_mode() && _bitmap.IsOk() && _loupe.open_centred(GetClientSize())) {
+        loupe_changed();
+    }
+}
+
+void PhotoPanel::close_loupe() {
+    if (!_loupe.is_open()) return;
+    _loupe.close();
+    _drag_from.reset();
+    if (HasCapture()) ReleaseMouse();
+    loupe_changed();
+}
+
+void PhotoPanel::step_loupe_scale(int steps) {
+    if (!_loupe.is_open()) return;
+    _loupe.step_scale(GetClientSize(), steps);
+    loupe_changed();
+}
+
+void PhotoPanel::pan_loupe(int tenths_x, int tenths_y) {
+    if (!_loupe.is_open()) return;
+    const wxSize pane = GetClientSize();
+    _loupe.pan(pane, {-tenths_x * pane.x / 10, -tenths_y * pane.y / 10});
+    Refresh(false);
+}
+
+void PhotoPanel::loupe_changed() {
+    const auto& view = _loupe.view();
+    AppEvents::view_loupe_changed({view ? std::optional<std::string>(scale_label(view->scale)) : std::nullopt});
+    Refresh(false);
 }
 
 void PhotoPanel::set_zoom(double zoom) {
@@ -120,6 +179,7 @@ void PhotoPanel::on_grid_toggle(std::optional<bool> is_grid) {
 }
 
 void PhotoPanel::show_grid() {
+    close_loupe();
     const bool had_focus = focus_within(this);
     grid_panel->Show();
     // The grid takes the focus from the pane, so that its scroll keys work.
@@ -155,6 +215,7 @@ void PhotoPanel::apply_theme() {
 void PhotoPanel::apply_language() { Refresh(false); }
 
 void PhotoPanel::on_size(wxSizeEvent& event) {
+    _loupe.fit_to(GetClientSize());
     Refresh(false);
     event.Skip();
 }
@@ -179,6 +240,10 @@ void PhotoPanel::paint(wxDC& dc) {
         dc.DrawText(text, (pane.x - extent.x) / 2, (pane.y - extent.y) / 2);
         return;
     }
+    if (_loupe.is_open()) {
+        _loupe.paint(dc, pane);
+        return;
+    }
     const std::optional<PhotoPlacement> placement = place_photo(_bitmap.GetSize(), _zoom, pane);
     if (!placement) return;
     dc.DrawBitmap(scaled_bitmap(placement->size), placement->position);
@@ -198,6 +263,11 @@ void PhotoPanel::on_mouse_wheel(wxMouseEvent& event) {
     // A sideways swipe is no request to move between photos.
     if (in_grid_mode() || event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL || event.GetWheelDelta() <= 0) return;
     const int steps = wheel_steps(event.GetWheelRotation(), event.GetWheelDelta());
+    if (event.ControlDown() && _loupe.is_open()) {
+        _loupe.step_scale(GetClientSize(), steps > 0 ? 1 : -1, event.GetPosition());
+        loupe_changed();
+        return;
+    }
     if (event.ControlDown()) {
         // With Ctrl held the wheel only ever zooms, also when zooming is off.
         if (!_app_config.mouse_control_enabled(ZOOM)) return;
@@ -210,14 +280,48 @@ void PhotoPanel::on_mouse_wheel(wxMouseEvent& event) {
 
 void PhotoPanel::on_press(wxMouseEvent& event, wxTimer& timer) {
     event.Skip();
-    if (!in_grid_mode()) timer.StartOnce(CLICK_DELAY_MS);
+    if (in_grid_mode()) return;
+    if (!_loupe.is_open()) {
+        timer.StartOnce(CLICK_DELAY_MS);
+    } else if (event.LeftDown()) {
+        _drag_from = event.GetPosition();
+        if (!HasCapture()) CaptureMouse();
+    }
 }
 
 void PhotoPanel::on_double_click(wxMouseEvent& event, wxTimer& timer, void (*navigate)(const NoPayload&)) {
     event.Skip();
-    if (in_grid_mode()) return;
+    if (in_grid_mode() || _loupe.is_open()) return;
     timer.Stop();
     publish_if_enabled(NAVIGATION, navigate);
+}
+
+void PhotoPanel::on_middle_down(wxMouseEvent& event) {
+    event.Skip();
+    if (in_grid_mode()) return;
+    if (_loupe.is_open()) {
+        close_loupe();
+        return;
+    }
+    const wxSize pane = GetClientSize();
+    const std::optional<PhotoPlacement> fitted = _bitmap.IsOk() ? place_photo(_bitmap.GetSize(), _zoom, pane)
+                                                                : std::nullopt;
+    if (fitted && _loupe.open_at(pane, *fitted, event.GetPosition())) loupe_changed();
+}
+
+void PhotoPanel::on_motion(wxMouseEvent& event) {
+    event.Skip();
+    if (!_drag_from || !_loupe.is_open() || !event.LeftIsDown()) return;
+    const wxPoint at = event.GetPosition();
+    _loupe.pan(GetClientSize(), at - *_drag_from);
+    _drag_from = at;
+    Refresh(false);
+}
+
+void PhotoPanel::on_left_up(wxMouseEvent& event) {
+    event.Skip();
+    _drag_from.reset();
+    if (HasCapture()) ReleaseMouse();
 }
 
 // Clicks and the wheel, like the keys, act on the list the user will see: while it

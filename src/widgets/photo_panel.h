@@ -12,6 +12,13 @@
 // controllers, the translations and the view state, owning none of them. Only
 // the user-interface thread touches it.
 //
+// The loupe (middle button, or the "view.loupe" topic) shows the photo at one of
+// its scales from the full-resolution decode; while it is open, a left drag pans
+// and no click selects, rejects or navigates, and Ctrl with the wheel steps its
+// scale around the pointer. It stays open from photo to photo, at the same scale
+// and relative spot, and closes when the grid shows. Each change is published as
+// "view.loupe_changed".
+//
 // The photo on display is the photo list controller's bitmap as taken at the
 // last "photo.loaded" (or "photo.list_updated" outside the grid). The scaled copy
 // drawn on screen is kept between repaints and made again only when the target
@@ -23,6 +30,7 @@
 #include <wx/timer.h>
 
 #include "events.h"
+#include "widgets/loupe_mode.h"
 
 namespace orvanta {
 
@@ -73,6 +81,13 @@ public:
     // Redraws the no-photo text in the current language.
     void apply_language();
 
+    // The loupe: open on the photo's centre or close; `steps` scales up or down;
+    // a pan by tenths of the pane, the photo moving the other way as under a drag.
+    void toggle_loupe();
+    void step_loupe_scale(int steps);
+    void pan_loupe(int tenths_x, int tenths_y);
+    const LoupeMode& loupe() const { return _loupe; }
+
     // Draws the pane onto `dc` as a paint does.
     void paint(wxDC& dc);
 
@@ -99,6 +114,14 @@ private:
     // A press (re)starts the button's timer; a double click stops it and navigates.
     void on_press(wxMouseEvent& event, wxTimer& timer);
     void on_double_click(wxMouseEvent& event, wxTimer& timer, void (*navigate)(const NoPayload&));
+    void on_middle_down(wxMouseEvent& event);
+    void on_left_up(wxMouseEvent& event);
+    void on_motion(wxMouseEvent& event);
+    // Repaints and tells the status block what the loupe shows now.
+    void loupe_changed();
+    void close_loupe();
+    // The photos next to the current one, the likeliest next first.
+    std::vector<std::string> neighbours() const;
 
     AppConfigManager& _app_config;
     ProjectManager& _project_manager;
@@ -116,6 +139,9 @@ private:
     int _rescales = 0;
     wxTimer _left_timer;
     wxTimer _right_timer;
+    // Where the last drag event of a loupe pan was, while the left button is held.
+    std::optional<wxPoint> _drag_from;
+    LoupeMode _loupe;
     EventSubscriptions _subscriptions;
 };
 

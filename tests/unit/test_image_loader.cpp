@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
 #include <wx/image.h>
 
 #include "imaging/image_loader.h"
@@ -91,8 +93,13 @@ TEST(ImageLoader, BadInputGivesTheFailureResultOfEachView) {
     };
     for (const auto& path : cases) {
         EXPECT_TRUE(load_and_scale_image(path, SINGLE_VIEW_SIZE).empty()) << path;
+        EXPECT_TRUE(load_full_resolution(path).empty()) << path;
         EXPECT_TRUE(is_solid_red_square(load_thumbnail(path, 160), 160)) << path;
         EXPECT_TRUE(is_solid_red_square(load_thumbnail(path, 37), 37)) << path;
+    }
+    // Only the header is read for the size: the declared giants have one, the rest none.
+    for (const auto& path : {empty_jpeg, text_png, scratch.path() / "no_such_photo.jpg", pipe_jpeg, scratch.path()}) {
+        EXPECT_FALSE(upright_size(path.string())) << path;
     }
 }
 
@@ -126,6 +133,8 @@ TEST(ImageLoader, DecodesEveryKindToUprightEightBitRgb) {
         EXPECT_EQ(view.width(), c.width) << c.file << ": small photos are never enlarged";
         EXPECT_EQ(view.height(), c.height) << c.file;
         EXPECT_EQ(quadrants(view, c.exact), c.upright) << c.file;
+        EXPECT_EQ(upright_size(path), (PixelSize{c.width, c.height})) << c.file << ": read from the header";
+        EXPECT_EQ(quadrants(load_full_resolution(path), c.exact), c.upright) << c.file << " at full resolution";
 
         const RgbImage thumb = load_thumbnail(path, 32);
         EXPECT_EQ(thumb.width(), c.width / 2) << c.file;
@@ -214,6 +223,27 @@ TEST(ImageLoader, ThreadsDecodingAtOnceGetTheSameResults) {
     }
     for (auto& th : threads) th.join();
     for (int t = 0; t < 4; ++t) EXPECT_EQ(mismatches[t], 0) << "thread " << t;
+}
+
+// One-pixel black and white squares: any scaling would blur them into grey.
+TEST(ImageLoader, FullResolutionKeepsEveryPixelOfALargePhoto) {
+    orvanta::testing::TempDir scratch("large_photo");
+    const fs::path path = scratch.path() / "checker.png";
+    cv::Mat checker(2100, 4200, CV_8UC3);
+    for (int y = 0; y < checker.rows; ++y)
+        for (int x = 0; x < checker.cols; ++x) checker.at<cv::Vec3b>(y, x) = cv::Vec3b::all((x + y) % 2 ? 255 : 0);
+    ASSERT_TRUE(cv::imwrite(path.string(), checker));
+
+    EXPECT_EQ(upright_size(path.string()), (PixelSize{4200, 2100}));
+    const RgbImage view = load_and_scale_image(path.string(), SINGLE_VIEW_SIZE);
+    EXPECT_EQ(view.width(), 2000) << "the single view is shrunk";
+    const RgbImage full = load_full_resolution(path.string());
+    ASSERT_EQ(full.width(), 4200);
+    ASSERT_EQ(full.height(), 2100);
+    int wrong = 0;
+    for (int y = 0; y < full.height(); y += 7)
+        for (int x = 0; x < full.width(); x += 3) wrong += full.pixel(x, y)[1] != ((x + y) % 2 ? 255 : 0);
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(ImageLoader, WxImageAdoptsThePixels) {

@@ -37,7 +37,8 @@ TEST(ShortcutsManager, ShippedFileAnswersOnlyToExactModifiers) {
         std::string action;
     } cases[] = {
         {WXK_RIGHT, NONE, "action_next_photo"},
-        {WXK_RIGHT, SHIFT, ""},
+        {WXK_RIGHT, SHIFT, "action_pan_right"},
+        {WXK_RIGHT, CTRL, ""},
         {WXK_LEFT, NONE, "action_prev_photo"},
         {WXK_LEFT, CTRL, ""},
         {'S', NONE, "action_select_photo"},
@@ -61,6 +62,21 @@ TEST(ShortcutsManager, ShippedFileAnswersOnlyToExactModifiers) {
         {'Q', CTRL, ""},           // exit stays with the menu accelerator
         {WXK_ESCAPE, NONE, ""},    // a stray Escape must not quit
         {WXK_F1, NONE, ""},
+        // The loupe: "+" and "-" however the keyboard gives them.
+        {'Z', NONE, "action_loupe"},
+        {'Z', CTRL, "action_undo"},
+        {'+', NONE, "action_loupe_in"},
+        {'+', SHIFT, "action_loupe_in"},
+        {'=', SHIFT, "action_loupe_in"},
+        {'=', NONE, ""},
+        {WXK_NUMPAD_ADD, NONE, "action_loupe_in"},
+        {'-', NONE, "action_loupe_out"},
+        {WXK_NUMPAD_SUBTRACT, NONE, "action_loupe_out"},
+        {'+', CTRL, ""},
+        {WXK_UP, SHIFT, "action_pan_up"},
+        {WXK_DOWN, SHIFT, "action_pan_down"},
+        {WXK_LEFT, SHIFT, "action_pan_left"},
+        {WXK_UP, NONE, ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(shortcuts.get_action_for_key(c.key_code, c.modifiers), c.action)
@@ -69,13 +85,13 @@ TEST(ShortcutsManager, ShippedFileAnswersOnlyToExactModifiers) {
     EXPECT_EQ(shortcuts.get_action_for_key('S'), "action_select_photo");
 }
 
-TEST(ShortcutsManager, UnderstandsAllSixteenKeyTextsAndNothingElse) {
+TEST(ShortcutsManager, UnderstandsAllTwentyThreeKeyTextsAndNothingElse) {
     const TempDir dir("shortcuts");
     std::string content = "{\"all\": {";
     for (const auto& [text, chord] : ShortcutsManager::KEY_MAP) content += "\"" + text + "\": \"do " + text + "\",";
     content += "\"Left Click\": \"action_select_photo\", \"ctrl+s\": \"lower\", \"Ctrl+Q\": \"exit\"}}";
     const ShortcutsManager shortcuts(write_file(dir, "all.json", content));
-    EXPECT_EQ(ShortcutsManager::KEY_MAP.size(), 16u);
+    EXPECT_EQ(ShortcutsManager::KEY_MAP.size(), 23u);
     for (const auto& [text, chord] : ShortcutsManager::KEY_MAP) {
         EXPECT_EQ(shortcuts.get_action_for_key(chord.key_code, chord.modifiers), "do " + text);
     }

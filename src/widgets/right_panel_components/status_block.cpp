@@ -79,6 +79,10 @@ void StatusBlock::initialize_ui() {
 
 void StatusBlock::bind_events() {
     _subscriptions += AppEventSubscriptions::photo_loaded([this](const NoPayload&) { update_all_info(); });
+    _subscriptions += AppEventSubscriptions::view_loupe_changed([this](const LoupePayload& payload) {
+        _loupe_scale = payload.scale;
+        update_photo_info();
+    });
     _subscriptions += AppEventSubscriptions::photo_status_changed([this](const NoPayload&) { update_photo_status(); });
     _subscriptions += AppEventSubscriptions::view_grid_toggle([this](const GridPayload&) { update_all_info(); });
     _subscriptions +=
@@ -179,8 +183,9 @@ void StatusBlock::update_photo_info() {
         return;
     }
     const wxSize shown = _photo_manager.current_photo_size();
-    photo_info_label->SetLabelText(text("photo_info_label") +
-                                   wxString::FromUTF8(format_photo_info(shown.x, shown.y, size)));
+    wxString info = text("photo_info_label") + wxString::FromUTF8(format_photo_info(shown.x, shown.y, size));
+    if (_loupe_scale) info += "   " + text("loupe_scale_label") + wxString::FromUTF8(*_loupe_scale);
+    photo_info_label->SetLabelText(info);
     folder_info_label->SetLabelText(text("folder_info_label") +
                                     wxString::FromUTF8(fs::path(photo).parent_path().filename().string()));
 }

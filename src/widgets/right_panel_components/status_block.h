@@ -5,6 +5,8 @@
 // publishes nothing and redraws on "photo.loaded", "photo.status_changed",
 // "view.grid" and "photo.filter_changed".
 //
+// While the loupe is open, the info line ends with its scale ("Zoom: 1:1").
+//
 // Below the status it says why a decision was not made ("photo.select_refused":
 // no active album), in the theme's red, wrapped to the block's width; the notice
 // goes once the user moves on, decides, or changes the albums or the filter.
@@ -13,6 +15,7 @@
 // theme walk. User-interface thread only; the references it is given outlive it.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "widgets/right_panel_components/side_panel_block.h"
@@ -56,6 +59,7 @@ private:
     void relayout_column();
 
     std::string _notice_key;
+    std::optional<std::string> _loupe_scale;
     int _notice_width = 0;
 
     ProjectManager& _project_manager;

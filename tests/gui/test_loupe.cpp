@@ -1,0 +1,127 @@
+// The loupe under Xvfb: real pixels on screen from the full-resolution decode,
+// upright photos, the middle button, and a drag that pans without deciding.
+
+#include <gtest/gtest.h>
+
+#include <wx/image.h>
+
+#include "gui_test_support.h"
+#include "view_test_support.h"
+
+using namespace orvanta;
+using namespace orvanta::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+class LoupeTest : public ::testing::Test {
+protected:
+    // A photo of one-pixel black and white squares: any scaling blurs it to grey.
+    std::string checker_photo(wxSize size) {
+        wxImage checker(size);
+        for (int y = 0; y < size.y; ++y)
+            for (int x = 0; x < size.x; ++x) {
+                const unsigned char v = (x + y) % 2 ? 255 : 0;
+                checker.SetRGB(x, y, v, v, v);
+            }
+        const std::string path = (view.home.path() / "checker.png").string();
+        EXPECT_TRUE(checker.SaveFile(path, wxBITMAP_TYPE_PNG));
+        return path;
+    }
+    // What the X server shows of the pane.
+    wxImage shot(const std::string& name) {
+        pump_for(100ms);
+        const wxRect area(view.panel->ClientToScreen(wxPoint(0, 0)), view.panel->GetClientSize());
+        return wxImage(wxString(save_screen_area(area, name)), wxBITMAP_TYPE_PNG);
+    }
+    void open_by_key() {
+        AppEvents::view_loupe();
+        ASSERT_TRUE(view.panel->loupe().is_open());
+        ASSERT_TRUE(pump_until([&] { return view.panel->loupe().has_full_resolution(); }, 20s));
+    }
+    void mouse(wxEventType type, wxPoint at, bool left_down = false) {
+        wxMouseEvent event(type);
+        event.SetEventObject(view.panel);
+        event.SetPosition(at);
+        event.m_leftDown = left_down;
+        view.panel->GetEventHandler()->ProcessEvent(event);
+    }
+
+    ViewHarness view;
+};
+
+// Counts, in a square of `side` pixels at the pane's centre, the pixels that are
+// pure black or white with a neighbour to the right of the other colour.
+int alternating_pixels(const wxImage& image, int side) {
+    const int x0 = image.GetWidth() / 2 - side / 2, y0 = image.GetHeight() / 2 - side / 2;
+    int count = 0;
+    for (int y = y0; y < y0 + side; ++y)
+        for (int x = x0; x < x0 + side; ++x) {
+            const int here = image.GetRed(x, y), right = image.GetRed(x + 1, y);
+            if ((here == 0 && right == 255) || (here == 255 && right == 0)) ++count;
+        }
+    return count;
+}
+
+}  // namespace
+
+TEST_F(LoupeTest, AtOneToOneTheScreenShowsThePhotosOwnPixels) {
+    view.show_photos({checker_photo({4200, 2100})});
+    const wxImage fitted = shot("loupe_fitted");
+    ASSERT_TRUE(fitted.IsOk());
+    EXPECT_LT(alternating_pixels(fitted, 100), 100) << "the fitted view is a shrunk photo: grey";
+    const int grey = fitted.GetRed(fitted.GetWidth() / 2, fitted.GetHeight() / 2);
+    EXPECT_GT(grey, 60);
+    EXPECT_LT(grey, 200);
+
+    open_by_key();
+    EXPECT_EQ(view.panel->loupe().view()->scale, 1.0);
+    const wxImage loupe = shot("loupe_one_to_one");
+    ASSERT_TRUE(loupe.IsOk());
+    EXPECT_EQ(alternating_pixels(loupe, 100), 100 * 100) << "every pixel is a photo pixel, black next to white";
+
+    AppEvents::view_loupe();  // Z again: the fitted view
+    EXPECT_FALSE(view.panel->loupe().is_open());
+    EXPECT_LT(alternating_pixels(shot("loupe_closed"), 100), 100);
+}
+
+TEST_F(LoupeTest, AnExifRotatedPhotoIsUprightAtOneToOne) {
+    // Stored 64 x 32 with orientation 6: upright it is 32 x 64, blue, red / white, green.
+    view.show_photos({test_photo("images/orientation_6.jpg")});
+    open_by_key();
+    EXPECT_EQ(view.panel->loupe().view()->photo, wxSize(32, 64));
+    const wxImage image = shot("loupe_rotated");
+    const wxPoint top_left(image.GetWidth() / 2 - 16, image.GetHeight() / 2 - 32);
+    auto colour = [&](int x, int y) {
+        const int r = image.GetRed(top_left.x + x, top_left.y + y), g = image.GetGreen(top_left.x + x, top_left.y + y),
+                  b = image.GetBlue(top_left.x + x, top_left.y + y);
+        if (std::min({r, g, b}) >= 200) return 'W';
+        return r > g && r > b ? 'R' : g > b ? 'G' : 'B';
+    };
+    EXPECT_EQ(std::string({colour(8, 16), colour(24, 16), colour(8, 48), colour(24, 48)}), "BRWG");
+}
+
+TEST_F(LoupeTest, TheMiddleButtonOpensUnderThePointerAndADragPansWithoutDeciding) {
+    const std::string photo = checker_photo({4200, 2100});
+    view.show_photos({photo});
+    const wxPoint pointer(1200, 300);
+    mouse(wxEVT_MIDDLE_DOWN, pointer);
+    ASSERT_TRUE(view.panel->loupe().is_open());
+    // Fitted, the photo is 1600 x 800 at (0, 100): the pointer is over photo point (3150, 525).
+    const LoupeView opened = *view.panel->loupe().view();
+    const PhotoPoint under = to_pane(opened, view.panel->GetClientSize(), {3150, 525});
+    EXPECT_NEAR(under.x, pointer.x, 2);
+    EXPECT_NEAR(under.y, pointer.y, 2);
+
+    mouse(wxEVT_LEFT_DOWN, {800, 500}, true);
+    mouse(wxEVT_MOTION, {700, 450}, true);
+    mouse(wxEVT_LEFT_UP, {700, 450});
+    const LoupeView dragged = *view.panel->loupe().view();
+    EXPECT_DOUBLE_EQ(dragged.centre.x, opened.centre.x + 100);
+    EXPECT_DOUBLE_EQ(dragged.centre.y, opened.centre.y + 50);
+    pump_for(std::chrono::milliseconds(PhotoPanel::CLICK_DELAY_MS + 200));
+    EXPECT_FALSE(view.project.is_selected(photo)) << "a press in the loupe is no click";
+
+    mouse(wxEVT_MIDDLE_DOWN, pointer);
+    EXPECT_FALSE(view.panel->loupe().is_open());
+}
