@@ -40,7 +40,8 @@ TEST(Translations, TextsKeepTheRulesCallersRelyOn) {
     const std::set<std::string> mnemonic = {"file", "new_project", "open_project", "open_recent", "save",
                                             "save_as", "exit", "edit", "undo", "redo", "reset", "view", "tools", "help",
                                             "show_shortcuts"};
-    const std::set<std::string> trailing_blank = {"photo_status_label", "photo_info_label", "folder_info_label"};
+    const std::set<std::string> trailing_blank = {"photo_status_label", "photo_info_label", "folder_info_label",
+                                                  "loupe_scale_label"};
     const std::set<std::string> with_zwnj = {"show_shortcuts", "directories", "albums_for_photo", "shortcut",
                                              "grid_remove_from_album"};
     const std::map<std::string, int> placeholders = {

@@ -82,7 +82,7 @@ TEST(LoupeGeometry, TheNextPhotoKeepsTheScaleAndTheRelativeSpot) {
     EXPECT_EQ(next.photo, wxSize(3000, 2000));
     expect_near(next.centre, {view.centre.x / 2, view.centre.y / 2}, "same relative spot");
     // A spot that lies beyond the next photo's edges at this scale is clamped.
-    const LoupeView edge = carried_to(panned(view, PANE, {100000, 0}), {6000, 1000}, PANE);
+    const LoupeView edge = carried_to(panned(view, PANE, {100000, 0}), {6000, 400}, PANE);
     EXPECT_DOUBLE_EQ(edge.centre.x, 400.0) << "held at the left edge";
-    EXPECT_DOUBLE_EQ(edge.centre.y, 500.0) << "a photo lower than the pane is centred";
+    EXPECT_DOUBLE_EQ(edge.centre.y, 200.0) << "a photo lower than the pane at this scale is centred";
 }
