@@ -37,9 +37,9 @@ const std::map<std::string, KeyChord, std::less<>> ShortcutsManager::KEY_MAP = {
 namespace {
 
 // "+" and "-" are the same keys with or without Shift, on the main keyboard or
-// the keypad; "=" with Shift is where "+" lies on many layouts.
+// the keypad; "+" shares its key with "=" on many layouts, so "=" counts as "+".
 KeyChord as_named(int key_code, int modifiers) {
-    if (key_code == WXK_NUMPAD_ADD || (key_code == '=' && modifiers == wxMOD_SHIFT)) return {'+', wxMOD_NONE};
+    if (key_code == WXK_NUMPAD_ADD || (key_code == '=' && (modifiers & ~wxMOD_SHIFT) == 0)) return {'+', wxMOD_NONE};
     if (key_code == '+') return {'+', modifiers & ~wxMOD_SHIFT};
     if (key_code == WXK_NUMPAD_SUBTRACT) return {'-', modifiers};
     return {key_code, modifiers};

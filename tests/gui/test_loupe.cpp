@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <wx/image.h>
+#include <wx/stattext.h>
 
 #include "gui_test_support.h"
+#include "live_window_fixture.h"
 #include "view_test_support.h"
+#include "widgets/right_panel.h"
+#include "widgets/right_panel_components/status_block.h"
 
 using namespace orvanta;
 using namespace orvanta::testing;
@@ -124,4 +128,58 @@ TEST_F(LoupeTest, TheMiddleButtonOpensUnderThePointerAndADragPansWithoutDeciding
 
     mouse(wxEVT_MIDDLE_DOWN, pointer);
     EXPECT_FALSE(view.panel->loupe().is_open());
+}
+
+// Real key presses on the X server, through the shipped shortcut file.
+class LoupeKeysTest : public LiveWindowTest {
+protected:
+    // A grey photo of `size` with a white spot, written into the home folder.
+    std::string large_photo(const std::string& name, wxSize size) {
+        wxImage image(size);
+        image.SetRGB(wxRect(size), 90, 90, 90);
+        image.SetRGB(wxRect(size.x / 3, size.y / 3, 50, 50), 255, 255, 255);
+        const std::string path = (home.path() / name).string();
+        EXPECT_TRUE(image.SaveFile(path, wxBITMAP_TYPE_PNG));
+        return path;
+    }
+};
+
+TEST_F(LoupeKeysTest, TheKeysOpenStepPanAndCloseTheLoupeAndTheStatusBlockShowsTheScale) {
+    photos().on_photos_found({large_photo("a.png", {4000, 3000}), large_photo("b.png", {3000, 2000})});
+    ASSERT_TRUE(pump_until([&] { return photos().current_index() == 0 && window->photo_panel->displayed_bitmap().IsOk(); }));
+    focus_photo();
+    const LoupeMode& loupe = window->photo_panel->loupe();
+    auto press = [&](int key, int modifiers = wxMOD_NONE) {
+        sim.Char(key, modifiers);
+        pump_for(150ms);
+    };
+    auto info = [&] { return window->right_panel->status_block->photo_info_label->GetLabel().utf8_string(); };
+
+    press('Z');
+    ASSERT_TRUE(loupe.is_open());
+    EXPECT_EQ(loupe.view()->scale, 1.0);
+    EXPECT_NE(info().find("Zoom: 1:1"), std::string::npos) << info();
+    save_screenshot(window, "loupe_window");
+    press('+');
+    EXPECT_EQ(loupe.view()->scale, 2.0);
+    press('-');
+    press('-');
+    EXPECT_EQ(loupe.view()->scale, 0.5);
+    EXPECT_NE(info().find("Zoom: 1:2"), std::string::npos) << info();
+    press('+');
+    const PhotoPoint before = loupe.view()->centre;
+    press(WXK_RIGHT, wxMOD_SHIFT);
+    EXPECT_GT(loupe.view()->centre.x, before.x) << "Shift+Right shows more of the right";
+    EXPECT_EQ(photos().current_index(), 0) << "Shift+Right is no Right";
+
+    // Right keeps its meaning and the loupe stays open on the next photo, at its scale.
+    press(WXK_RIGHT);
+    ASSERT_TRUE(pump_until([&] { return photos().current_index() == 1; }));
+    ASSERT_TRUE(loupe.is_open());
+    EXPECT_EQ(loupe.view()->photo, wxSize(3000, 2000));
+    EXPECT_EQ(loupe.view()->scale, 1.0);
+
+    press('Z');
+    EXPECT_FALSE(loupe.is_open());
+    EXPECT_EQ(info().find("Zoom"), std::string::npos) << info();
 }
