@@ -127,6 +127,7 @@ struct UpdateProgressPayload {
     X(VIEW_LOUPE_SCALE, "view.loupe_scale", view_loupe_scale, StepPayload)        \
     X(VIEW_LOUPE_PAN, "view.loupe_pan", view_loupe_pan, PanPayload)               \
     X(VIEW_LOUPE_CHANGED, "view.loupe_changed", view_loupe_changed, LoupePayload) \
+    X(VIEW_COMPARE, "view.compare", view_compare, NoPayload)                        \
     X(VIEW_MOUSE_CONTROL_TOGGLE, "mouse_controls.changed", view_mouse_control_toggle, \
       MouseControlPayload)                                                         \
     X(ALBUM_ADD, "album.add", album_add, NamePayload)                              \
@@ -238,6 +239,9 @@ struct AppEvents {
     static void view_loupe_scale(const StepPayload& payload = {});
     static void view_loupe_pan(const PanPayload& payload = {});
     static void view_loupe_changed(const LoupePayload& payload = {});
+    // Compare: open it (the current photo and the next, or the grid's checked
+    // photos) or close it.
+    static void view_compare(const NoPayload& payload = {});
     static void view_mouse_control_toggle(const MouseControlPayload& payload = {});
     static void album_add(const NamePayload& payload = {});
     static void album_edit(const AlbumEditPayload& payload = {});

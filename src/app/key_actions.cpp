@@ -19,8 +19,9 @@ bool is_text_entry(const wxWindow* window) {
 }
 
 KeyActions::KeyActions(const ShortcutsManager& shortcuts, PhotoManager& photo_manager, UIState& ui_state,
-                       ProjectCommands& project_commands, std::function<void()> request_close)
-    : _photo_manager(photo_manager), _shortcuts(shortcuts) {
+                       ProjectCommands& project_commands, std::function<void()> request_close,
+                       ViewKeys view_keys)
+    : _view_keys(std::move(view_keys)), _photo_manager(photo_manager), _shortcuts(shortcuts) {
     // The current photo is read when the action runs, which may be after the
     // shown list has changed.
     auto decide = [&photo_manager](void (*publish)(const PhotoPathPayload&)) {
@@ -47,6 +48,7 @@ KeyActions::KeyActions(const ShortcutsManager& shortcuts, PhotoManager& photo_ma
         {"action_undo", [] { AppEvents::edit_undo(); }},
         {"action_redo", [] { AppEvents::edit_redo(); }},
         {"action_loupe", [] { AppEvents::view_loupe(); }},
+        {"action_compare", [] { AppEvents::view_compare(); }},
         {"action_loupe_in", [] { AppEvents::view_loupe_scale({.steps = 1}); }},
         {"action_loupe_out", [] { AppEvents::view_loupe_scale({.steps = -1}); }},
         {"action_pan_left", [] { AppEvents::view_loupe_pan({.tenths_x = -1, .tenths_y = 0}); }},
@@ -61,7 +63,7 @@ bool KeyActions::handle(const wxKeyEvent& event, const wxWindow* focused) {
     // Undo typed into a text field would take back a decision behind the
     // user's back (the menu's accelerator answers there too): it does nothing.
     if (is_text_entry(focused)) return action == "action_undo" || action == "action_redo";
-    if (!_actions.contains(action)) return false;
+    if (!_actions.contains(action) && !_view_takes(action)) return false;
     _photo_manager.when_settled([this, action, alive = _life.watch()] {
         if (!alive.expired()) run(action);
     });
@@ -69,6 +71,10 @@ bool KeyActions::handle(const wxKeyEvent& event, const wxWindow* focused) {
 }
 
 bool KeyActions::run(const std::string& action) {
+    if (_view_takes(action)) {
+        _view_keys.take(action);
+        return true;
+    }
     const auto found = _actions.find(action);
     if (found == _actions.end()) return false;
     found->second();

@@ -28,6 +28,7 @@
 #include "ui/restored_geometry.h"
 #include "utils/paths.h"
 #include "utils/theme.h"
+#include "widgets/compare_panel.h"
 #include "widgets/photo_panel.h"
 #include "widgets/right_panel.h"
 #include "widgets/side_panel_splitter.h"
@@ -65,7 +66,13 @@ MainWindow::MainWindow(DialogService& dialogs, const EyeCheck& eye_check)
     _project_commands = std::make_unique<ProjectCommands>(*this, _dialogs, *_app_config, *_languages,
                                                           *_project_manager, *_photo_manager, *_saver);
     _key_actions = std::make_unique<KeyActions>(*_shortcuts_manager, *_photo_manager, *_ui_state,
-                                                *_project_commands, [this] { Close(); });
+                                                *_project_commands, [this] { Close(); },
+                                                ViewKeys{[this](const std::string& action) {
+                                                             return photo_panel && photo_panel->compare_panel->takes(action);
+                                                         },
+                                                         [this](const std::string& action) {
+                                                             photo_panel->compare_panel->take(action);
+                                                         }});
     _copy_feedback = std::make_unique<CopyFeedback>(*this, _dialogs, *_languages, *_copy_manager);
     _progress_feedback = std::make_unique<ProgressFeedback>(*this);
 

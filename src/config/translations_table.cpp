@@ -152,6 +152,10 @@ const std::vector<TranslationRow>& translation_rows() {
         {"action_pan_up", "Pan Up", "ಮೇಲಕ್ಕೆ ಸರಿಸಿ"},
         {"action_pan_down", "Pan Down", "ಕೆಳಕ್ಕೆ ಸರಿಸಿ"},
         {"loupe_scale_label", "Zoom: ", "ಜೂಮ್: "},
+        {"compare_shortcuts", "Compare", "ಹೋಲಿಕೆ"},
+        {"action_compare", "Compare Photos", "ಫೋಟೋಗಳನ್ನು ಹೋಲಿಸಿ"},
+        {"action_compare_switch", "Next Pane", "ಮುಂದಿನ ಫಲಕ"},
+        {"action_compare_close", "Close Compare", "ಹೋಲಿಕೆ ಮುಚ್ಚಿ"},
         // Saving and reopening
         {"save_failed_title", "Save Failed", "ಉಳಿಸಲು ವಿಫಲವಾಗಿದೆ"},
         {"save_failed_message", "The project could not be saved to {}.\n\n{}",

@@ -32,6 +32,8 @@ const std::map<std::string, KeyChord, std::less<>> ShortcutsManager::KEY_MAP = {
     {"Shift+Right Arrow", {WXK_RIGHT, wxMOD_SHIFT}},
     {"Shift+Up Arrow", {WXK_UP, wxMOD_SHIFT}},
     {"Shift+Down Arrow", {WXK_DOWN, wxMOD_SHIFT}},
+    {"C", {'C', wxMOD_NONE}},
+    {"Tab", {WXK_TAB, wxMOD_NONE}},
 };
 
 namespace {

@@ -23,6 +23,8 @@ struct MenuIDs {
     static const wxWindowID clean_missing;
     static const wxWindowID analyze_photos;
     static const wxWindowID reset_analysis;
+    static const wxWindowID loupe;
+    static const wxWindowID compare;
     static const wxWindowID mouse_select_reject;
     static const wxWindowID mouse_navigation;
     static const wxWindowID mouse_zoom;

@@ -35,6 +35,7 @@
 #include "events.h"
 #include "utils/theme.h"
 #include "utils/ui_thread.h"
+#include "widgets/frame_drawing.h"
 #include "widgets/grid_geometry.h"
 #include "widgets/grid_selection_manager.h"
 #include "widgets/photo_status_index.h"
@@ -53,10 +54,9 @@ class GridPanel : public wxScrolledWindow {
 public:
     // Pixels per scroll unit, both ways.
     static constexpr int SCROLL_RATE = 20;
-    // The current photo's ring: a band in the theme's primary colour between two
-    // thin lines in its text colour, which stand out on any photo and status.
-    static constexpr int RING_BAND = 5;
-    static constexpr int RING_LINE = 2;
+    // The current photo's ring (widgets/frame_drawing.h).
+    static constexpr int RING_BAND = FOCUS_RING_BAND;
+    static constexpr int RING_LINE = FOCUS_RING_LINE;
 
     GridPanel(wxWindow* parent, AppConfigManager& app_config, ProjectManager& project_manager,
               PhotoManager& photo_manager, Languages& languages, int thumbnail_size = GridGeometry::THUMBNAIL_SIZE,
@@ -129,9 +129,6 @@ private:
 
     // The cell of the photo at `index` of the shown list.
     void draw_thumbnail(wxDC& dc, int index, const std::string& path);
-    // The current photo's ring, just inside the edge of its thumbnail, so that
-    // the status frame around it still shows.
-    void draw_focus_ring(wxDC& dc, const wxRect& thumbnail);
     // The bitmap to draw for a photo: its thumbnail, or the placeholder while it loads.
     const wxBitmap& thumbnail_bitmap(const std::string& path);
     void make_placeholder();

@@ -9,26 +9,12 @@
 
 #include "controllers/photo_manager.h"
 #include "model/app_config_manager.h"
+#include "widgets/frame_drawing.h"
 #include "widgets/grid_panel.h"
 
 namespace orvanta {
 
 namespace {
-
-// Fills `outer` except `inner`, which lies inside it: the pixels under a bitmap
-// are not painted twice.
-void fill_around(wxDC& dc, const wxRect& outer, const wxRect& inner, const wxColour& colour) {
-    dc.SetBrush(wxBrush(colour));
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    const int top = inner.y - outer.y;
-    const int bottom = outer.GetBottom() - inner.GetBottom();
-    const int left = inner.x - outer.x;
-    const int right = outer.GetRight() - inner.GetRight();
-    if (top > 0) dc.DrawRectangle(outer.x, outer.y, outer.width, top);
-    if (bottom > 0) dc.DrawRectangle(outer.x, inner.GetBottom() + 1, outer.width, bottom);
-    if (left > 0) dc.DrawRectangle(outer.x, inner.y, left, inner.height);
-    if (right > 0) dc.DrawRectangle(inner.GetRight() + 1, inner.y, right, inner.height);
-}
 
 wxBitmap to_bitmap(const RgbImage& image) {
     // The image stays the cache's: wxImage borrows the bytes, wxBitmap copies them.
@@ -83,7 +69,7 @@ void GridPanel::draw_thumbnail(wxDC& dc, int index, const std::string& path) {
         fill_around(dc, cell, wxRect(thumb, bitmap.GetSize()), _theme->at(status));
     }
     dc.DrawBitmap(bitmap, thumb);
-    if (index == _photo_manager.current_index()) draw_focus_ring(dc, wxRect(thumb, bitmap.GetSize()));
+    if (index == _photo_manager.current_index()) draw_focus_ring(dc, wxRect(thumb, bitmap.GetSize()), *_theme);
 
     // The same box that a click toggles.
     const wxRect box = _geometry.check_box(index, _cols);
@@ -103,20 +89,6 @@ void GridPanel::draw_thumbnail(wxDC& dc, int index, const std::string& path) {
         dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
         dc.SetPen(wxPen(*wxBLACK, 1));
         dc.DrawRectangle(box);
-    }
-}
-
-void GridPanel::draw_focus_ring(wxDC& dc, const wxRect& thumbnail) {
-    struct Band {
-        const char* colour;
-        int width;
-    };
-    wxRect outer = thumbnail;
-    for (const Band band : {Band{"fg", RING_LINE}, Band{"btn_primary", RING_BAND}, Band{"fg", RING_LINE}}) {
-        wxRect inner = outer;
-        inner.Deflate(band.width);
-        fill_around(dc, outer, inner, _theme->at(band.colour));
-        outer = inner;
     }
 }
 

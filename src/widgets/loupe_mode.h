@@ -19,6 +19,7 @@
 
 #include "controllers/decoded_photos.h"
 #include "widgets/loupe_geometry.h"
+#include "widgets/loupe_picture.h"
 
 class wxDC;
 
@@ -56,22 +57,12 @@ public:
     bool has_full_resolution() const;
 
 private:
-    // The size of the photo on display, read once per photo.
-    std::optional<wxSize> _size();
     void _want_full_photos();
-    // The bitmap to draw the whole photo from at the view's scale, and its pixels per photo pixel.
-    const wxBitmap& _source(double& per_photo_pixel);
 
     std::function<void()> _repaint;
-    std::string _path;
-    wxBitmap _preview;
+    LoupePicture _picture;
     std::vector<std::string> _neighbours;
-    std::optional<std::optional<wxSize>> _photo_size;
     std::optional<LoupeView> _view;
-    // The whole photo shrunk to a scale below 1:1, made once per photo and scale.
-    wxBitmap _shrunk;
-    std::string _shrunk_path;
-    double _shrunk_scale = 0;
     DecodedPhotos _full;
 };
 

@@ -11,6 +11,7 @@
 #include "model/app_config_manager.h"
 #include "model/state/ui_state.h"
 #include "utils/theme.h"
+#include "widgets/compare_panel.h"
 #include "widgets/grid_panel.h"
 #include "widgets/photo_view_geometry.h"
 
@@ -53,8 +54,10 @@ void PhotoPanel::initialize_ui() {
     grid_panel = new GridPanel(this, _app_config, _project_manager, _photo_manager, _languages,
                                GridGeometry::THUMBNAIL_SIZE, GridGeometry::PADDING);
     grid_panel->Hide();
+    compare_panel = new ComparePanel(this, _app_config, _project_manager, _photo_manager);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(grid_panel, 1, wxEXPAND);
+    sizer->Add(compare_panel, 1, wxEXPAND);
     SetSizer(sizer);
 }
 
@@ -90,6 +93,7 @@ void PhotoPanel::bind_events() {
     _subscriptions += AppEventSubscriptions::view_loupe_pan([this](const PanPayload& payload) {
         pan_loupe(payload.tenths_x.value_or(0), payload.tenths_y.value_or(0));
     });
+    _subscriptions += AppEventSubscriptions::view_compare([this](const NoPayload&) { toggle_compare(); });
     _subscriptions += AppEventSubscriptions::theme_changed([this](const ThemePayload&) { apply_theme(); });
     _subscriptions += AppEventSubscriptions::language_changed([this](const LangPayload&) { apply_language(); });
 }
@@ -119,7 +123,9 @@ std::vector<std::string> PhotoPanel::neighbours() const {
 }
 
 void PhotoPanel::toggle_loupe() {
-    if (_loupe.is_open()) {
+    if (compare_panel->is_open()) {
+        compare_panel->toggle_loupe();
+    } else if (_loupe.is_open()) {
         close_loupe();
     } else if (!in_grid_mode() && _bitmap.IsOk() && _loupe.open_centred(GetClientSize())) {
         loupe_changed();
@@ -135,16 +141,50 @@ void PhotoPanel::close_loupe() {
 }
 
 void PhotoPanel::step_loupe_scale(int steps) {
+    if (compare_panel->is_open()) compare_panel->step_loupe_scale(steps);
     if (!_loupe.is_open()) return;
     _loupe.step_scale(GetClientSize(), steps);
     loupe_changed();
 }
 
 void PhotoPanel::pan_loupe(int tenths_x, int tenths_y) {
+    if (compare_panel->is_open()) compare_panel->pan_loupe(tenths_x, tenths_y);
     if (!_loupe.is_open()) return;
     const wxSize pane = GetClientSize();
     _loupe.pan(pane, {-tenths_x * pane.x / 10, -tenths_y * pane.y / 10});
     Refresh(false);
+}
+
+void PhotoPanel::toggle_compare() {
+    if (compare_panel->is_open()) {
+        close_compare(true);
+        return;
+    }
+    const PhotoList& shown = _photo_manager.viewable_photos();
+    std::optional<CompareSet> set = in_grid_mode() ? compare_checked(shown, grid_checked_photos()) : std::nullopt;
+    if (!set) set = compare_current(shown, _photo_manager.current_index());
+    if (!set) return;
+    close_loupe();
+    if (grid_panel->IsShown()) grid_panel->Hide();
+    compare_panel->open(*set);
+    Layout();
+}
+
+void PhotoPanel::close_compare(bool keep_active_photo) {
+    if (!compare_panel->is_open()) return;
+    const CompareSet set = *compare_panel->compared();
+    const bool had_focus = focus_within(this);
+    compare_panel->close();
+    if (in_grid_mode()) grid_panel->Show();
+    Layout();
+    if (had_focus) take_focus();
+    Refresh(false);
+    if (!keep_active_photo) return;
+    // The photo found best by comparing is where culling goes on.
+    const PhotoList& shown = _photo_manager.viewable_photos();
+    const auto found = std::find(shown.begin(), shown.end(), set.photos[set.active]);
+    const int index = static_cast<int>(found - shown.begin());
+    if (found != shown.end() && index != _photo_manager.current_index()) _photo_manager.open_photo(index);
 }
 
 void PhotoPanel::loupe_changed() {
@@ -164,13 +204,15 @@ void PhotoPanel::clear_grid_checks() { grid_panel->clear_checks(); }
 
 void PhotoPanel::on_photo_list_updated() {
     if (in_grid_mode()) {
-        show_grid();
+        // Compare keeps its photos while the list changes behind it.
+        if (!compare_panel->is_open()) show_grid();
     } else {
         on_load_photo();
     }
 }
 
 void PhotoPanel::on_grid_toggle(std::optional<bool> is_grid) {
+    close_compare(false);
     if (is_grid.value_or(false)) {
         show_grid();
     } else {
@@ -198,7 +240,9 @@ void PhotoPanel::hide_grid() {
 }
 
 void PhotoPanel::take_focus() {
-    if (grid_panel->IsShown()) {
+    if (compare_panel->IsShown()) {
+        compare_panel->SetFocus();
+    } else if (grid_panel->IsShown()) {
         grid_panel->SetFocus();
     } else {
         SetFocus();
@@ -228,7 +272,7 @@ void PhotoPanel::on_paint(wxPaintEvent& /*event*/) {
 void PhotoPanel::paint(wxDC& dc) {
     dc.SetBackground(wxBrush(GetBackgroundColour()));
     dc.Clear();
-    if (in_grid_mode()) return;
+    if (in_grid_mode() || compare_panel->is_open()) return;
     const wxSize pane = GetClientSize();
     if (!_bitmap.IsOk()) {
         wxFont font = GetFont();

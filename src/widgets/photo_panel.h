@@ -17,7 +17,8 @@
 // and no click selects, rejects or navigates, and Ctrl with the wheel steps its
 // scale around the pointer. It stays open from photo to photo, at the same scale
 // and relative spot, and closes when the grid shows. Each change is published as
-// "view.loupe_changed".
+// "view.loupe_changed". While compare shows (its own child window), the loupe's
+// topics act on compare's panes instead.
 //
 // The photo on display is the photo list controller's bitmap as taken at the
 // last "photo.loaded" (or "photo.list_updated" outside the grid). The scaled copy
@@ -36,6 +37,7 @@ namespace orvanta {
 
 class AlbumController;
 class AppConfigManager;
+class ComparePanel;
 class GridPanel;
 class Languages;
 class PhotoManager;
@@ -56,6 +58,7 @@ public:
                AlbumController& album_controller, Languages& languages, UIState& ui_state);
 
     GridPanel* grid_panel = nullptr;
+    ComparePanel* compare_panel = nullptr;
 
     // MIN_ZOOM to MAX_ZOOM; back to 1.0 whenever a photo arrives.
     double zoom() const { return _zoom; }
@@ -87,6 +90,11 @@ public:
     void step_loupe_scale(int steps);
     void pan_loupe(int tenths_x, int tenths_y);
     const LoupeMode& loupe() const { return _loupe; }
+
+    // Compare ("view.compare"): opens on the grid's checked photos (two to four)
+    // or else on the current photo and the next, in place of the photo or the
+    // grid; closing shows them again, with the photo of the active pane current.
+    void toggle_compare();
 
     // Draws the pane onto `dc` as a paint does.
     void paint(wxDC& dc);
@@ -120,6 +128,7 @@ private:
     // Repaints and tells the status block what the loupe shows now.
     void loupe_changed();
     void close_loupe();
+    void close_compare(bool keep_active_photo);
     // The photos next to the current one, the likeliest next first.
     std::vector<std::string> neighbours() const;
 

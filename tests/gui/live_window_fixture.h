@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "controllers/photo_manager.h"
 #include "fake_dialogs.h"
+#include "model/app_config_manager.h"
 #include "gui_test_support.h"
 #include "model/project_manager.h"
 #include "temp_home.h"
@@ -16,6 +17,13 @@
 #include "widgets/photo_panel.h"
 
 namespace orvanta::testing {
+
+// Switches the window's theme as the Theme menu does.
+inline void use_theme(MainWindow* window, const char* theme) {
+    window->settings().set_theme(theme);
+    AppEvents::theme_changed({theme});
+    pump_for(std::chrono::milliseconds(100));
+}
 
 class LiveWindowTest : public ::testing::Test {
 protected:

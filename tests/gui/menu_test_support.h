@@ -58,6 +58,8 @@ inline MenuTopicRecorder::MenuTopicRecorder() {
     _subscriptions += AppEventSubscriptions::tools_analyze(photos("tools.analyze"));
     _subscriptions += AppEventSubscriptions::tools_reset_analysis(plain("tools.reset_analysis"));
     _subscriptions += AppEventSubscriptions::help_show_about(plain("help.show_about"));
+    _subscriptions += AppEventSubscriptions::view_loupe(plain("view.loupe"));
+    _subscriptions += AppEventSubscriptions::view_compare(plain("view.compare"));
     _subscriptions += AppEventSubscriptions::view_mouse_control_toggle([record](const MouseControlPayload& p) {
         record("mouse_controls.changed", p.key.value_or("<none>") + "=" + (p.value.value_or(true) ? "1" : "0"));
     });

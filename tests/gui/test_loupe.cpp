@@ -9,6 +9,7 @@
 #include "gui_test_support.h"
 #include "live_window_fixture.h"
 #include "view_test_support.h"
+#include "widgets/compare_panel.h"
 #include "widgets/right_panel.h"
 #include "widgets/right_panel_components/status_block.h"
 
@@ -20,17 +21,8 @@ namespace {
 
 class LoupeTest : public ::testing::Test {
 protected:
-    // A photo of one-pixel black and white squares: any scaling blurs it to grey.
     std::string checker_photo(wxSize size) {
-        wxImage checker(size);
-        for (int y = 0; y < size.y; ++y)
-            for (int x = 0; x < size.x; ++x) {
-                const unsigned char v = (x + y) % 2 ? 255 : 0;
-                checker.SetRGB(x, y, v, v, v);
-            }
-        const std::string path = (view.home.path() / "checker.png").string();
-        EXPECT_TRUE(checker.SaveFile(path, wxBITMAP_TYPE_PNG));
-        return path;
+        return write_checker_photo((view.home.path() / "checker.png").string(), size);
     }
     // What the X server shows of the pane.
     wxImage shot(const std::string& name) {
@@ -43,28 +35,21 @@ protected:
         ASSERT_TRUE(view.panel->loupe().is_open());
         ASSERT_TRUE(pump_until([&] { return view.panel->loupe().has_full_resolution(); }, 20s));
     }
-    void mouse(wxEventType type, wxPoint at, bool left_down = false) {
+    void mouse(wxEventType type, wxPoint at, bool left_down = false, wxWindow* target = nullptr) {
+        if (!target) target = view.panel;
         wxMouseEvent event(type);
-        event.SetEventObject(view.panel);
+        event.SetEventObject(target);
         event.SetPosition(at);
         event.m_leftDown = left_down;
-        view.panel->GetEventHandler()->ProcessEvent(event);
+        target->GetEventHandler()->ProcessEvent(event);
     }
 
     ViewHarness view;
 };
 
-// Counts, in a square of `side` pixels at the pane's centre, the pixels that are
-// pure black or white with a neighbour to the right of the other colour.
-int alternating_pixels(const wxImage& image, int side) {
-    const int x0 = image.GetWidth() / 2 - side / 2, y0 = image.GetHeight() / 2 - side / 2;
-    int count = 0;
-    for (int y = y0; y < y0 + side; ++y)
-        for (int x = x0; x < x0 + side; ++x) {
-            const int here = image.GetRed(x, y), right = image.GetRed(x + 1, y);
-            if ((here == 0 && right == 255) || (here == 255 && right == 0)) ++count;
-        }
-    return count;
+// The checker's own pixels in a square at the middle of the image.
+int middle_alternating_pixels(const wxImage& image, int side) {
+    return alternating_pixels(image, wxPoint(image.GetWidth() / 2, image.GetHeight() / 2), side);
 }
 
 }  // namespace
@@ -73,7 +58,7 @@ TEST_F(LoupeTest, AtOneToOneTheScreenShowsThePhotosOwnPixels) {
     view.show_photos({checker_photo({4200, 2100})});
     const wxImage fitted = shot("loupe_fitted");
     ASSERT_TRUE(fitted.IsOk());
-    EXPECT_LT(alternating_pixels(fitted, 100), 100) << "the fitted view is a shrunk photo: grey";
+    EXPECT_LT(middle_alternating_pixels(fitted, 100), 100) << "the fitted view is a shrunk photo: grey";
     const int grey = fitted.GetRed(fitted.GetWidth() / 2, fitted.GetHeight() / 2);
     EXPECT_GT(grey, 60);
     EXPECT_LT(grey, 200);
@@ -82,11 +67,11 @@ TEST_F(LoupeTest, AtOneToOneTheScreenShowsThePhotosOwnPixels) {
     EXPECT_EQ(view.panel->loupe().view()->scale, 1.0);
     const wxImage loupe = shot("loupe_one_to_one");
     ASSERT_TRUE(loupe.IsOk());
-    EXPECT_EQ(alternating_pixels(loupe, 100), 100 * 100) << "every pixel is a photo pixel, black next to white";
+    EXPECT_EQ(middle_alternating_pixels(loupe, 100), 100 * 100) << "every pixel is a photo pixel, black next to white";
 
     AppEvents::view_loupe();  // Z again: the fitted view
     EXPECT_FALSE(view.panel->loupe().is_open());
-    EXPECT_LT(alternating_pixels(shot("loupe_closed"), 100), 100);
+    EXPECT_LT(middle_alternating_pixels(shot("loupe_closed"), 100), 100);
 }
 
 TEST_F(LoupeTest, AnExifRotatedPhotoIsUprightAtOneToOne) {
@@ -128,6 +113,51 @@ TEST_F(LoupeTest, TheMiddleButtonOpensUnderThePointerAndADragPansWithoutDeciding
 
     mouse(wxEVT_MIDDLE_DOWN, pointer);
     EXPECT_FALSE(view.panel->loupe().is_open());
+}
+
+// Compare's panes under the loupe together: each shows its own photo's pixels,
+// a pan moves them all, and a click only picks the active pane.
+TEST_F(LoupeTest, InCompareTheLoupeShowsRealPixelsInEveryPaneAtOnePosition) {
+    const PhotoList pair{write_checker_photo((view.home.path() / "a.png").string(), {3000, 2000}),
+                         write_checker_photo((view.home.path() / "b.png").string(), {3000, 2000})};
+    view.show_photos(pair);
+    AppEvents::view_compare();
+    ComparePanel* compare = view.panel->compare_panel;
+    ASSERT_TRUE(compare->is_open());
+    ASSERT_TRUE(pump_until([&] { return compare->has_preview(0) && compare->has_preview(1); }, 20s));
+    auto centre = [&](std::size_t pane) {
+        const wxRect area = compare->photo_rect(pane);
+        return area.GetPosition() + area.GetSize() / 2;
+    };
+    wxImage image = shot("compare_loupe_fitted");
+    for (std::size_t pane : {0u, 1u}) EXPECT_LT(alternating_pixels(image, centre(pane), 60), 60) << pane;
+
+    AppEvents::view_loupe();
+    ASSERT_TRUE(pump_until([&] { return compare->has_full_resolution(0) && compare->has_full_resolution(1); }, 20s));
+    image = shot("compare_loupe_one_to_one");
+    for (std::size_t pane : {0u, 1u}) EXPECT_EQ(alternating_pixels(image, centre(pane), 60), 60 * 60) << pane;
+
+    const PhotoPoint before = compare->loupe_view(1)->centre;
+    AppEvents::view_loupe_pan({.tenths_x = 1, .tenths_y = 0});
+    EXPECT_GT(compare->loupe_view(0)->centre.x, before.x);
+    EXPECT_EQ(compare->loupe_view(0)->centre, compare->loupe_view(1)->centre) << "one position for all panes";
+    AppEvents::view_loupe_scale({.steps = 1});
+    EXPECT_EQ(compare->loupe_view(1)->scale, 2.0);
+
+    mouse(wxEVT_LEFT_DOWN, centre(1), true, compare);
+    mouse(wxEVT_MOTION, centre(1) + wxPoint(-30, 0), true, compare);
+    mouse(wxEVT_LEFT_UP, centre(1) + wxPoint(-30, 0), false, compare);
+    EXPECT_EQ(compare->compared()->active, 1u);
+    EXPECT_EQ(compare->loupe_view(0)->centre, compare->loupe_view(1)->centre);
+    pump_for(std::chrono::milliseconds(PhotoPanel::CLICK_DELAY_MS + 200));
+    EXPECT_FALSE(view.project.is_selected(pair[1])) << "a click in compare picks a pane and decides nothing";
+
+    AppEvents::view_loupe();
+    EXPECT_FALSE(compare->loupe_view(0));
+    EXPECT_FALSE(compare->has_full_resolution(0)) << "the full decodes go with the loupe";
+    AppEvents::view_compare();
+    EXPECT_FALSE(compare->is_open());
+    EXPECT_FALSE(compare->IsShown());
 }
 
 // Real key presses on the X server, through the shipped shortcut file.

@@ -44,6 +44,8 @@ const std::vector<ItemCase>& all_items() {
         {MenuIDs::clean_missing, "clean_missing", ""},
         {MenuIDs::analyze_photos, "analyze_photos", ""},
         {MenuIDs::reset_analysis, "reset_analysis", ""},
+        {MenuIDs::loupe, "action_loupe", ""},
+        {MenuIDs::compare, "action_compare", ""},
         {MenuIDs::mouse_select_reject, "enable_mouse_select_reject", ""},
         {MenuIDs::mouse_navigation, "enable_mouse_navigation", ""},
         {MenuIDs::mouse_zoom, "enable_mouse_zoom", ""},
@@ -106,7 +108,8 @@ void expect_labels(MenuBar* bar, const std::string& lang) {
                                         id(MenuIDs::select_checked),
                                         id(MenuIDs::reject_checked), "-", id(MenuIDs::remove_from_album), "-",
                                         id(MenuIDs::clean_missing)}));
-    EXPECT_EQ(layout_of(bar->view_menu), (std::vector<std::string>{"-", "sub:" + get_text(lang, "mouse_controls")}));
+    EXPECT_EQ(layout_of(bar->view_menu), (std::vector<std::string>{id(MenuIDs::loupe), id(MenuIDs::compare), "-",
+                                                                    "sub:" + get_text(lang, "mouse_controls")}));
     EXPECT_EQ(layout_of(bar->GetMenu(6)),
               (std::vector<std::string>{id(wxID_HELP_CONTENTS), "-", id(wxID_ABOUT)}));
 }
@@ -322,6 +325,8 @@ TEST_F(MenusTest, EveryCommandItemPublishesItsTopic) {
         {MenuIDs::clean_missing, {"edit.clean_missing", "", {}}},
         {MenuIDs::analyze_photos, {"tools.analyze", "", {"/src/b.jpg", "/src/a.jpg"}}},
         {MenuIDs::reset_analysis, {"tools.reset_analysis", "", {}}},
+        {MenuIDs::loupe, {"view.loupe", "", {}}},
+        {MenuIDs::compare, {"view.compare", "", {}}},
         {wxID_ABOUT, {"help.show_about", "", {}}},
     };
     for (const auto& [item, expected] : cases) {

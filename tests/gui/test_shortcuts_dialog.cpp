@@ -105,15 +105,20 @@ TEST_F(ShortcutsDialogTest, ShippedFileShownAtLeastAtTheMinimumSizeInBothLanguag
         EXPECT_EQ(dialog.GetMinSize(), wxSize(ShortcutsDialog::MIN_WIDTH, ShortcutsDialog::MIN_HEIGHT));
         EXPECT_GE(dialog.GetSize().x, ShortcutsDialog::MIN_WIDTH);
         EXPECT_GE(dialog.GetSize().y, ShortcutsDialog::MIN_HEIGHT);
-        EXPECT_EQ(dialog.grid()->GetNumberRows(), 30);
+        EXPECT_EQ(dialog.grid()->GetNumberRows(), 33);
         EXPECT_EQ(dialog.grid()->GetCellValue(4, 0).utf8_string(), get_text(lang, "edit_shortcuts"));
         EXPECT_EQ(dialog.grid()->GetCellValue(4, 2).utf8_string(), get_text(lang, "action_undo"));
         EXPECT_EQ(dialog.grid()->GetCellValue(10, 0).utf8_string(), get_text(lang, "loupe_shortcuts"));
         EXPECT_EQ(dialog.grid()->GetCellValue(10, 1).utf8_string(), "Z");
         EXPECT_EQ(dialog.grid()->GetCellValue(10, 2).utf8_string(), get_text(lang, "action_loupe"));
-        EXPECT_EQ(dialog.grid()->GetCellValue(20, 1).utf8_string(), "Ctrl+Shift+S");
-        EXPECT_EQ(dialog.grid()->GetCellValue(28, 2).utf8_string(), get_text(lang, "action_zoom"));
-        EXPECT_EQ(dialog.grid()->GetCellValue(29, 2).utf8_string(), get_text(lang, "action_loupe"));
+        EXPECT_EQ(dialog.grid()->GetCellValue(17, 0).utf8_string(), get_text(lang, "compare_shortcuts"));
+        EXPECT_EQ(dialog.grid()->GetCellValue(17, 1).utf8_string(), "C");
+        EXPECT_EQ(dialog.grid()->GetCellValue(17, 2).utf8_string(), get_text(lang, "action_compare"));
+        EXPECT_EQ(dialog.grid()->GetCellValue(18, 1).utf8_string(), "Tab");
+        EXPECT_EQ(dialog.grid()->GetCellValue(19, 2).utf8_string(), get_text(lang, "action_compare_close"));
+        EXPECT_EQ(dialog.grid()->GetCellValue(23, 1).utf8_string(), "Ctrl+Shift+S");
+        EXPECT_EQ(dialog.grid()->GetCellValue(31, 2).utf8_string(), get_text(lang, "action_zoom"));
+        EXPECT_EQ(dialog.grid()->GetCellValue(32, 2).utf8_string(), get_text(lang, "action_loupe"));
         save_screenshot(&dialog, "shortcuts_dialog_" + lang);
         dialog.Hide();
     }
@@ -181,7 +186,7 @@ TEST_F(ShortcutsDialogTest, F1OpensTheDialogModallyAndOkOrTheKeyboardClosesIt) {
         ASSERT_TRUE(pump_until([&] { return seen.rows >= 0; }, 5000ms));
         ASSERT_TRUE(pump_until([&] { return open_shortcuts_dialog() == nullptr; }, 5000ms));
         EXPECT_FALSE(still_open);
-        EXPECT_EQ(seen.rows, 30);
+        EXPECT_EQ(seen.rows, 33);
         EXPECT_TRUE(seen.modal);
         EXPECT_EQ(seen.parent, menus.frame);
     }

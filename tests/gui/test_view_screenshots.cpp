@@ -17,6 +17,7 @@
 #include "controllers/photo_manager.h"
 #include "fake_dialogs.h"
 #include "gui_test_support.h"
+#include "live_window_fixture.h"
 #include "model/app_config_manager.h"
 #include "model/project_manager.h"
 #include "temp_home.h"
@@ -34,12 +35,6 @@ namespace {
 
 // Colours are compared as #rrggbb, so that a failure shows them.
 std::string hex(const wxColour& colour) { return colour.GetAsString(wxC2S_HTML_SYNTAX).utf8_string(); }
-
-void use_theme(MainWindow* window, const char* theme) {
-    window->settings().set_theme(theme);
-    AppEvents::theme_changed({theme});
-    pump_for(100ms);
-}
 
 // A saved screenshot of the main window, read at points of the grid's own
 // (unscrolled) area: what the X server shows, not what a test draws itself.

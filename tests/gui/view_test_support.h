@@ -4,6 +4,8 @@
 // with a scratch home folder for the settings. Also: a recorder of the topics
 // the views publish, and helpers that draw a view into an image to read pixels.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -12,6 +14,7 @@
 #include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 
 #include "config/languages.h"
 #include "controllers/album_controller.h"
@@ -150,6 +153,32 @@ inline PhotoList linked_photos(const std::filesystem::path& folder, const std::s
         std::filesystem::create_symlink(target, list.back());
     }
     return list;
+}
+
+// A photo of one-pixel black and white squares, which any scaling blurs to grey.
+inline std::string write_checker_photo(const std::string& path, wxSize size) {
+    wxImage checker(size);
+    for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x; ++x) {
+            const unsigned char v = (x + y) % 2 ? 255 : 0;
+            checker.SetRGB(x, y, v, v, v);
+        }
+    EXPECT_TRUE(checker.SaveFile(path, wxBITMAP_TYPE_PNG));
+    return path;
+}
+
+// Counts, in a square of `side` pixels around `centre`, the pixels that are pure
+// black or white with a neighbour to the right of the other colour: a checker
+// photo's own pixels on screen.
+inline int alternating_pixels(const wxImage& image, wxPoint centre, int side) {
+    const int x0 = centre.x - side / 2, y0 = centre.y - side / 2;
+    int count = 0;
+    for (int y = y0; y < y0 + side; ++y)
+        for (int x = x0; x < x0 + side; ++x) {
+            const int here = image.GetRed(x, y), right = image.GetRed(x + 1, y);
+            if ((here == 0 && right == 255) || (here == 255 && right == 0)) ++count;
+        }
+    return count;
 }
 
 inline std::string test_photo(const std::string& name) { return std::string(ORVANTA_TEST_DATA) + "/" + name; }

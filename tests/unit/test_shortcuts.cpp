@@ -60,7 +60,12 @@ TEST(ShortcutsManager, ShippedFileAnswersOnlyToExactModifiers) {
         {'N', CTRL, "new_project"},
         {'O', CTRL, "open_project"},
         {'Q', CTRL, ""},           // exit stays with the menu accelerator
-        {WXK_ESCAPE, NONE, ""},    // a stray Escape must not quit
+        // Escape and Tab are compare's: outside it they go on to the window (a
+        // stray Escape must not quit, Tab still moves the focus).
+        {WXK_ESCAPE, NONE, "action_compare_close"},
+        {WXK_TAB, NONE, "action_compare_switch"},
+        {WXK_TAB, SHIFT, ""},
+        {'C', NONE, "action_compare"},
         {WXK_F1, NONE, ""},
         // The loupe: "+" and "-" however the keyboard gives them.
         {'Z', NONE, "action_loupe"},
@@ -86,13 +91,13 @@ TEST(ShortcutsManager, ShippedFileAnswersOnlyToExactModifiers) {
     EXPECT_EQ(shortcuts.get_action_for_key('S'), "action_select_photo");
 }
 
-TEST(ShortcutsManager, UnderstandsAllTwentyThreeKeyTextsAndNothingElse) {
+TEST(ShortcutsManager, UnderstandsAllTwentyFiveKeyTextsAndNothingElse) {
     const TempDir dir("shortcuts");
     std::string content = "{\"all\": {";
     for (const auto& [text, chord] : ShortcutsManager::KEY_MAP) content += "\"" + text + "\": \"do " + text + "\",";
     content += "\"Left Click\": \"action_select_photo\", \"ctrl+s\": \"lower\", \"Ctrl+Q\": \"exit\"}}";
     const ShortcutsManager shortcuts(write_file(dir, "all.json", content));
-    EXPECT_EQ(ShortcutsManager::KEY_MAP.size(), 23u);
+    EXPECT_EQ(ShortcutsManager::KEY_MAP.size(), 25u);
     for (const auto& [text, chord] : ShortcutsManager::KEY_MAP) {
         EXPECT_EQ(shortcuts.get_action_for_key(chord.key_code, chord.modifiers), "do " + text);
     }

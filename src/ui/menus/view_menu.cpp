@@ -12,6 +12,8 @@ ViewMenu::ViewMenu(wxFrame& main_window, Languages& languages, AppConfigManager&
       _MOUSE_ID_TO_CONFIG_KEY{{MenuIDs::mouse_select_reject, "select_reject"},
                               {MenuIDs::mouse_navigation, "navigation"},
                               {MenuIDs::mouse_zoom, "zoom"}} {
+    append_item(*this, MenuIDs::loupe, "action_loupe");
+    append_item(*this, MenuIDs::compare, "action_compare");
     AppendSeparator();
     _mouse_menu = new wxMenu();
     append_item(*_mouse_menu, MenuIDs::mouse_select_reject, "enable_mouse_select_reject", {}, wxITEM_CHECK);
@@ -25,8 +27,14 @@ ViewMenu::ViewMenu(wxFrame& main_window, Languages& languages, AppConfigManager&
 }
 
 void ViewMenu::bind_events() {
+    bind_command(MenuIDs::loupe, &ViewMenu::on_loupe);
+    bind_command(MenuIDs::compare, &ViewMenu::on_compare);
     for (const auto& [id, flag] : _MOUSE_ID_TO_CONFIG_KEY) bind_command(id, &ViewMenu::on_mouse_control_toggle);
 }
+
+void ViewMenu::on_loupe(wxCommandEvent&) { AppEvents::view_loupe(); }
+
+void ViewMenu::on_compare(wxCommandEvent&) { AppEvents::view_compare(); }
 
 void ViewMenu::on_mouse_control_toggle(wxCommandEvent& event) {
     const bool enabled = event.IsChecked();

@@ -1,5 +1,6 @@
 #pragma once
-// The View menu: a separator, then the Mouse Controls submenu with one check
+// The View menu: the loupe and compare (each opens or closes its view), a
+// separator, then the Mouse Controls submenu with one check
 // item per mouse-control switch of the single-photo view. A toggle is stored in
 // the settings first and then announced ("mouse_controls.changed"), so that the
 // photo view finds it stored. User-interface thread only.
@@ -19,6 +20,8 @@ public:
 
     wxMenu* mouse_menu() const { return _mouse_menu; }
 
+    void on_loupe(wxCommandEvent& event);
+    void on_compare(wxCommandEvent& event);
     // For all three check items.
     void on_mouse_control_toggle(wxCommandEvent& event);
 
