@@ -5,47 +5,12 @@
 # tools' start-ups are taken out, and vipsthumbnail writes into memory.
 set -euo pipefail
 corpus=${ORVANTA_BENCH_CORPUS:?}
-data=tests/data
 for tool in vips vipsthumbnail djpeg exiftool find; do
     command -v "$tool" >/dev/null || { echo "run_images: $tool is missing (run scripts/setup)" >&2; exit 1; }
 done
 
 # --- 24 MP JPEGs ---------------------------------------------------------------------
-photos=$corpus/photos_24mp
-mkdir -p "$photos"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-make_photo() {  # make_photo SOURCE OUT [portrait]
-    local src=$data/$1 out=$photos/$2 w=6000 h=4000
-    [ -s "$out" ] && return 0
-    [ -s "$src" ] || { echo "run_images: $src is missing (run scripts/setup)" >&2; exit 1; }
-    sw=$(vipsheader -f width "$src"); sh=$(vipsheader -f height "$src")
-    if [ "${3:-}" = portrait ]; then w=4000; h=6000; fi
-    vips resize "$src" "$work/big.v" "$(awk "BEGIN{print $w/$sw}")" --vscale "$(awk "BEGIN{print $h/$sh}")"
-    # Sensor-like grain, so that the JPEG carries the detail a camera's does.
-    vips gaussnoise "$work/noise.v" "$w" "$h" --mean 0 --sigma 6
-    vips add "$work/big.v" "$work/noise.v" "$work/grainy.v"
-    vips cast "$work/grainy.v" "$work/u8.v" uchar
-    if [ "${3:-}" = portrait ]; then
-        # Stored on its side with an orientation tag, as cameras store portraits.
-        vips rot "$work/u8.v" "$work/stored.v" d270
-        vips jpegsave "$work/stored.v" "$out.tmp.jpg" --Q 92
-        exiftool -q -overwrite_original -n -Orientation=6 "$out.tmp.jpg"
-    else
-        vips jpegsave "$work/u8.v" "$out.tmp.jpg" --Q 92
-    fi
-    mv "$out.tmp.jpg" "$out"
-}
-make_photo astronaut.png p1_astronaut.jpg
-make_photo coffee.png p2_coffee.jpg
-make_photo chelsea.png p3_chelsea.jpg
-make_photo rocket.jpg p4_rocket.jpg portrait
-make_photo motorcycle_left.png p5_motorcycle.jpg
-make_photo hubble_deep_field.jpg p6_hubble.jpg
-n_photos=$(ls "$photos"/*.jpg | wc -l)
-# A tiny photo, to time the start-up of vipsthumbnail and of djpeg.
-mkdir -p "$corpus/startup"
-[ -s "$corpus/startup/tiny.jpg" ] || vips black "$corpus/startup/tiny.jpg" 16 16 --bands 3
+source bench/make_corpus.sh
 
 # --- a tree of 100,000 files: 1,000 folders of 100, 70 of them photos ---------------------
 tree=$corpus/scan_tree

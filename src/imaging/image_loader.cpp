@@ -1,13 +1,19 @@
 #include "imaging/image_loader.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include <vips/vips8>
 #include <wx/image.h>
+
+#include "imaging/full_image.h"
+#include "imaging/jpeg_full_decode.h"
 
 namespace orvanta {
 
@@ -122,7 +128,86 @@ RgbImage load_and_scale_image(const std::string& path, int size) {
     return image ? std::move(*image) : RgbImage();
 }
 
-RgbImage load_full_resolution(const std::string& path) { return load_and_scale_image(path, FULL_RESOLUTION); }
+FullImage load_full_image(const std::string& path) {
+    if (!init_image_library() || !is_regular_file(path)) return {};
+    try {
+        const auto option = [] { return vips::VImage::option()->set("fail_on", VIPS_FAIL_ON_ERROR); };
+        const vips::VImage header =
+            vips::VImage::new_from_source(vips::VSource::new_from_file(path.c_str()), "", option());
+        if (static_cast<long long>(header.width()) * header.height() > MAX_FULL_PIXELS) return {};
+        const int orientation =
+            header.get_typeof(VIPS_META_ORIENTATION) != 0 ? header.get_int(VIPS_META_ORIENTATION) : 1;
+        if (auto jpeg = decode_jpeg_full(path, orientation)) return std::move(*jpeg);
+        const bool turned = orientation > 1;
+        // Read top to bottom once unless the photo has to be turned, which needs it whole.
+        vips::VImage image = vips::VImage::new_from_source(
+            vips::VSource::new_from_file(path.c_str()), "",
+            option()->set("access", turned ? VIPS_ACCESS_RANDOM : VIPS_ACCESS_SEQUENTIAL));
+        if (turned) image = image.autorot();
+        image = to_rgb8(image).bandjoin_const({255});
+        const int width = image.width();
+        const int height = image.height();
+        std::size_t bytes = 0;
+        auto* pixels = static_cast<std::uint8_t*>(image.write_to_memory(&bytes));
+        if (bytes != static_cast<std::size_t>(width) * height * FullImage::BYTES_PER_PIXEL) {
+            g_free(pixels);
+            return {};
+        }
+        // Red and blue trade places: R G B A becomes B G R A.
+        for (std::size_t i = 0; i < bytes; i += FullImage::BYTES_PER_PIXEL) std::swap(pixels[i], pixels[i + 2]);
+        return FullImage(width, height, pixels);
+    } catch (const vips::VError&) {
+        vips_error_clear();
+    } catch (const std::exception&) {
+    }
+    return {};
+}
+
+std::uint8_t* allocate_full_pixels(int width, int height) {
+    constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
+    const std::size_t bytes = static_cast<std::size_t>(width) * height * FullImage::BYTES_PER_PIXEL;
+    if (bytes < HUGE_PAGE) return static_cast<std::uint8_t*>(std::malloc(std::max<std::size_t>(bytes, 1)));
+    const std::size_t rounded = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+    void* pixels = std::aligned_alloc(HUGE_PAGE, rounded);
+    // Only advice: without huge pages the memory works the same.
+    if (pixels) madvise(pixels, rounded, MADV_HUGEPAGE);
+    return static_cast<std::uint8_t*>(pixels);
+}
+
+FullImage::FullImage(int width, int height, std::uint8_t* pixels)
+    : _width(pixels ? width : 0), _height(pixels ? height : 0), _pixels(pixels) {}
+
+FullImage shrunk(const FullImage& image, int factor) {
+    if (image.empty() || factor < 1) return {};
+    const int width = (image.width() + factor - 1) / factor;
+    const int height = (image.height() + factor - 1) / factor;
+    std::uint8_t* pixels = allocate_full_pixels(width, height);
+    if (!pixels) return {};
+    std::vector<std::uint32_t> sums(static_cast<std::size_t>(width) * 3);
+    for (int row = 0; row < height; ++row) {
+        std::fill(sums.begin(), sums.end(), 0);
+        const int y_end = std::min(image.height(), (row + 1) * factor);
+        for (int y = row * factor; y < y_end; ++y) {
+            const std::uint8_t* source = image.pixel(0, y);
+            for (int x = 0; x < image.width(); ++x, source += FullImage::BYTES_PER_PIXEL) {
+                std::uint32_t* sum = &sums[static_cast<std::size_t>(x / factor) * 3];
+                sum[0] += source[0];
+                sum[1] += source[1];
+                sum[2] += source[2];
+            }
+        }
+        const int rows = y_end - row * factor;
+        std::uint8_t* out = pixels + static_cast<std::size_t>(row) * width * FullImage::BYTES_PER_PIXEL;
+        for (int column = 0; column < width; ++column, out += FullImage::BYTES_PER_PIXEL) {
+            const int columns = std::min(image.width(), (column + 1) * factor) - column * factor;
+            const std::uint32_t count = static_cast<std::uint32_t>(rows * columns);
+            const std::uint32_t* sum = &sums[static_cast<std::size_t>(column) * 3];
+            for (int c = 0; c < 3; ++c) out[c] = static_cast<std::uint8_t>((sum[c] + count / 2) / count);
+            out[3] = 255;
+        }
+    }
+    return FullImage(width, height, pixels);
+}
 
 std::optional<PixelSize> upright_size(const std::string& path) {
     if (!init_image_library() || !is_regular_file(path)) return std::nullopt;

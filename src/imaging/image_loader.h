@@ -63,12 +63,6 @@ inline constexpr int SINGLE_VIEW_SIZE = 2000;
 // The photo scaled to fit size x size for the single view; empty on any failure.
 RgbImage load_and_scale_image(const std::string& path, int size);
 
-// No photo is shrunk below this on its longest side: the loupe's decode.
-inline constexpr int FULL_RESOLUTION = 1 << 16;
-
-// The photo at its own size, upright, for the loupe; empty on any failure.
-RgbImage load_full_resolution(const std::string& path);
-
 struct PixelSize {
     int width = 0;
     int height = 0;

@@ -9,7 +9,6 @@
 
 #include "controllers/photo_manager.h"
 #include "model/app_config_manager.h"
-#include "imaging/image_loader.h"
 #include "widgets/frame_drawing.h"
 #include "widgets/photo_view_geometry.h"
 
@@ -20,22 +19,18 @@ namespace {
 // Around each pane: the ring when it is active, the background otherwise.
 constexpr int RING_WIDTH = 2 * FOCUS_RING_LINE + FOCUS_RING_BAND;
 
-PhotoDecoder single_view_decoder() {
-    return [](const std::string& path, int size) { return load_and_scale_image(path, size); };
-}
-
 }  // namespace
 
 ComparePanel::ComparePanel(wxWindow* parent, AppConfigManager& app_config, ProjectManager& project_manager,
-                           PhotoManager& photo_manager, PhotoDecoder preview_decoder, PhotoDecoder full_decoder)
+                           PhotoManager& photo_manager)
     : wxWindow(parent, wxID_ANY),
       _app_config(app_config),
       _photo_manager(photo_manager),
       _statuses(project_manager),
-      _previews(preview_decoder ? std::move(preview_decoder) : single_view_decoder(), MAX_COMPARED + 1,
-                [this](const std::string&, const wxBitmap&) { Refresh(false); }),
-      _full(full_decoder ? std::move(full_decoder) : full_resolution_decoder(), MAX_COMPARED,
-            [this](const std::string&, const wxBitmap&) { Refresh(false); }) {
+      _previews(load_and_scale_image, MAX_COMPARED + 1, [this](const std::string&, const wxBitmap&) { Refresh(false); }),
+      _full(full_photo_work(), MAX_COMPARED,
+            [this](const std::string&, const std::shared_ptr<const FullImage>&) { Refresh(false); },
+            FULL_PHOTO_WORKERS) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Hide();
     _bind_events();
@@ -159,9 +154,12 @@ const wxBitmap* ComparePanel::_preview(std::size_t pane) const {
 
 bool ComparePanel::has_preview(std::size_t pane) const { return _preview(pane) != nullptr; }
 
-bool ComparePanel::has_full_resolution(std::size_t pane) const {
-    return _set && pane < _set->photos.size() && _full.find(_set->photos[pane]) != nullptr;
+const FullImage* ComparePanel::_full_image(std::size_t pane) const {
+    const auto* kept = _set && pane < _set->photos.size() ? _full.find(_set->photos[pane]) : nullptr;
+    return kept ? kept->get() : nullptr;
 }
+
+bool ComparePanel::has_full_resolution(std::size_t pane) const { return _full_image(pane) != nullptr; }
 
 wxRect ComparePanel::pane_rect(std::size_t pane) const {
     const std::vector<wxRect> rects =
@@ -311,7 +309,7 @@ void ComparePanel::_paint_pane(wxDC& dc, std::size_t pane) {
     if (const wxBitmap* preview = _preview(pane)) {
         _pictures[pane].set(photo, *preview);
         if (const auto view = loupe_view(pane)) {
-            _pictures[pane].paint(dc, *view, area, _full.find(photo));
+            _pictures[pane].paint(dc, *view, area, _full_image(pane));
         } else if (const auto placed = place_photo(preview->GetSize(), 1.0, area.GetSize())) {
             dc.DrawBitmap(_fitted(pane, placed->size), area.GetPosition() + placed->position);
         }

@@ -10,7 +10,7 @@
 //
 // A child of the single-photo view, hidden until compare opens, shown in place
 // of the photo or the grid. User-interface thread only. Its decodes run on the
-// workers of its own `DecodedPhotos`: the panes' single-view bitmaps and the one
+// workers of its own decode caches: the panes' single-view bitmaps and the one
 // that the next step would bring in, and while the loupe is open one full
 // decode per pane, dropped when the loupe or compare closes.
 
@@ -41,7 +41,7 @@ public:
     static constexpr int GAP = 4;
 
     ComparePanel(wxWindow* parent, AppConfigManager& app_config, ProjectManager& project_manager,
-                 PhotoManager& photo_manager, PhotoDecoder preview_decoder = {}, PhotoDecoder full_decoder = {});
+                 PhotoManager& photo_manager);
 
     bool is_open() const { return _set.has_value(); }
     const std::optional<CompareSet>& compared() const { return _set; }
@@ -82,6 +82,7 @@ private:
     void _changed();
     void _paint_pane(wxDC& dc, std::size_t pane);
     const wxBitmap* _preview(std::size_t pane) const;
+    const FullImage* _full_image(std::size_t pane) const;
     // The preview fitted into the photo area, made again only when the size or the photo changed.
     const wxBitmap& _fitted(std::size_t pane, wxSize area);
     std::optional<std::size_t> _pane_at(wxPoint point) const;
@@ -102,7 +103,7 @@ private:
     std::optional<wxPoint> _drag_from;
     PhotoStatusIndex _statuses;
     DecodedPhotos _previews;
-    DecodedPhotos _full;
+    FullPhotos _full;
     EventSubscriptions _subscriptions;
 };
 

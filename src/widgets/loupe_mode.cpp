@@ -2,12 +2,13 @@
 
 namespace orvanta {
 
-LoupeMode::LoupeMode(std::function<void()> repaint, PhotoDecoder full_decoder)
+LoupeMode::LoupeMode(std::function<void()> repaint, FullDecoder full_decoder)
     : _repaint(std::move(repaint)),
-      _full(full_decoder ? std::move(full_decoder) : full_resolution_decoder(), FULL_PHOTOS_KEPT,
-            [this](const std::string& path, const wxBitmap&) {
+      _full(full_photo_work(std::move(full_decoder)), FULL_PHOTOS_KEPT,
+            [this](const std::string& path, const std::shared_ptr<const FullImage>&) {
                 if (_view && path == _picture.path()) _repaint();
-            }) {}
+            },
+            FULL_PHOTO_WORKERS) {}
 
 void LoupeMode::show(wxSize pane, const std::string& path, const wxBitmap& preview,
                      const std::vector<std::string>& neighbours) {
@@ -69,7 +70,9 @@ void LoupeMode::_want_full_photos() {
 bool LoupeMode::has_full_resolution() const { return _full.find(_picture.path()) != nullptr; }
 
 void LoupeMode::paint(wxDC& dc, wxSize pane) {
-    if (_view) _picture.paint(dc, *_view, wxRect(pane), _full.find(_picture.path()));
+    if (!_view) return;
+    const auto* full = _full.find(_picture.path());
+    _picture.paint(dc, *_view, wxRect(pane), full ? full->get() : nullptr);
 }
 
 }  // namespace orvanta

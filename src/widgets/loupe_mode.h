@@ -5,7 +5,7 @@
 // to the same place, so the real pixels replace it without a jump.
 //
 // Owned by the single-photo view; user-interface thread only. The full-resolution
-// decodes run on the workers of `DecodedPhotos` (this object's own): while the
+// decodes run on the workers of `FullPhotos` (this object's own): while the
 // loupe is open it keeps the current photo and its two neighbours, at most three,
 // and drops them all when the loupe closes. `repaint` is called when a decode the
 // loupe waits for arrives; never after this object is gone.
@@ -17,7 +17,6 @@
 
 #include <wx/bitmap.h>
 
-#include "controllers/decoded_photos.h"
 #include "widgets/loupe_geometry.h"
 #include "widgets/loupe_picture.h"
 
@@ -29,7 +28,7 @@ class LoupeMode {
 public:
     static constexpr std::size_t FULL_PHOTOS_KEPT = 3;
 
-    explicit LoupeMode(std::function<void()> repaint, PhotoDecoder full_decoder = {});
+    explicit LoupeMode(std::function<void()> repaint, FullDecoder full_decoder = load_full_image);
 
     bool is_open() const { return _view.has_value(); }
     const std::optional<LoupeView>& view() const { return _view; }
@@ -63,7 +62,7 @@ private:
     LoupePicture _picture;
     std::vector<std::string> _neighbours;
     std::optional<LoupeView> _view;
-    DecodedPhotos _full;
+    FullPhotos _full;
 };
 
 }  // namespace orvanta

@@ -5,28 +5,40 @@
 // the whole photo shrunk once per scale, which costs less than shrinking the part
 // in view at every repaint.
 //
+// The real pixels are drawn by cairo straight from the decode's bytes: only the
+// part in view is read at each repaint, however large the photo.
+//
 // A plain value owned by a view; user-interface thread only.
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include <wx/bitmap.h>
 
-#include "controllers/decoded_photos.h"
+#include "controllers/decode_cache.h"
+#include "imaging/full_image.h"
 #include "widgets/loupe_geometry.h"
 
 class wxDC;
 
 namespace orvanta {
 
-// Decodes a photo whole, at full resolution and upright (the size is not used).
-PhotoDecoder full_resolution_decoder();
+// The loupe's full-resolution decodes, made on workers and shared read-only.
+// One worker: the photo on display is decoded first and its neighbours after it,
+// and memory holds no more than one decode in the making.
+using FullPhotos = DecodeCache<std::shared_ptr<const FullImage>>;
+inline constexpr int FULL_PHOTO_WORKERS = 1;
+using FullDecoder = std::function<FullImage(const std::string& path)>;
+// The work of FullPhotos: `decoder` on a worker, nothing left for the user-interface thread.
+FullPhotos::Work full_photo_work(FullDecoder decoder = load_full_image);
 
 class LoupePicture {
 public:
     // The photo drawn from now on and its single-view bitmap.
     void set(const std::string& path, const wxBitmap& preview);
-    void forget_shrunk() { _shrunk = wxBitmap(); }
+    void forget_shrunk() { _shrunk.reset(); }
 
     const std::string& path() const { return _path; }
     // The size of the upright photo at full resolution, read from the file once
@@ -35,17 +47,18 @@ public:
 
     // Draws `view` into `pane`, a rectangle of `dc`, from `full` (the photo's full
     // decode, or null while it is not there). Draws nothing outside `pane`.
-    void paint(wxDC& dc, const LoupeView& view, const wxRect& pane, const wxBitmap* full);
+    void paint(wxDC& dc, const LoupeView& view, const wxRect& pane, const FullImage* full);
 
 private:
-    // The bitmap to draw the whole photo from at the view's scale, and its pixels per photo pixel.
-    const wxBitmap& _source(const LoupeView& view, const wxBitmap* full, double& per_photo_pixel);
+    // The decode to draw from at the view's scale: `full`, or its shrunk copy.
+    const FullImage& _source(const LoupeView& view, const FullImage& full);
+    void _paint_preview(wxDC& dc, const LoupeView& view, const wxRect& pane);
 
     std::string _path;
     wxBitmap _preview;
     std::optional<std::optional<wxSize>> _size;
-    wxBitmap _shrunk;
-    double _shrunk_scale = 0;
+    std::shared_ptr<const FullImage> _shrunk;
+    int _shrunk_factor = 0;
 };
 
 }  // namespace orvanta

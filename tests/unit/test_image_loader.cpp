@@ -13,6 +13,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <wx/image.h>
 
+#include "imaging/full_image.h"
 #include "imaging/image_loader.h"
 #include "test_support.h"
 
@@ -57,6 +58,18 @@ std::string quadrants(const RgbImage& image, bool exact) {
     return seen;
 }
 
+// The full decode's pixels are blue, green, red, unused: read as red, green, blue.
+std::string quadrants(const FullImage& image, bool exact) {
+    const int w = image.width(), h = image.height();
+    std::string seen;
+    for (auto [x, y] : {std::pair{w / 4, h / 4}, {3 * w / 4, h / 4}, {w / 4, 3 * h / 4}, {3 * w / 4, 3 * h / 4}}) {
+        const std::uint8_t* p = image.pixel(x, y);
+        const std::uint8_t rgb[3] = {p[2], p[1], p[0]};
+        seen += colour_of(rgb, exact);
+    }
+    return seen;
+}
+
 bool is_solid_red_square(const RgbImage& image, int size) {
     if (image.width() != size || image.height() != size) return false;
     for (int y = 0; y < size; ++y) {
@@ -93,7 +106,7 @@ TEST(ImageLoader, BadInputGivesTheFailureResultOfEachView) {
     };
     for (const auto& path : cases) {
         EXPECT_TRUE(load_and_scale_image(path, SINGLE_VIEW_SIZE).empty()) << path;
-        EXPECT_TRUE(load_full_resolution(path).empty()) << path;
+        EXPECT_TRUE(load_full_image(path).empty()) << path;
         EXPECT_TRUE(is_solid_red_square(load_thumbnail(path, 160), 160)) << path;
         EXPECT_TRUE(is_solid_red_square(load_thumbnail(path, 37), 37)) << path;
     }
@@ -134,7 +147,9 @@ TEST(ImageLoader, DecodesEveryKindToUprightEightBitRgb) {
         EXPECT_EQ(view.height(), c.height) << c.file;
         EXPECT_EQ(quadrants(view, c.exact), c.upright) << c.file;
         EXPECT_EQ(upright_size(path), (PixelSize{c.width, c.height})) << c.file << ": read from the header";
-        EXPECT_EQ(quadrants(load_full_resolution(path), c.exact), c.upright) << c.file << " at full resolution";
+        const FullImage full = load_full_image(path);
+        EXPECT_EQ(full.width(), c.width) << c.file;
+        EXPECT_EQ(quadrants(full, c.exact), c.upright) << c.file << " at full resolution";
 
         const RgbImage thumb = load_thumbnail(path, 32);
         EXPECT_EQ(thumb.width(), c.width / 2) << c.file;
@@ -237,13 +252,34 @@ TEST(ImageLoader, FullResolutionKeepsEveryPixelOfALargePhoto) {
     EXPECT_EQ(upright_size(path.string()), (PixelSize{4200, 2100}));
     const RgbImage view = load_and_scale_image(path.string(), SINGLE_VIEW_SIZE);
     EXPECT_EQ(view.width(), 2000) << "the single view is shrunk";
-    const RgbImage full = load_full_resolution(path.string());
+    const FullImage full = load_full_image(path.string());
     ASSERT_EQ(full.width(), 4200);
     ASSERT_EQ(full.height(), 2100);
     int wrong = 0;
     for (int y = 0; y < full.height(); y += 7)
         for (int x = 0; x < full.width(); x += 3) wrong += full.pixel(x, y)[1] != ((x + y) % 2 ? 255 : 0);
     EXPECT_EQ(wrong, 0);
+
+    // Shrunk by blocks of 2 and 4, the squares average to grey; a partial last
+    // block averages what it holds.
+    for (const int factor : {2, 4}) {
+        const FullImage small = shrunk(full, factor);
+        ASSERT_EQ(small.width(), 4200 / factor + (4200 % factor ? 1 : 0)) << factor;
+        EXPECT_NEAR(small.pixel(10, 10)[0], 128, 1) << factor;
+        EXPECT_EQ(small.pixel(10, 10)[3], 255);
+    }
+    // 5 x 3 pixels whose blue is ten times the column: blocks of 2 make 3 x 2,
+    // the last column averaging its one column.
+    auto* bytes = static_cast<std::uint8_t*>(std::malloc(5 * 3 * 4));
+    for (int i = 0; i < 15; ++i) {
+        bytes[i * 4] = static_cast<std::uint8_t>(i % 5 * 10);
+        bytes[i * 4 + 1] = bytes[i * 4 + 2] = 0;
+    }
+    const FullImage odd = shrunk(FullImage(5, 3, bytes), 2);
+    ASSERT_EQ(odd.width(), 3);
+    ASSERT_EQ(odd.height(), 2);
+    EXPECT_EQ(odd.pixel(0, 0)[0], 5);
+    EXPECT_EQ(odd.pixel(2, 1)[0], 40);
 }
 
 TEST(ImageLoader, WxImageAdoptsThePixels) {
