@@ -44,13 +44,50 @@ struct Decode {
     jpeg_decompress_struct info{};
     Failure failure{};
     std::uint8_t* pixels = nullptr;
+    // Rows decoded but not yet turned into place.
+    std::vector<std::uint8_t> band;
     ~Decode() {
         jpeg_destroy_decompress(&info);
         std::free(pixels);
     }
 };
 
-std::optional<FullImage> decode(std::FILE* file) {
+constexpr int BAND_ROWS = 64;
+
+// Where the stored pixel (sx, sy) of a photo lands upright: at
+// out[first + sx * across + sy * down].
+struct Turn {
+    std::ptrdiff_t first, across, down;
+};
+
+std::optional<Turn> turn_for(int orientation, int width, int height) {
+    const std::ptrdiff_t w = width, h = height;
+    switch (orientation) {
+        case 2: return Turn{w - 1, -1, w};                  // mirrored left to right
+        case 3: return Turn{(h - 1) * w + w - 1, -1, -w};   // half a turn
+        case 4: return Turn{(h - 1) * w, 1, -w};            // mirrored top to bottom
+        case 5: return Turn{0, h, 1};                       // mirrored along the diagonal
+        case 6: return Turn{h - 1, h, -1};                  // a quarter turn clockwise
+        case 7: return Turn{(w - 1) * h + h - 1, -h, -1};  // mirrored along the other diagonal
+        case 8: return Turn{(w - 1) * h, -h, 1};            // a quarter turn counter-clockwise
+        default: return std::nullopt;
+    }
+}
+
+// Puts `rows` stored rows from `first` on, held in `band`, into their upright
+// places; a few columns at a time, so that a quarter turn writes along rows.
+void place_band(const Turn& turn, const std::uint32_t* band, int width, int first, int rows, std::uint32_t* out) {
+    constexpr int COLUMNS = 32;
+    for (int from = 0; from < width; from += COLUMNS) {
+        const int to = std::min(width, from + COLUMNS);
+        for (int sx = from; sx < to; ++sx) {
+            std::uint32_t* column = out + turn.first + sx * turn.across + first * turn.down;
+            for (int r = 0; r < rows; ++r) column[r * turn.down] = band[static_cast<std::size_t>(r) * width + sx];
+        }
+    }
+}
+
+std::optional<FullImage> decode(std::FILE* file, int orientation) {
     auto job = std::make_unique<Decode>();
     jpeg_decompress_struct& info = job->info;
     info.err = jpeg_std_error(&job->failure.manager);
@@ -67,17 +104,35 @@ std::optional<FullImage> decode(std::FILE* file) {
     const int width = static_cast<int>(info.output_width);
     const int height = static_cast<int>(info.output_height);
     const std::size_t stride = static_cast<std::size_t>(width) * FullImage::BYTES_PER_PIXEL;
-    job->pixels = allocate_full_pixels(width, height);
+    const std::optional<Turn> turn = turn_for(orientation, width, height);
+    const bool sideways = orientation >= 5 && turn;
+    job->pixels = sideways ? allocate_full_pixels(height, width) : allocate_full_pixels(width, height);
     if (!job->pixels) return FullImage();
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW row = job->pixels + stride * info.output_scanline;
-        jpeg_read_scanlines(&info, &row, 1);
+    if (!turn) {
+        while (info.output_scanline < info.output_height) {
+            JSAMPROW row = job->pixels + stride * info.output_scanline;
+            jpeg_read_scanlines(&info, &row, 1);
+        }
+    } else {
+        // A band of rows at a time, each turned into its place at once: the
+        // photo is never held twice.
+        job->band.resize(stride * BAND_ROWS);
+        auto* out = reinterpret_cast<std::uint32_t*>(job->pixels);
+        while (info.output_scanline < info.output_height) {
+            const int first = static_cast<int>(info.output_scanline);
+            int rows = 0;
+            while (rows < BAND_ROWS && info.output_scanline < info.output_height) {
+                JSAMPROW row = job->band.data() + stride * rows;
+                rows += static_cast<int>(jpeg_read_scanlines(&info, &row, 1));
+            }
+            place_band(*turn, reinterpret_cast<const std::uint32_t*>(job->band.data()), width, first, rows, out);
+        }
     }
     jpeg_finish_decompress(&info);
     if (job->failure.warned) return std::nullopt;
     std::uint8_t* pixels = job->pixels;
     job->pixels = nullptr;
-    return FullImage(width, height, pixels);
+    return sideways ? FullImage(height, width, pixels) : FullImage(width, height, pixels);
 }
 
 }  // namespace
@@ -85,46 +140,7 @@ std::optional<FullImage> decode(std::FILE* file) {
 std::optional<FullImage> decode_jpeg_full(const std::string& path, int orientation) {
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file || !starts_as_jpeg(file.get())) return std::nullopt;
-    std::optional<FullImage> image = decode(file.get());
-    if (!image || image->empty()) return image;
-    return oriented(std::move(*image), orientation);
-}
-
-FullImage oriented(FullImage image, int orientation) {
-    if (image.empty() || orientation < 2 || orientation > 8) return image;
-    const int w = image.width(), h = image.height();
-    const bool sideways = orientation >= 5;
-    const int out_w = sideways ? h : w, out_h = sideways ? w : h;
-    std::uint8_t* pixels = allocate_full_pixels(out_w, out_h);
-    if (!pixels) return {};
-    const auto* in = reinterpret_cast<const std::uint32_t*>(image.data());
-    auto* out = reinterpret_cast<std::uint32_t*>(pixels);
-    // The stored pixel that lands at (x, y) of the upright photo is
-    // in[first + x * across + y * down].
-    const std::ptrdiff_t last_row = static_cast<std::ptrdiff_t>(h - 1) * w;
-    struct Walk {
-        std::ptrdiff_t first, across, down;
-    };
-    const Walk walks[] = {
-        {w - 1, -1, w},              // 2: mirrored left to right
-        {last_row + w - 1, -1, -w},  // 3: half a turn
-        {last_row, 1, -w},           // 4: mirrored top to bottom
-        {0, w, 1},                   // 5: mirrored along the diagonal
-        {last_row, -w, 1},           // 6: a quarter turn clockwise
-        {last_row + w - 1, -w, -1},  // 7: mirrored along the other diagonal
-        {w - 1, w, -1},              // 8: a quarter turn counter-clockwise
-    };
-    const Walk walk = walks[orientation - 2];
-    // In tiles, so that a quarter turn reads the stored photo a cache line at a time.
-    constexpr int TILE = 64;
-    for (int ty = 0; ty < out_h; ty += TILE)
-        for (int tx = 0; tx < out_w; tx += TILE)
-            for (int y = ty; y < std::min(out_h, ty + TILE); ++y) {
-                const std::uint32_t* from = in + walk.first + static_cast<std::ptrdiff_t>(y) * walk.down;
-                std::uint32_t* to = out + static_cast<std::size_t>(y) * out_w;
-                for (int x = tx; x < std::min(out_w, tx + TILE); ++x) to[x] = from[x * walk.across];
-            }
-    return FullImage(out_w, out_h, pixels);
+    return decode(file.get(), orientation);
 }
 
 }  // namespace orvanta
