@@ -90,6 +90,9 @@ TEST_F(ShortcutsDialogTest, ListsTheFileInOrderWithDisplayNamesInEitherLanguage)
 
 TEST_F(ShortcutsDialogTest, ShippedFileShownAtLeastAtTheMinimumSizeInBothLanguages) {
     MenuFrame menus(R"({"language": "en"})");
+    // In the middle of the screen, so that the dialog centred on it fits on the
+    // screen wherever the window manager first put the frame.
+    menus.frame->Centre();
     menus.wait_until_placed();
     for (const std::string lang : {"en", "ka"}) {
         SCOPED_TRACE(lang);
