@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <wx/button.h>
+#include <wx/display.h>
 #include <wx/grid.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
@@ -90,19 +93,19 @@ TEST_F(ShortcutsDialogTest, ListsTheFileInOrderWithDisplayNamesInEitherLanguage)
 
 TEST_F(ShortcutsDialogTest, ShippedFileShownAtLeastAtTheMinimumSizeInBothLanguages) {
     MenuFrame menus(R"({"language": "en"})");
-    // In the middle of the screen, so that the dialog centred on it fits on the
-    // screen wherever the window manager first put the frame.
-    menus.frame->Centre();
     menus.wait_until_placed();
     for (const std::string lang : {"en", "ka"}) {
         SCOPED_TRACE(lang);
         menus.languages.set_language(lang);
         ShortcutsDialog dialog(menus.frame, resource_path("resources/shortcuts.json"), menus.languages);
-        // Centred on its parent as built (where the window manager then puts it is its own affair).
+        // Centred on its parent as built, as far as the screen allows (where the
+        // window manager then puts it is its own affair).
         const wxPoint centre = dialog.GetScreenRect().GetPosition() + dialog.GetSize() / 2;
         const wxPoint parent_centre = menus.frame->GetScreenRect().GetPosition() + menus.frame->GetSize() / 2;
-        EXPECT_NEAR(centre.x, parent_centre.x, 2);
-        EXPECT_NEAR(centre.y, parent_centre.y, 2);
+        const wxRect screen = wxDisplay(wxDisplay::GetFromWindow(menus.frame)).GetClientArea();
+        const wxSize half = dialog.GetSize() / 2;
+        EXPECT_NEAR(centre.x, std::clamp(parent_centre.x, screen.x + half.x, screen.GetRight() + 1 - half.x), 2);
+        EXPECT_NEAR(centre.y, std::clamp(parent_centre.y, screen.y + half.y, screen.GetBottom() + 1 - half.y), 2);
         dialog.Show();
         ASSERT_TRUE(pump_until([&] { return dialog.IsShownOnScreen(); }));
         EXPECT_EQ(dialog.GetMinSize(), wxSize(ShortcutsDialog::MIN_WIDTH, ShortcutsDialog::MIN_HEIGHT));
