@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "corpus_photos.h"
 #include "imaging/image_loader.h"
 #include "utils/file_operations.h"
 #include "utils/logger.h"
@@ -35,20 +36,8 @@ using namespace orvanta;
 
 namespace {
 
-fs::path corpus() {
-    const char* dir = std::getenv("ORVANTA_BENCH_CORPUS");
-    return dir ? fs::path(dir) : fs::path();
-}
-
-std::vector<std::string> corpus_photos() {
-    std::vector<std::string> photos;
-    std::error_code error;
-    for (const auto& e : fs::directory_iterator(corpus() / "photos_24mp", error)) {
-        if (e.path().extension() == ".jpg") photos.push_back(e.path().string());
-    }
-    std::sort(photos.begin(), photos.end());
-    return photos;
-}
+using bench::corpus;
+using bench::corpus_photos;
 
 // Runs a program with its output thrown away; true when it exits with 0.
 bool run_quietly(const std::vector<std::string>& args, const std::vector<std::string>& extra_env = {}) {

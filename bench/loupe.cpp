@@ -51,6 +51,7 @@
 #include <wx/sizer.h>
 #include <wx/window.h>
 
+#include "corpus_photos.h"
 #include "imaging/image_loader.h"
 #include "widgets/loupe_mode.h"
 #include "wx_session.h"
@@ -63,20 +64,8 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-fs::path corpus() {
-    const char* dir = std::getenv("ORVANTA_BENCH_CORPUS");
-    return dir ? fs::path(dir) : fs::path();
-}
-
-std::vector<std::string> corpus_photos() {
-    std::vector<std::string> photos;
-    std::error_code error;
-    for (const auto& e : fs::directory_iterator(corpus() / "photos_24mp", error)) {
-        if (e.path().extension() == ".jpg") photos.push_back(e.path().string());
-    }
-    std::sort(photos.begin(), photos.end());
-    return photos;
-}
+using bench::corpus;
+using bench::corpus_photos;
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
