@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include <wx/dcbuffer.h>
-#include <wx/image.h>
 
 #include "controllers/photo_manager.h"
 #include "model/app_config_manager.h"
@@ -66,7 +65,7 @@ void ComparePanel::open(CompareSet set) {
     _set = std::move(set);
     _view.reset();
     _pictures.assign(_set->photos.size(), LoupePicture{});
-    _fitted_bitmaps.assign(_set->photos.size(), {});
+    _fitted.assign(_set->photos.size(), ScaledBitmap{});
     _statuses.invalidate();
     Show();
     GetParent()->Layout();
@@ -83,7 +82,7 @@ void ComparePanel::close() {
     _drag_from.reset();
     if (HasCapture()) ReleaseMouse();
     _pictures.clear();
-    _fitted_bitmaps.clear();
+    _fitted.clear();
     _previews.retain({});
     _previews.clear();
     _full.retain({});
@@ -141,6 +140,7 @@ void ComparePanel::_want_photos() {
     _previews.retain(previews);
     for (const std::string& photo : previews) _previews.decode(photo);
     for (std::size_t i = 0; i < _set->photos.size(); ++i) {
+        if (_pictures[i].path() != _set->photos[i]) _fitted[i].forget();
         _pictures[i].set(_set->photos[i], _preview(i) ? *_preview(i) : wxBitmap());
     }
     if (!_view) return;
@@ -192,7 +192,7 @@ std::optional<LoupeView> ComparePanel::loupe_view(std::size_t pane) {
 }
 
 void ComparePanel::_changed() {
-    AppEvents::view_loupe_changed({_view ? std::optional<std::string>(scale_label(_view->scale)) : std::nullopt});
+    AppEvents::view_loupe_changed({shown_scale(_view)});
     Refresh(false);
 }
 
@@ -222,7 +222,7 @@ void ComparePanel::step_loupe_scale(int steps) {
 void ComparePanel::pan_loupe(int tenths_x, int tenths_y) {
     if (const auto view = loupe_view(_set ? _set->active : 0)) {
         const wxSize area = photo_rect(_set->active).GetSize();
-        _view = panned(*view, area, {-tenths_x * area.x / 10, -tenths_y * area.y / 10});
+        _view = panned(*view, area, tenths_drag(area, tenths_x, tenths_y));
         Refresh(false);
     }
 }
@@ -311,7 +311,7 @@ void ComparePanel::_paint_pane(wxDC& dc, std::size_t pane) {
         if (const auto view = loupe_view(pane)) {
             _pictures[pane].paint(dc, *view, area, _full_image(pane));
         } else if (const auto placed = place_photo(preview->GetSize(), 1.0, area.GetSize())) {
-            dc.DrawBitmap(_fitted(pane, placed->size), area.GetPosition() + placed->position);
+            dc.DrawBitmap(_fitted[pane].of(*preview, placed->size), area.GetPosition() + placed->position);
         }
     }
     // The name on a strip in the status colour, under the photo.
@@ -331,17 +331,6 @@ void ComparePanel::_paint_pane(wxDC& dc, std::size_t pane) {
                     strip.y + (strip.height - extent.y) / 2);
     }
     if (pane == _set->active) draw_focus_ring(dc, whole, *_theme);
-}
-
-const wxBitmap& ComparePanel::_fitted(std::size_t pane, wxSize size) {
-    auto& [path, bitmap] = _fitted_bitmaps[pane];
-    const wxBitmap& preview = *_preview(pane);
-    if (size == preview.GetSize()) return preview;
-    if (path != _set->photos[pane] || !bitmap.IsOk() || bitmap.GetSize() != size) {
-        bitmap = wxBitmap(preview.ConvertToImage().Scale(size.x, size.y, wxIMAGE_QUALITY_HIGH));
-        path = _set->photos[pane];
-    }
-    return bitmap;
 }
 
 }  // namespace orvanta

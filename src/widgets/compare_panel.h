@@ -27,6 +27,7 @@
 #include "widgets/compare_set.h"
 #include "widgets/loupe_picture.h"
 #include "widgets/photo_status_index.h"
+#include "widgets/scaled_bitmap.h"
 
 namespace orvanta {
 
@@ -83,8 +84,6 @@ private:
     void _paint_pane(wxDC& dc, std::size_t pane);
     const wxBitmap* _preview(std::size_t pane) const;
     const FullImage* _full_image(std::size_t pane) const;
-    // The preview fitted into the photo area, made again only when the size or the photo changed.
-    const wxBitmap& _fitted(std::size_t pane, wxSize area);
     std::optional<std::size_t> _pane_at(wxPoint point) const;
     void _on_left_down(wxMouseEvent& event);
     void _on_middle_down(wxMouseEvent& event);
@@ -97,7 +96,8 @@ private:
     const ThemeSettings* _theme = nullptr;
     std::optional<CompareSet> _set;
     std::vector<LoupePicture> _pictures;
-    std::vector<std::pair<std::string, wxBitmap>> _fitted_bitmaps;
+    // Each pane's single-view bitmap as fitted on screen.
+    std::vector<ScaledBitmap> _fitted;
     // The loupe's view of some pane's photo; every pane shows it carried to its own photo.
     std::optional<LoupeView> _view;
     std::optional<wxPoint> _drag_from;

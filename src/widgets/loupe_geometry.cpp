@@ -103,4 +103,12 @@ std::string scale_label(double scale) {
     return "1:" + std::to_string(static_cast<int>(std::lround(1.0 / scale)));
 }
 
+wxPoint tenths_drag(wxSize pane, int tenths_x, int tenths_y) {
+    return {-tenths_x * pane.x / 10, -tenths_y * pane.y / 10};
+}
+
+std::optional<std::string> shown_scale(const std::optional<LoupeView>& view) {
+    return view ? std::optional<std::string>(scale_label(view->scale)) : std::nullopt;
+}
+
 }  // namespace orvanta

@@ -62,7 +62,12 @@ PhotoPoint to_photo(const LoupeView& view, wxSize pane, PhotoPoint point);
 // The photo pixels in view, whole pixels, within the photo; empty when none are.
 wxRect visible_source(const LoupeView& view, wxSize pane);
 
+// The drag that moves the view by tenths of the pane: the photo moves the other way.
+wxPoint tenths_drag(wxSize pane, int tenths_x, int tenths_y);
+
 // "1:4", "1:2", "1:1", "2:1".
 std::string scale_label(double scale);
+// The scale as the status block shows it; nothing while the loupe is closed.
+std::optional<std::string> shown_scale(const std::optional<LoupeView>& view);
 
 }  // namespace orvanta

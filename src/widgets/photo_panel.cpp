@@ -103,8 +103,7 @@ bool PhotoPanel::in_grid_mode() const { return _ui_state.is_grid_view(); }
 void PhotoPanel::on_load_photo() {
     _zoom = 1.0;
     _bitmap = _photo_manager.photo_bitmap().IsOk() ? _photo_manager.photo_bitmap() : wxBitmap();
-    _source_image = wxImage();
-    _scaled = wxBitmap();
+    _scaled.forget();
     const bool was_open = _loupe.is_open();
     _loupe.show(GetClientSize(), _photo_manager.get_current_photo(), _bitmap, neighbours());
     if (was_open) loupe_changed();
@@ -151,7 +150,7 @@ void PhotoPanel::pan_loupe(int tenths_x, int tenths_y) {
     if (compare_panel->is_open()) compare_panel->pan_loupe(tenths_x, tenths_y);
     if (!_loupe.is_open()) return;
     const wxSize pane = GetClientSize();
-    _loupe.pan(pane, {-tenths_x * pane.x / 10, -tenths_y * pane.y / 10});
+    _loupe.pan(pane, tenths_drag(pane, tenths_x, tenths_y));
     Refresh(false);
 }
 
@@ -189,7 +188,7 @@ void PhotoPanel::close_compare(bool keep_active_photo) {
 
 void PhotoPanel::loupe_changed() {
     const auto& view = _loupe.view();
-    AppEvents::view_loupe_changed({view ? std::optional<std::string>(scale_label(view->scale)) : std::nullopt});
+    AppEvents::view_loupe_changed({shown_scale(view)});
     Refresh(false);
 }
 
@@ -290,16 +289,7 @@ void PhotoPanel::paint(wxDC& dc) {
     }
     const std::optional<PhotoPlacement> placement = place_photo(_bitmap.GetSize(), _zoom, pane);
     if (!placement) return;
-    dc.DrawBitmap(scaled_bitmap(placement->size), placement->position);
-}
-
-const wxBitmap& PhotoPanel::scaled_bitmap(wxSize size) {
-    if (size == _bitmap.GetSize()) return _bitmap;
-    if (_scaled.IsOk() && _scaled.GetSize() == size) return _scaled;
-    if (!_source_image.IsOk()) _source_image = _bitmap.ConvertToImage();
-    _scaled = wxBitmap(_source_image.Scale(size.x, size.y, wxIMAGE_QUALITY_HIGH));
-    ++_rescales;
-    return _scaled;
+    dc.DrawBitmap(_scaled.of(_bitmap, placement->size), placement->position);
 }
 
 void PhotoPanel::on_mouse_wheel(wxMouseEvent& event) {

@@ -26,12 +26,12 @@
 // size or the photo changes.
 
 #include <wx/bitmap.h>
-#include <wx/image.h>
 #include <wx/window.h>
 #include <wx/timer.h>
 
 #include "events.h"
 #include "widgets/loupe_mode.h"
+#include "widgets/scaled_bitmap.h"
 
 namespace orvanta {
 
@@ -102,7 +102,7 @@ public:
     // The photo on display (not IsOk() when there is none).
     const wxBitmap& displayed_bitmap() const { return _bitmap; }
     // How many times the photo has been rescaled for the screen, for tests.
-    int rescale_count() const { return _rescales; }
+    int rescale_count() const { return _scaled.rescales(); }
     // Whether a press is waiting for its timer (a single click not yet decided),
     // for tests: they wait for the timer itself instead of for a stretch of time.
     bool click_pending() const { return _left_timer.IsRunning() || _right_timer.IsRunning(); }
@@ -113,8 +113,6 @@ private:
     bool in_grid_mode() const;
     void publish_if_enabled(const char* control, void (*publish)(const NoPayload&));
     void decide_on_current_photo(void (*publish)(const PhotoPathPayload&));
-    // The photo scaled to `size`, made again only when the size or the photo changed.
-    const wxBitmap& scaled_bitmap(wxSize size);
 
     void on_size(wxSizeEvent& event);
     void on_paint(wxPaintEvent& event);
@@ -142,10 +140,8 @@ private:
 
     double _zoom = 1.0;
     wxBitmap _bitmap;
-    // Made from _bitmap on the first rescale of a photo, for every later one.
-    wxImage _source_image;
-    wxBitmap _scaled;
-    int _rescales = 0;
+    // _bitmap as drawn on screen.
+    ScaledBitmap _scaled;
     wxTimer _left_timer;
     wxTimer _right_timer;
     // Where the last drag event of a loupe pan was, while the left button is held.
