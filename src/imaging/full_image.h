@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <string>
 
 namespace orvanta {
 
@@ -49,10 +48,6 @@ std::uint8_t* allocate_full_pixels(int width, int height);
 
 // The largest photo the loupe decodes: 250 megapixels take a gigabyte.
 inline constexpr long long MAX_FULL_PIXELS = 250'000'000;
-
-// The photo at its own size, upright; empty on any failure, and for a photo
-// larger than MAX_FULL_PIXELS.
-FullImage load_full_image(const std::string& path);
 
 // Each `factor` x `factor` block of pixels averaged into one (the last row and
 // column of blocks may be partial).

@@ -20,6 +20,8 @@
 #include <optional>
 #include <string>
 
+#include "imaging/full_image.h"
+
 class wxImage;
 
 namespace orvanta {
@@ -62,6 +64,10 @@ inline constexpr int SINGLE_VIEW_SIZE = 2000;
 
 // The photo scaled to fit size x size for the single view; empty on any failure.
 RgbImage load_and_scale_image(const std::string& path, int size);
+
+// The photo at its own size, upright, for the loupe; empty on any failure, and
+// for a photo larger than MAX_FULL_PIXELS.
+FullImage load_full_image(const std::string& path);
 
 struct PixelSize {
     int width = 0;

@@ -19,6 +19,7 @@
 
 #include "controllers/decode_cache.h"
 #include "imaging/full_image.h"
+#include "imaging/image_loader.h"
 #include "widgets/loupe_geometry.h"
 
 class wxDC;
