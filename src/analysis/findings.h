@@ -1,0 +1,105 @@
+#pragma once
+// What the analysis found in each photo it checked: the sharpness score and,
+// for every face, its box and both eyes' ratios. Kept beside the project in a
+// file of its own ("<project file>.analysis.json"), so that a review mark can
+// say why it was made and the limits can be changed without analysing again.
+//
+// Each entry carries the photo file's size and modification time as the
+// analysis saw them: a file changed since has no current findings and is
+// analysed again. Plain values; a store is used on one thread at a time.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "utils/json_text.h"
+
+namespace orvanta {
+
+// A photo file's size and last modification, as the analysis saw them.
+struct FileStamp {
+    std::uintmax_t size = 0;
+    std::int64_t modified_ns = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+// Nothing when the file cannot be looked at.
+std::optional<FileStamp> stamp_of(const std::string& path);
+
+struct FaceFinding {
+    // The face's box in pixels of the upright photo.
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+    // The eye aspect ratio of each eye.
+    double left_eye = 0;
+    double right_eye = 0;
+    double mean_eye() const { return (left_eye + right_eye) / 2; }
+    bool operator==(const FaceFinding&) const = default;
+};
+
+struct PhotoFindings {
+    FileStamp stamp;
+    // The variance of the Laplacian of the photo's grey version.
+    double sharpness = 0;
+    // Whether the faces were looked for: not without the face model.
+    bool eyes_checked = false;
+    std::vector<FaceFinding> faces;
+    bool operator==(const PhotoFindings&) const = default;
+};
+
+// The limits a photo is judged by: blurry below `blur`, a face's eyes closed
+// when the mean of its two ratios is below `eye`; exactly a limit passes.
+struct AnalysisLimits {
+    double blur = 100.0;
+    double eye = 0.2;
+};
+
+// Why a photo is up for review under some limits.
+struct ReviewReasons {
+    bool blurry = false;
+    int closed_faces = 0;
+    int faces = 0;
+    bool any() const { return blurry || closed_faces > 0; }
+    bool operator==(const ReviewReasons&) const = default;
+};
+
+ReviewReasons review_reasons(const PhotoFindings& findings, const AnalysisLimits& limits);
+
+class FindingsStore {
+public:
+    // How many photos some limits flag: for blur, for closed eyes, and either.
+    struct Counts {
+        int blurry = 0;
+        int eyes_closed = 0;
+        int flagged = 0;
+        bool operator==(const Counts&) const = default;
+    };
+
+    const PhotoFindings* find(const std::string& path) const;
+    // The findings of `path` when they were made on the file as it is now.
+    const PhotoFindings* find_current(const std::string& path) const;
+    void put(const std::string& path, PhotoFindings findings);
+    void clear() { _entries.clear(); }
+    std::size_t size() const { return _entries.size(); }
+
+    Counts count(const AnalysisLimits& limits) const;
+    // The photos the limits flag, in the order of their paths.
+    std::vector<std::string> flagged(const AnalysisLimits& limits) const;
+
+    OrderedJson to_json() const;
+    // Entries that are not well formed are left out and counted in `skipped`.
+    static FindingsStore from_json(const OrderedJson& json, int* skipped = nullptr);
+
+private:
+    std::map<std::string, PhotoFindings> _entries;
+};
+
+// Where the findings of the project at `project_path` are kept.
+std::string findings_file_for(const std::string& project_path);
+
+}  // namespace orvanta

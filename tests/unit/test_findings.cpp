@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "analysis/findings.h"
+#include "test_support.h"
+
+using namespace orvanta;
+using orvanta::testing::TempDir;
+
+namespace {
+
+FaceFinding face(double left, double right) { return {10, 20, 30, 40, left, right}; }
+
+PhotoFindings findings(double sharpness, std::vector<FaceFinding> faces, bool eyes_checked = true) {
+    return {{1234, 5678}, sharpness, eyes_checked, std::move(faces)};
+}
+
+void write(const std::filesystem::path& path, const std::string& content) { std::ofstream(path) << content; }
+
+}  // namespace
+
+TEST(Findings, ReasonsFollowTheLimitsAndExactlyALimitPasses) {
+    const AnalysisLimits limits;  // 100 and 0.2
+    struct Case {
+        PhotoFindings findings;
+        ReviewReasons expected;
+    };
+    const std::vector<Case> cases = {
+        {findings(99.9, {}), {true, 0, 0}},
+        {findings(100.0, {}), {false, 0, 0}},
+        {findings(500, {face(0.3, 0.3), face(0.19, 0.2), face(0.1, 0.3)}), {false, 1, 3}},  // 0.195 closed; 0.2 open
+        {findings(50, {face(0.05, 0.05)}), {true, 1, 1}},
+        {findings(500, {face(0.05, 0.05)}, false), {false, 0, 0}},  // no eye check: no faces counted
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(review_reasons(cases[i].findings, limits), cases[i].expected) << "case " << i;
+    }
+    EXPECT_EQ(review_reasons(findings(150, {face(0.25, 0.25)}), {200, 0.3}), (ReviewReasons{true, 1, 1}));
+}
+
+TEST(Findings, CountsUnderOtherLimitsMatchTheFlaggedPhotos) {
+    FindingsStore store;
+    store.put("/a.jpg", findings(40, {}));
+    store.put("/b.jpg", findings(400, {face(0.1, 0.1), face(0.3, 0.3)}));
+    store.put("/c.jpg", findings(150, {face(0.25, 0.22)}));
+    store.put("/d.jpg", findings(80, {face(0.1, 0.1)}));
+    for (const AnalysisLimits limits : {AnalysisLimits{}, AnalysisLimits{200, 0.3}, AnalysisLimits{10, 0.05}}) {
+        const FindingsStore::Counts counts = store.count(limits);
+        EXPECT_EQ(counts.flagged, static_cast<int>(store.flagged(limits).size()));
+    }
+    EXPECT_EQ(store.count({}), (FindingsStore::Counts{2, 2, 3}));
+    EXPECT_EQ(store.flagged({}), (std::vector<std::string>{"/a.jpg", "/b.jpg", "/d.jpg"}));
+    EXPECT_EQ(store.count({200, 0.3}), (FindingsStore::Counts{3, 3, 4}));
+}
+
+TEST(Findings, SurviveTheirFileAndAChangedPhotoHasNoCurrentFindings) {
+    const TempDir dir("findings");
+    const auto photo = dir.path() / "shot.jpg";
+    write(photo, "first");
+    const auto stamp = stamp_of(photo.string());
+    ASSERT_TRUE(stamp);
+    EXPECT_EQ(stamp->size, 5u);
+
+    FindingsStore store;
+    PhotoFindings found = findings(42.5, {face(0.12, 0.31)});
+    found.stamp = *stamp;
+    store.put(photo.string(), found);
+    // A name that is not UTF-8 goes through the file byte for byte.
+    store.put("/photos/caf\xe9.jpg", findings(300, {}, false));
+
+    const std::string file = findings_file_for((dir.path() / "shoot.json").string());
+    EXPECT_EQ(file, (dir.path() / "shoot.json.analysis.json").string());
+    std::string error;
+    ASSERT_TRUE(write_json_file(file, store.to_json(), error)) << error;
+    const JsonReadResult read = read_json_file(file);
+    ASSERT_EQ(read.status, JsonReadStatus::ok) << read.error;
+    int skipped = -1;
+    const FindingsStore again = FindingsStore::from_json(read.value, &skipped);
+    EXPECT_EQ(skipped, 0);
+    ASSERT_EQ(again.size(), 2u);
+    ASSERT_NE(again.find(photo.string()), nullptr);
+    EXPECT_EQ(*again.find(photo.string()), found);
+    EXPECT_NE(again.find("/photos/caf\xe9.jpg"), nullptr);
+    EXPECT_NE(again.find_current(photo.string()), nullptr);
+
+    write(photo, "changed content");
+    EXPECT_EQ(again.find_current(photo.string()), nullptr) << "a changed file is analysed again";
+    std::filesystem::remove(photo);
+    EXPECT_EQ(again.find_current(photo.string()), nullptr);
+    EXPECT_NE(again.find(photo.string()), nullptr);
+}
+
+TEST(Findings, DamagedEntriesAreLeftOutAndTheRestKept) {
+    const JsonReadResult parsed = parse_json_text(R"({"version": 1, "photos": {
+        "/good.jpg": {"size": 1, "modified_ns": 2, "sharpness": 3.5, "eyes_checked": true,
+                      "faces": [{"box": [1, 2, 3, 4], "eyes": [0.1, 0.2]}]},
+        "/no_size.jpg": {"modified_ns": 2, "sharpness": 3.5, "eyes_checked": true, "faces": []},
+        "/bad_box.jpg": {"size": 1, "modified_ns": 2, "sharpness": 3.5, "eyes_checked": true,
+                         "faces": [{"box": [1, 2, 3], "eyes": [0.1, 0.2]}]},
+        "/text.jpg": {"size": 1, "modified_ns": 2, "sharpness": "sharp", "eyes_checked": true, "faces": []},
+        "/negative.jpg": {"size": -1, "modified_ns": 2, "sharpness": 3.5, "eyes_checked": true, "faces": []},
+        "/list.jpg": [1, 2]
+    }})");
+    ASSERT_EQ(parsed.status, JsonReadStatus::ok) << parsed.error;
+    int skipped = 0;
+    const FindingsStore store = FindingsStore::from_json(parsed.value, &skipped);
+    EXPECT_EQ(store.size(), 1u);
+    EXPECT_EQ(skipped, 5);
+    ASSERT_NE(store.find("/good.jpg"), nullptr);
+    EXPECT_EQ(store.find("/good.jpg")->faces.at(0), (FaceFinding{1, 2, 3, 4, 0.1, 0.2}));
+    for (const char* text : {"[]", "5", R"({"photos": 3})", "{}"}) {
+        EXPECT_EQ(FindingsStore::from_json(parse_json_text(text).value).size(), 0u) << text;
+    }
+}
