@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <limits>
+
 namespace orvanta {
 
 namespace {
@@ -12,13 +14,19 @@ OrderedJson face_to_json(const FaceFinding& face) {
     return OrderedJson{{"box", {face.x, face.y, face.width, face.height}}, {"eyes", {face.left_eye, face.right_eye}}};
 }
 
-// Numbers only, each finite: anything else is a damaged entry.
+// Numbers only; null stands for a ratio that could not be measured (NaN, which
+// JSON cannot hold). Anything else is a damaged entry.
 std::optional<std::vector<double>> numbers(const OrderedJson& value, std::size_t count) {
     if (!value.is_array() || value.size() != count) return std::nullopt;
     std::vector<double> out;
     for (const auto& item : value) {
-        if (!item.is_number()) return std::nullopt;
-        out.push_back(item.get<double>());
+        if (item.is_null()) {
+            out.push_back(std::numeric_limits<double>::quiet_NaN());
+        } else if (item.is_number()) {
+            out.push_back(item.get<double>());
+        } else {
+            return std::nullopt;
+        }
     }
     return out;
 }

@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "utils/json_text.h"
@@ -57,7 +58,12 @@ struct PhotoFindings {
 struct AnalysisLimits {
     double blur = 100.0;
     double eye = 0.2;
+    bool operator==(const AnalysisLimits&) const = default;
 };
+
+// The values a limit may take (the settings dialog's slider ranges).
+inline constexpr std::pair<double, double> BLUR_LIMIT_RANGE{0.0, 1000.0};
+inline constexpr std::pair<double, double> EYE_LIMIT_RANGE{0.0, 0.5};
 
 // Why a photo is up for review under some limits.
 struct ReviewReasons {

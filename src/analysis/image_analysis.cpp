@@ -63,6 +63,16 @@ bool eyes_closed_in(const EyeCheck& eye_check, const std::string& path, const cv
     return false;
 }
 
+// One eye's ratio from the face's normalised points, in pixels of the photo.
+double eye_ratio_in(const std::vector<cv::Point3f>& points, const std::array<int, 16>& indices, double width,
+                    double height) {
+    std::vector<cv::Point2d> pixels;
+    for (int i : indices) {
+        pixels.emplace_back(points[static_cast<size_t>(i)].x * width, points[static_cast<size_t>(i)].y * height);
+    }
+    return eye_aspect_ratio(pixels);
+}
+
 }  // namespace
 
 std::string EyeCheck::default_model_path() { return resource_path("resources/face_landmarker.task"); }
@@ -123,18 +133,8 @@ double eye_aspect_ratio(const std::vector<cv::Point2d>& eye) {
 }
 
 std::vector<double> mean_eye_aspect_ratios(const FaceLandmarker& landmarker, const cv::Mat& bgr) {
-    const double width = bgr.cols, height = bgr.rows;
-    auto eye = [&](const std::vector<cv::Point3f>& points, const std::array<int, 16>& indices) {
-        std::vector<cv::Point2d> pixels;
-        for (int i : indices)
-            pixels.emplace_back(points[static_cast<size_t>(i)].x * width,
-                                points[static_cast<size_t>(i)].y * height);
-        return eye_aspect_ratio(pixels);
-    };
     std::vector<double> ratios;
-    for (const auto& face : landmarker.detect(bgr)) {
-        ratios.push_back((eye(face.points, LEFT_EYE_IDXS) + eye(face.points, RIGHT_EYE_IDXS)) / 2.0);
-    }
+    for (const FaceFinding& face : face_findings(landmarker, bgr)) ratios.push_back(face.mean_eye());
     return ratios;
 }
 
@@ -150,14 +150,41 @@ bool are_eyes_closed(const EyeCheck& eye_check, const std::string& image_path, d
     return eyes_closed_in(eye_check, image_path, bgr, ear_threshold);
 }
 
-bool needs_review(const EyeCheck& eye_check, const std::string& image_path) {
-    const cv::Mat bgr = read_photo_for_analysis(image_path);
-    if (bgr.empty()) {
-        log().warn("Could not read image for blur check: " + image_path);
-    } else if (laplacian_variance(bgr) < BLUR_THRESHOLD) {
-        return true;
+std::vector<FaceFinding> face_findings(const FaceLandmarker& landmarker, const cv::Mat& bgr) {
+    const double width = bgr.cols, height = bgr.rows;
+    std::vector<FaceFinding> faces;
+    for (const auto& face : landmarker.detect(bgr)) {
+        const FaceDetection& box = face.detection;
+        faces.push_back({box.xmin * width, box.ymin * height, box.width * width, box.height * height,
+                         eye_ratio_in(face.points, LEFT_EYE_IDXS, width, height),
+                         eye_ratio_in(face.points, RIGHT_EYE_IDXS, width, height)});
     }
-    return eyes_closed_in(eye_check, image_path, bgr, EYE_THRESHOLD);
+    return faces;
+}
+
+std::optional<PhotoFindings> analyse_photo(const EyeCheck& eye_check, const std::string& image_path) {
+    const std::optional<FileStamp> stamp = stamp_of(image_path);
+    const cv::Mat bgr = read_photo_for_analysis(image_path);
+    if (!stamp || bgr.empty()) {
+        log().warn("Could not read image for blur check: " + image_path);
+        return std::nullopt;
+    }
+    PhotoFindings findings;
+    findings.stamp = *stamp;
+    findings.sharpness = laplacian_variance(bgr);
+    if (!eye_check.MEDIAPIPE_AVAILABLE) return findings;
+    try {
+        findings.faces = face_findings(*eye_check.face_landmarker, bgr);
+        findings.eyes_checked = true;
+    } catch (const std::exception& e) {
+        log_eye_failure(image_path, e.what());
+    }
+    return findings;
+}
+
+bool needs_review(const EyeCheck& eye_check, const std::string& image_path, const AnalysisLimits& limits) {
+    const std::optional<PhotoFindings> findings = analyse_photo(eye_check, image_path);
+    return findings && review_reasons(*findings, limits).any();
 }
 
 }  // namespace orvanta

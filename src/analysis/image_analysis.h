@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/findings.h"
 #include "vision/face_landmarker.h"
 
 namespace orvanta {
@@ -77,10 +78,21 @@ std::vector<double> mean_eye_aspect_ratios(const FaceLandmarker& landmarker, con
 bool are_eyes_closed(const EyeCheck& eye_check, const std::string& image_path,
                      double ear_threshold = EYE_THRESHOLD);
 
-// One photo's check as the analysis runs it, decoding the file once: marked
-// when blurry; otherwise, when the eye check is available, when eyes are
-// closed. Same answers and log lines as is_blurry then are_eyes_closed; throws
-// like is_blurry.
-bool needs_review(const EyeCheck& eye_check, const std::string& image_path);
+// Every face the landmarker finds with its box (pixels) and both eyes' ratios.
+std::vector<FaceFinding> face_findings(const FaceLandmarker& landmarker, const cv::Mat& bgr);
+
+// One photo's check as the analysis runs it, decoding the file once: the file's
+// stamp (taken before reading, so that a change during the check makes the
+// findings stale), the sharpness and, when the eye check is available, every
+// face, also on a blurry photo (so that any blur limit can be applied later).
+// Nothing when the file cannot be read (the blur check's warning is logged); an
+// eye check that fails logs the eye check's error and leaves eyes_checked false.
+// Throws like is_blurry.
+std::optional<PhotoFindings> analyse_photo(const EyeCheck& eye_check, const std::string& image_path);
+
+// analyse_photo judged by the given limits: marked when blurry or when some
+// face's eyes are closed.
+bool needs_review(const EyeCheck& eye_check, const std::string& image_path,
+                  const AnalysisLimits& limits = AnalysisLimits{});
 
 }  // namespace orvanta

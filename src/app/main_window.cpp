@@ -20,6 +20,7 @@
 #include "focus_keeper.h"
 #include "model/app_config_manager.h"
 #include "model/project_manager.h"
+#include "saving/analysis_findings.h"
 #include "saving/continuous_saver.h"
 #include "ui/dialog_service.h"
 #include "ui/menu_ids.h"
@@ -53,7 +54,10 @@ MainWindow::MainWindow(DialogService& dialogs, const EyeCheck& eye_check)
     _selection_controller = std::make_unique<SelectionController>(*_project_manager, *_photo_manager, *_album_controller);
     _undo_controller = std::make_unique<UndoController>(*_project_manager, *_photo_manager);
     _copy_manager = std::make_unique<CopyManager>(*_project_manager);
-    _analysis_controller = std::make_unique<AnalysisController>(*_project_manager, _dialogs, eye_check);
+    _analysis_findings = std::make_unique<AnalysisFindings>(*_project_manager);
+    _analysis_controller = std::make_unique<AnalysisController>(
+        *_project_manager, _dialogs, eye_check, *_analysis_findings,
+        [this] { return _app_config->analysis_limits(); });
     _shortcuts_manager = std::make_unique<ShortcutsManager>();
     _saver = std::make_unique<ContinuousSaver>(
         *_project_manager,

@@ -21,6 +21,7 @@ namespace orvanta {
 
 class AlbumController;
 class AnalysisController;
+class AnalysisFindings;
 class AppConfigManager;
 class CopyFeedback;
 class ContinuousSaver;
@@ -63,6 +64,7 @@ public:
     CopyFeedback& copy_feedback() { return *_copy_feedback; }
     ProgressFeedback& progress_feedback() { return *_progress_feedback; }
     ContinuousSaver& saver() { return *_saver; }
+    AnalysisFindings& analysis_findings() { return *_analysis_findings; }
 
     // The title in the current language.
     void apply_language();
@@ -101,6 +103,7 @@ private:
     std::unique_ptr<SelectionController> _selection_controller;
     std::unique_ptr<UndoController> _undo_controller;
     std::unique_ptr<CopyManager> _copy_manager;
+    std::unique_ptr<AnalysisFindings> _analysis_findings;
     std::unique_ptr<AnalysisController> _analysis_controller;
     std::unique_ptr<ShortcutsManager> _shortcuts_manager;
     std::unique_ptr<ContinuousSaver> _saver;

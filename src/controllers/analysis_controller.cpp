@@ -16,6 +16,7 @@
 #include "analysis/analysis_result.h"
 #include "analysis/image_analysis.h"
 #include "model/project_manager.h"
+#include "saving/analysis_findings.h"
 #include "ui/dialog_service.h"
 #include "utils/logger.h"
 #include "utils/thread_pool.h"
@@ -37,6 +38,7 @@ constexpr auto CANCEL_POLL = std::chrono::milliseconds(50);
 struct CheckOutcome {
     std::string photo;
     bool marked = false;
+    std::optional<PhotoFindings> findings;  // none for a file that cannot be read
     std::optional<std::string> error;
 };
 
@@ -58,9 +60,10 @@ std::string error_text(const std::exception_ptr& error) {
 }
 
 // One photo's check on a pool worker; an unexpected failure is handed on, named.
-void check_photo(const EyeCheck& eye_check, CheckOutcome& outcome) {
+void check_photo(const EyeCheck& eye_check, const AnalysisLimits& limits, CheckOutcome& outcome) {
     try {
-        outcome.marked = needs_review(eye_check, outcome.photo);
+        outcome.findings = analyse_photo(eye_check, outcome.photo);
+        outcome.marked = outcome.findings && review_reasons(*outcome.findings, limits).any();
     } catch (...) {
         outcome.error = error_text(std::current_exception());
     }
@@ -69,9 +72,11 @@ void check_photo(const EyeCheck& eye_check, CheckOutcome& outcome) {
 }  // namespace
 
 struct AnalysisController::AnalysisRun {
-    explicit AnalysisRun(PhotoList to_check) : photos(std::move(to_check)) {}
+    AnalysisRun(PhotoList to_check, AnalysisLimits run_limits)
+        : photos(std::move(to_check)), limits(run_limits) {}
 
     const PhotoList photos;
+    const AnalysisLimits limits;
     std::atomic<bool> running{true};
     std::atomic<bool> cancel{false};
     // Made before the coordinator starts and never replaced; its shutdown may be
@@ -81,9 +86,12 @@ struct AnalysisController::AnalysisRun {
 };
 
 AnalysisController::AnalysisController(ProjectManager& project_manager, DialogService& dialogs,
-                                       const EyeCheck& eye_check)
+                                       const EyeCheck& eye_check, AnalysisFindings& findings,
+                                       LimitsSource limits)
     : _project_manager(project_manager),
       _dialogs(dialogs),
+      _findings(findings),
+      _limits(std::move(limits)),
       _eye_check(std::make_shared<const EyeCheck>(eye_check)) {
     auto in_use = std::make_shared<InUse>();
     _released = in_use->released.get_future().share();
@@ -120,8 +128,12 @@ void AnalysisController::on_analyze_photos(const std::optional<PhotoList>& photo
         return;
     }
     const PhotoList& analyzed = _project_manager.analyzed_photos();
-    // Analysed photos are skipped, and a photo named twice is checked once.
-    std::unordered_set<std::string> skipped(analyzed.begin(), analyzed.end());
+    // Analysed photos are skipped unless their file changed since, and a photo
+    // named twice is checked once.
+    std::unordered_set<std::string> skipped;
+    for (const std::string& photo : analyzed) {
+        if (!_findings.is_stale(photo)) skipped.insert(photo);
+    }
     PhotoList remaining;
     for (const std::string& photo : *photos) {
         if (skipped.insert(photo).second) remaining.push_back(photo);
@@ -136,7 +148,7 @@ void AnalysisController::on_analyze_photos(const std::optional<PhotoList>& photo
 
 void AnalysisController::_start_analysis(PhotoList photos) {
     const std::string n = std::to_string(photos.size());
-    auto run = std::make_shared<AnalysisRun>(std::move(photos));
+    auto run = std::make_shared<AnalysisRun>(std::move(photos), _limits ? _limits() : AnalysisLimits{});
     _run = run;
     log().info("Starting analysis for " + n + " photos.");
     AppEvents::show_progress({"Analyzing Photos", "Analyzing " + n + " photos..."});
@@ -161,13 +173,15 @@ void AnalysisController::_coordinate(std::shared_ptr<AnalysisRun> run,
     const std::size_t n = run->photos.size();
     std::size_t submitted = 0, received = 0;
     PhotoList marked, processed;
+    FoundList found;
     try {
         for (const std::string& photo : run->photos) {
-            run->pool->submit_to(run->results,
-                                 [eye_check, outcome = CheckOutcome{photo, false, std::nullopt}]() mutable {
-                                     check_photo(*eye_check, outcome);
-                                     return std::move(outcome);
-                                 });
+            run->pool->submit_to(run->results, [eye_check, limits = run->limits,
+                                                outcome = CheckOutcome{photo, false, std::nullopt,
+                                                                       std::nullopt}]() mutable {
+                check_photo(*eye_check, limits, outcome);
+                return std::move(outcome);
+            });
             ++submitted;
         }
         while (received < submitted) {
@@ -190,6 +204,7 @@ void AnalysisController::_coordinate(std::shared_ptr<AnalysisRun> run,
             } else {
                 if (outcome.marked) marked.push_back(outcome.photo);
                 processed.push_back(outcome.photo);
+                if (outcome.findings) found.emplace_back(outcome.photo, std::move(*outcome.findings));
             }
             const int value = static_cast<int>(processed.size() * 100 / n);
             std::string message = "Analyzed " + std::to_string(processed.size()) + "/" + std::to_string(n);
@@ -205,8 +220,9 @@ void AnalysisController::_coordinate(std::shared_ptr<AnalysisRun> run,
     run->running = false;
     run->pool->shutdown(false);
     const bool cancelled = run->cancel;
-    post_to_ui(owner, [self, marked = std::move(marked), processed = std::move(processed), cancelled] {
-        self->_on_analysis_complete(marked, processed, cancelled);
+    post_to_ui(owner, [self, marked = std::move(marked), processed = std::move(processed),
+                       found = std::move(found), cancelled] {
+        self->_on_analysis_complete(marked, processed, found, cancelled);
     });
     // Every check submitted reports once, run or dropped. Waiting for the ones
     // still running keeps `in_use` until none is left, which is what the
@@ -216,10 +232,16 @@ void AnalysisController::_coordinate(std::shared_ptr<AnalysisRun> run,
 }
 
 void AnalysisController::_on_analysis_complete(const PhotoList& marked, const PhotoList& processed,
-                                               bool cancelled) {
+                                               const FoundList& found, bool cancelled) {
     AppEvents::hide_progress();
+    // A photo analysed again after its file changed loses a mark it no longer earns.
+    const std::unordered_set<std::string> marked_now(marked.begin(), marked.end());
+    for (const auto& [photo, findings] : found) {
+        if (!marked_now.contains(photo)) _project_manager.remove_from_list("review_required", photo);
+    }
     for (const std::string& photo : marked) _project_manager.add_to_list("review_required", photo);
     for (const std::string& photo : processed) _project_manager.add_to_list("analyzed_photos", photo);
+    _findings.put(found);
 
     std::string message, caption = "Analysis Result", logged;
     if (cancelled) {
@@ -255,6 +277,7 @@ void AnalysisController::cancel_analysis() {
 void AnalysisController::on_reset_analysis() {
     log().info("Resetting analysis data.");
     _project_manager.reset_analysis();
+    _findings.clear();
     _dialogs.message_box(nullptr, "Analysis data has been reset.", "Reset Complete",
                          wxOK | wxICON_INFORMATION);
     AppEvents::photo_status_changed();

@@ -2,7 +2,9 @@
 // The background photo analysis: takes "tools.analyze" requests, checks the
 // photos not analysed before for blur and closed eyes, reports the progress, and
 // writes what it found into the project's "review_required" and
-// "analyzed_photos" lists.
+// "analyzed_photos" lists, and each photo's findings (sharpness, faces, eye
+// ratios) into the project's analysis findings. A photo is marked when the
+// limits in effect at the start of the run flag its findings.
 //
 // Threads: the constructor, the handlers, is_running and the destructor run on
 // the user-interface thread. A run checks its photos on a pool of WORKERS
@@ -19,24 +21,31 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
 
+#include "analysis/findings.h"
 #include "events.h"
 #include "utils/ui_thread.h"
 
 namespace orvanta {
 
+class AnalysisFindings;
 class DialogService;
 class EyeCheck;
 class ProjectManager;
 
 class AnalysisController {
 public:
+    // The limits photos are judged by (read at the start of each run).
+    using LimitsSource = std::function<AnalysisLimits()>;
+
     // Subscribes on_analyze_photos to "tools.analyze", on_reset_analysis to
     // "tools.reset_analysis" and cancel_analysis to "cancel.task".
-    AnalysisController(ProjectManager& project_manager, DialogService& dialogs, const EyeCheck& eye_check);
+    AnalysisController(ProjectManager& project_manager, DialogService& dialogs, const EyeCheck& eye_check,
+                       AnalysisFindings& findings, LimitsSource limits);
     // A run still going is cancelled; the checks already under way get a moment
     // (ANALYSIS_WIND_DOWN) to finish, so that the program's end does not pull the
     // libraries from under them. Nothing of that run is stored or shown.
@@ -44,15 +53,16 @@ public:
     AnalysisController(const AnalysisController&) = delete;
     AnalysisController& operator=(const AnalysisController&) = delete;
 
-    // Starts a run over the requested photos that are not in "analyzed_photos",
-    // in the requested order. Ignored (with a warning in the log) while a run goes
+    // Starts a run over the requested photos that are not in "analyzed_photos"
+    // or whose file changed since its findings were made, in the requested order. Ignored (with a warning in the log) while a run goes
     // on. The first request of the object's life without the face landmarker
     // warns that only the blur check runs, even when it holds no photos.
     void on_analyze_photos(const std::optional<PhotoList>& photos);
     // Ends a running analysis early: checks not started are dropped, the results
     // taken so far are stored. Nothing happens while idle.
     void cancel_analysis();
-    // Forgets every analysis result of the project, also while a run goes on.
+    // Forgets every analysis result of the project and its findings, also while
+    // a run goes on.
     void on_reset_analysis();
 
     // From the start of a run until its coordinator has taken its last result; the
@@ -64,6 +74,7 @@ public:
 
 private:
     struct AnalysisRun;
+    using FoundList = std::vector<std::pair<std::string, PhotoFindings>>;
 
     void _start_analysis(PhotoList photos);
     // The coordinator thread: submits the checks, takes their results, posts the
@@ -73,10 +84,13 @@ private:
     static void _coordinate(std::shared_ptr<AnalysisRun> run, std::shared_ptr<const EyeCheck> eye_check,
                             std::shared_ptr<void> in_use, AnalysisController* self,
                             std::weak_ptr<void> owner);
-    void _on_analysis_complete(const PhotoList& marked, const PhotoList& processed, bool cancelled);
+    void _on_analysis_complete(const PhotoList& marked, const PhotoList& processed, const FoundList& found,
+                               bool cancelled);
 
     ProjectManager& _project_manager;
     DialogService& _dialogs;
+    AnalysisFindings& _findings;
+    LimitsSource _limits;
     std::shared_ptr<const EyeCheck> _eye_check;
     bool _model_warning_shown = false;
     std::shared_ptr<AnalysisRun> _run;  // the latest run; empty before the first

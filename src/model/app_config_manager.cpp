@@ -174,4 +174,21 @@ bool AppConfigManager::mouse_control_enabled(const std::string& key) const {
     return found == controls.end() || !found->is_boolean() || found->get<bool>();
 }
 
+AnalysisLimits AppConfigManager::analysis_limits() const {
+    auto read = [this](const char* key, double low, double high, double fallback) {
+        const OrderedJson value = get(key);
+        if (!value.is_number()) return fallback;
+        const double number = value.get<double>();
+        return number >= low && number <= high ? number : fallback;
+    };
+    const AnalysisLimits defaults;
+    return {read("blur_threshold", BLUR_LIMIT_RANGE.first, BLUR_LIMIT_RANGE.second, defaults.blur),
+            read("eye_threshold", EYE_LIMIT_RANGE.first, EYE_LIMIT_RANGE.second, defaults.eye)};
+}
+
+void AppConfigManager::set_analysis_limits(const AnalysisLimits& limits) {
+    set("blur_threshold", limits.blur);
+    set("eye_threshold", limits.eye);
+}
+
 }  // namespace orvanta

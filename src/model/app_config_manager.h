@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/findings.h"
 #include "utils/json_text.h"
 
 namespace orvanta {
@@ -58,6 +59,11 @@ public:
     // Whether a mouse-control switch ("select_reject", "navigation", "zoom") is
     // on; a switch missing from the setting counts as on.
     bool mouse_control_enabled(const std::string& key) const;
+
+    // The analysis limits, "blur_threshold" and "eye_threshold"; a value that is
+    // missing, not a number or out of range (ANALYSIS_LIMIT_RANGES) gives the default.
+    AnalysisLimits analysis_limits() const;
+    void set_analysis_limits(const AnalysisLimits& limits);
 
     const std::string& config_path() const { return _config_path; }
 

@@ -137,6 +137,7 @@ void ProjectManager::set_project_path(const std::string& path) {
     // Whatever was written belonged to the old file: the new one has it all to come.
     ++_document_id;
     _saved_revision.reset();
+    if (_binding_listener) _binding_listener(false);
 }
 
 void ProjectManager::_replaced_document(bool matches_file) {
@@ -151,6 +152,7 @@ void ProjectManager::_replaced_document(bool matches_file) {
             return true;
         });
     }
+    if (_binding_listener) _binding_listener(true);
 }
 
 bool ProjectManager::_change(const DocumentChange& change, bool drops_caches) {

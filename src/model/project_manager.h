@@ -49,6 +49,11 @@ public:
     // a reset or a new project hands over the whole new document).
     using ChangeListener = std::function<void(const DocumentChange&)>;
     void set_change_listener(ChangeListener listener) { _change_listener = std::move(listener); }
+    // Called on the user-interface thread after the document was replaced (a
+    // load, a new project, a reset, a restored copy: `replaced` true) or bound
+    // to another file (`replaced` false), once project_path() tells the new file.
+    using BindingListener = std::function<void(bool replaced)>;
+    void set_binding_listener(BindingListener listener) { _binding_listener = std::move(listener); }
     // Grows with every change. Together with the document id (which changes
     // whenever the document is replaced or rebound) it names one state of the
     // document, so that a save finished in the background can be matched to it.
@@ -188,6 +193,7 @@ private:
     UndoHistory _history;
     std::string _project_path;
     ChangeListener _change_listener;
+    BindingListener _binding_listener;
     std::uint64_t _revision = 0;
     std::optional<std::uint64_t> _saved_revision = 0;  // none: nothing of it is in the file
     std::uint64_t _document_id = 0;

@@ -22,6 +22,7 @@
 #include "fake_dialogs.h"
 #include "gui_test_support.h"
 #include "model/project_manager.h"
+#include "saving/analysis_findings.h"
 #include "temp_home.h"
 #include "test_eye_check.h"
 
@@ -127,7 +128,8 @@ protected:
         EventBus::instance().clear();
     }
     void start(const EyeCheck& check = test_eye_check()) {
-        controller = std::make_unique<AnalysisController>(project, dialogs, check);
+        controller = std::make_unique<AnalysisController>(project, dialogs, check, findings,
+                                                          [this] { return limits; });
     }
     // Requests the photos and waits for the run's "task.event".
     void analyze_and_wait(const PhotoList& photos) {
@@ -153,6 +155,8 @@ protected:
 
     LogCapture log;
     ProjectManager project;
+    AnalysisFindings findings{project};
+    AnalysisLimits limits;
     FakeDialogs dialogs;
     std::unique_ptr<AnalysisTopics> topics;
     std::unique_ptr<AnalysisController> controller;
@@ -344,4 +348,77 @@ TEST(AnalysisControllerInMainWindow, TheWindowBuildsOneThatAnswersTheToolsTopics
     window->Destroy();
     pump_for(100ms);
     EventBus::instance().clear();
+}
+
+TEST_F(AnalysisControllerTest, FindingsAreKeptBesideTheProjectAndAChangedPhotoIsAnalysedAgain) {
+    ASSERT_TRUE(test_eye_check().MEDIAPIPE_AVAILABLE) << test_eye_check().error;
+    start();
+    const TempDir dir("findings_run");
+    const std::string face = (dir.path() / "face.png").string(), sharp = (dir.path() / "sharp.png").string();
+    fs::copy_file(data_photo("astronaut_eyes_closed.png"), face);
+    fs::copy_file(fixture("blur_just_above_100.png"), sharp);
+    const std::string project_file = (dir.path() / "shoot.json").string();
+    project.set_project_path(project_file);
+    ASSERT_TRUE(project.save_project());
+
+    analyze_and_wait({face, sharp});
+    EXPECT_EQ(project.review_required_photos(), PhotoList{face});
+    const PhotoFindings* closed = findings.current(face);
+    ASSERT_NE(closed, nullptr);
+    ASSERT_EQ(closed->faces.size(), 1u);
+    EXPECT_LT(closed->faces[0].mean_eye(), 0.2);
+    EXPECT_GT(closed->faces[0].width, 50);  // pixels of the 512 x 512 photo
+    ASSERT_NE(findings.current(sharp), nullptr);
+    EXPECT_GE(findings.current(sharp)->sharpness, 100);
+    const std::string side_file = findings_file_for(project_file);
+    ASSERT_TRUE(pump_until([&] { return fs::exists(side_file); }, 10s));
+    // The project file keeps its own keys only.
+    EXPECT_EQ(read_json_file(project_file).value.size(), ProjectManager::get_default_data().size());
+
+    {  // The next start: the project and its findings come back from disk.
+        ProjectManager reopened;
+        AnalysisFindings again(reopened);
+        ASSERT_TRUE(reopened.load_project(project_file));
+        ASSERT_NE(again.current(face), nullptr);
+        EXPECT_EQ(*again.current(face), *closed);
+        EXPECT_EQ(again.store().size(), 2u);
+    }
+
+    // The photo is replaced by one with open eyes: it alone is analysed again and loses its mark.
+    dialogs.messages.clear();
+    fs::copy_file(data_photo("astronaut.png"), face, fs::copy_options::overwrite_existing);
+    fs::last_write_time(face, fs::last_write_time(face) + 2s);
+    EXPECT_TRUE(findings.is_stale(face));
+    topics->topics.clear();
+    analyze_and_wait({face, sharp});
+    EXPECT_EQ(topics->topics.front(), "show:Analyzing Photos|Analyzing 1 photos...");
+    EXPECT_TRUE(project.review_required_photos().empty());
+    ASSERT_NE(findings.current(face), nullptr);
+    ASSERT_EQ(findings.current(face)->faces.size(), 1u);
+    EXPECT_GT(findings.current(face)->faces[0].mean_eye(), 0.2);
+
+    AppEvents::tools_reset_analysis();
+    EXPECT_EQ(findings.store().size(), 0u);
+    ASSERT_TRUE(pump_until([&] { return FindingsStore::from_json(read_json_file(side_file).value).size() == 0; }, 10s));
+}
+
+TEST_F(AnalysisControllerTest, CountsUnderOtherLimitsMatchARerunWithThem) {
+    ASSERT_TRUE(test_eye_check().MEDIAPIPE_AVAILABLE) << test_eye_check().error;
+    start();
+    const PhotoList photos = {data_photo("astronaut.png"), data_photo("astronaut_eyes_closed.png"),
+                              fixture("blur_just_below_100.png"), fixture("blur_just_above_100.png"),
+                              data_photo("coffee.png"), data_photo("six_faces.png")};
+    analyze_and_wait(photos);
+    const std::size_t default_marks = project.review_required_photos().size();
+    for (const AnalysisLimits other : {AnalysisLimits{150, 0.2}, AnalysisLimits{100, 0.35}, AnalysisLimits{10, 0.05}}) {
+        const FindingsStore::Counts counts = findings.store().count(other);
+        AppEvents::tools_reset_analysis();
+        limits = other;
+        analyze_and_wait(photos);
+        EXPECT_EQ(static_cast<std::size_t>(counts.flagged), project.review_required_photos().size())
+            << other.blur << " / " << other.eye;
+        EXPECT_EQ(as_set(findings.store().flagged(other)), as_set(project.review_required_photos()));
+    }
+    limits = {};
+    EXPECT_EQ(static_cast<std::size_t>(findings.store().count(limits).flagged), default_marks);
 }

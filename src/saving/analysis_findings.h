@@ -1,0 +1,67 @@
+#pragma once
+// The findings of the open project's analysis, kept in their own file beside the
+// project file (findings_file_for), so that the project file keeps its layout.
+//
+// Follows the project: a loaded project brings its findings file (none or a
+// damaged one: no findings, with a log line); a new, reset or restored project
+// starts without findings; a project saved under another name takes its
+// findings along to the new file. A project bound to no file keeps them in
+// memory only. Each change is written in the background, in one atomic step,
+// the latest state winning over older ones not yet written.
+//
+// Threads: everything public runs on the user-interface thread. Writes run on
+// short-lived threads that touch only their own snapshot, the disk and the log;
+// the destructor waits for a write under way.
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "analysis/findings.h"
+#include "utils/background_threads.h"
+
+namespace orvanta {
+
+class ProjectManager;
+
+class AnalysisFindings {
+public:
+    // Installs itself as `project`'s binding listener; `project` must outlive it.
+    explicit AnalysisFindings(ProjectManager& project);
+    ~AnalysisFindings();
+    AnalysisFindings(const AnalysisFindings&) = delete;
+    AnalysisFindings& operator=(const AnalysisFindings&) = delete;
+
+    const FindingsStore& store() const { return _store; }
+    // The photo's findings when they were made on its file as it is now.
+    const PhotoFindings* current(const std::string& photo) const { return _store.find_current(photo); }
+    // Whether the photo was analysed and its file has changed since.
+    bool is_stale(const std::string& photo) const;
+
+    // Adds or replaces findings; then writes them all (in the background).
+    void put(const std::vector<std::pair<std::string, PhotoFindings>>& found);
+    // Forgets every finding and writes the empty state.
+    void clear();
+
+    // The file the findings go to; empty while the project is bound to none.
+    const std::string& file() const { return _file; }
+
+private:
+    void _on_binding(bool replaced);
+    void _load();
+    void _write();
+
+    struct WriteOrder {
+        std::mutex mutex;  // one write at a time
+        std::atomic<unsigned long long> latest{0};
+    };
+
+    ProjectManager& _project;
+    FindingsStore _store;
+    std::string _file;
+    std::shared_ptr<WriteOrder> _order = std::make_shared<WriteOrder>();
+    BackgroundThreads _writes;  // last: waited for before the rest goes
+};
+
+}  // namespace orvanta
