@@ -187,3 +187,26 @@ TEST_F(AppConfigTest, AFailedSaveIsReportedAndKeepsTheSettingsInMemory) {
     EXPECT_FALSE(config.save_config());
     EXPECT_EQ(config.language(), "ka");
 }
+
+TEST_F(AppConfigTest, AnalysisLimitsOutsideTheirRangeOrOfTheWrongKindGiveTheDefaults) {
+    struct Case {
+        std::string file;
+        AnalysisLimits expected;
+    };
+    const std::vector<Case> cases = {
+        {"{}", {100.0, 0.2}},
+        {R"({"blur_threshold": 42.5, "eye_threshold": 0.15})", {42.5, 0.15}},
+        {R"({"blur_threshold": "42", "eye_threshold": null})", {100.0, 0.2}},
+        {R"({"blur_threshold": -1, "eye_threshold": 0.9})", {100.0, 0.2}},
+        {R"({"blur_threshold": 1e308, "eye_threshold": 0})", {100.0, 0.0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        write(c.file);
+        EXPECT_EQ(AppConfigManager(path).analysis_limits(), c.expected);
+    }
+    AppConfigManager config(path);
+    config.set_analysis_limits({250, 0.25});
+    ASSERT_TRUE(config.save_config());
+    EXPECT_EQ(AppConfigManager(path).analysis_limits(), (AnalysisLimits{250, 0.25}));
+}
