@@ -8,6 +8,8 @@
 #include <utility>
 
 #include <vips/vips8>
+
+#include "imaging/broken_photo_tile.h"
 #include <wx/image.h>
 
 #include "imaging/jpeg_full_decode.h"
@@ -181,7 +183,7 @@ std::optional<PixelSize> upright_size(const std::string& path) {
 
 RgbImage load_thumbnail(const std::string& path, int size) {
     auto image = decode_to_fit(path, size);
-    return image ? std::move(*image) : RgbImage::filled(size, size, 255, 0, 0);
+    return image ? std::move(*image) : broken_photo_tile(size);
 }
 
 }  // namespace orvanta

@@ -79,8 +79,8 @@ struct PixelSize {
 // pixels; nothing when the file cannot be read as a photo.
 std::optional<PixelSize> upright_size(const std::string& path);
 
-// The grid's thumbnail scaled to fit size x size; on any failure a solid red
-// (255, 0, 0) square of size x size, which the grid caches like a thumbnail.
+// The grid's thumbnail scaled to fit size x size; on any failure the broken-photo
+// tile of size x size (broken_photo_tile.h), which the grid caches like a thumbnail.
 RgbImage load_thumbnail(const std::string& path, int size);
 
 // Starts libvips once (any thread, any number of calls): one thread per

@@ -13,6 +13,7 @@
 #include <wx/settings.h>
 #include <wx/uiaction.h>
 
+#include "imaging/broken_photo_tile.h"
 #include "view_test_support.h"
 
 using namespace orvanta;
@@ -155,7 +156,10 @@ TEST_F(GridPanelTest, CellsShowTheirStatusThumbnailAndCheckBox) {
         EXPECT_EQ(pixel(image, 8, 500), colours.at("bg")) << theme << ": the background below";
 
         const wxPoint broken_thumb = geometry.thumbnail_origin(7, grid()->cols());
-        EXPECT_EQ(pixel(image, broken_thumb.x + 20, broken_thumb.y + 80), wxColour(255, 0, 0)) << theme;
+        // A damaged photo: the neutral broken-photo tile, no decision colour.
+        const wxColour tile(BROKEN_TILE_GREY, BROKEN_TILE_GREY, BROKEN_TILE_GREY);
+        EXPECT_EQ(pixel(image, broken_thumb.x + 4, broken_thumb.y + 4), tile) << theme;
+        EXPECT_NE(tile, colours.at("red")) << theme;
         const wxRect checked = geometry.check_box(5, grid()->cols());
         const wxRect unchecked = geometry.check_box(4, grid()->cols());
         EXPECT_EQ(pixel(image, checked.x + 3, checked.y + 28), colours.at("green")) << theme;

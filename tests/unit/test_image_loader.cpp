@@ -13,6 +13,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <wx/image.h>
 
+#include "imaging/broken_photo_tile.h"
 #include "imaging/full_image.h"
 #include "imaging/image_loader.h"
 #include "test_support.h"
@@ -70,15 +71,24 @@ std::string quadrants(const FullImage& image, bool exact) {
     return seen;
 }
 
-bool is_solid_red_square(const RgbImage& image, int size) {
+// The broken-photo tile: grey only (no colour a decision could be read from),
+// the tile grey in the corners and the mark's lighter grey in the middle.
+bool is_broken_photo_tile(const RgbImage& image, int size) {
     if (image.width() != size || image.height() != size) return false;
+    int mark = 0;
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             const std::uint8_t* p = image.pixel(x, y);
-            if (p[0] != 255 || p[1] != 0 || p[2] != 0) return false;
+            if (p[0] != p[1] || p[1] != p[2]) return false;
+            if (p[0] != BROKEN_TILE_GREY && p[0] != BROKEN_MARK_GREY) return false;
+            mark += p[0] == BROKEN_MARK_GREY;
         }
     }
-    return true;
+    const int last = size - 1;
+    for (const auto [x, y] : {std::pair{0, 0}, {last, 0}, {0, last}, {last, last}}) {
+        if (image.pixel(x, y)[0] != BROKEN_TILE_GREY) return false;
+    }
+    return mark > size * size / 40;
 }
 
 }  // namespace
@@ -107,8 +117,8 @@ TEST(ImageLoader, BadInputGivesTheFailureResultOfEachView) {
     for (const auto& path : cases) {
         EXPECT_TRUE(load_and_scale_image(path, SINGLE_VIEW_SIZE).empty()) << path;
         EXPECT_TRUE(load_full_image(path).empty()) << path;
-        EXPECT_TRUE(is_solid_red_square(load_thumbnail(path, 160), 160)) << path;
-        EXPECT_TRUE(is_solid_red_square(load_thumbnail(path, 37), 37)) << path;
+        EXPECT_TRUE(is_broken_photo_tile(load_thumbnail(path, 160), 160)) << path;
+        EXPECT_TRUE(is_broken_photo_tile(load_thumbnail(path, 37), 37)) << path;
     }
     // Only the header is read for the size: the declared giants have one, the rest none.
     for (const auto& path : {empty_jpeg, text_png, scratch.path() / "no_such_photo.jpg", pipe_jpeg, scratch.path()}) {
