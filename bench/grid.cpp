@@ -31,6 +31,7 @@
 #include "imaging/image_loader.h"
 #include "model/app_config_manager.h"
 #include "model/project_manager.h"
+#include "saving/analysis_findings.h"
 #include "model/state/ui_state.h"
 #include "ui/dialog_service.h"
 #include "widgets/grid_panel.h"
@@ -61,7 +62,7 @@ public:
     GridWorld() : app_config((fs::temp_directory_path() / "orvanta_bench_grid_config.json").string()) {
         app_config.set_theme("dark");
         frame = new wxFrame(nullptr, wxID_ANY, "grid");
-        grid = new GridPanel(frame, app_config, project, photos, languages);
+        grid = new GridPanel(frame, app_config, project, findings, photos, languages);
         blank = new BlankPanel(frame);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         sizer->Add(grid, 1, wxEXPAND);
@@ -103,6 +104,7 @@ public:
     AppConfigManager app_config;
     Languages languages{app_config};
     ProjectManager project;
+    AnalysisFindings findings{project};
     WxDialogService dialogs;
     PhotoManager photos{project, ui_state, dialogs};
     wxFrame* frame = nullptr;

@@ -106,6 +106,7 @@ struct UpdateProgressPayload {
     X(EDIT_REDO, "edit.redo", edit_redo, NoPayload)                                \
     X(TOOLS_ANALYZE, "tools.analyze", tools_analyze, PhotosPayload)                \
     X(TOOLS_RESET_ANALYSIS, "tools.reset_analysis", tools_reset_analysis, NoPayload) \
+    X(TOOLS_ANALYSIS_SETTINGS, "tools.analysis_settings", tools_analysis_settings, NoPayload) \
     X(PHOTO_SELECT, "photo.select", select_photo, PhotoPathPayload)                \
     X(PHOTO_REJECT, "photo.reject", reject_photo, PhotoPathPayload)                \
     X(PHOTO_NEXT, "photo.next", photo_next, NoPayload)                             \
@@ -128,6 +129,7 @@ struct UpdateProgressPayload {
     X(VIEW_LOUPE_PAN, "view.loupe_pan", view_loupe_pan, PanPayload)               \
     X(VIEW_LOUPE_CHANGED, "view.loupe_changed", view_loupe_changed, LoupePayload) \
     X(VIEW_COMPARE, "view.compare", view_compare, NoPayload)                        \
+    X(VIEW_FACE_OVERLAY, "view.face_overlay", view_face_overlay, NoPayload)         \
     X(VIEW_MOUSE_CONTROL_TOGGLE, "mouse_controls.changed", view_mouse_control_toggle, \
       MouseControlPayload)                                                         \
     X(ALBUM_ADD, "album.add", album_add, NamePayload)                              \
@@ -216,6 +218,8 @@ struct AppEvents {
     static void edit_redo(const NoPayload& payload = {});
     static void tools_analyze(const PhotosPayload& payload = {});
     static void tools_reset_analysis(const NoPayload& payload = {});
+    // Asks the main window for the analysis settings dialog.
+    static void tools_analysis_settings(const NoPayload& payload = {});
     static void select_photo(const PhotoPathPayload& payload = {});
     static void reject_photo(const PhotoPathPayload& payload = {});
     static void photo_next(const NoPayload& payload = {});
@@ -242,6 +246,8 @@ struct AppEvents {
     // Compare: open it (the current photo and the next, or the grid's checked
     // photos) or close it.
     static void view_compare(const NoPayload& payload = {});
+    // The analysis overlay of the single view: show it or hide it.
+    static void view_face_overlay(const NoPayload& payload = {});
     static void view_mouse_control_toggle(const MouseControlPayload& payload = {});
     static void album_add(const NamePayload& payload = {});
     static void album_edit(const AlbumEditPayload& payload = {});

@@ -11,7 +11,9 @@ namespace {
 constexpr int FORMAT_VERSION = 1;
 
 OrderedJson face_to_json(const FaceFinding& face) {
-    return OrderedJson{{"box", {face.x, face.y, face.width, face.height}}, {"eyes", {face.left_eye, face.right_eye}}};
+    return OrderedJson{{"box", {face.x, face.y, face.width, face.height}},
+                       {"eyes", {face.left_eye, face.right_eye}},
+                       {"eye_centres", {face.left_eye_x, face.left_eye_y, face.right_eye_x, face.right_eye_y}}};
 }
 
 // Numbers only; null stands for a ratio that could not be measured (NaN, which
@@ -48,11 +50,15 @@ std::optional<PhotoFindings> findings_from_json(const OrderedJson& value) {
     findings.sharpness = sharpness->get<double>();
     findings.eyes_checked = checked->get<bool>();
     for (const auto& face : *faces) {
-        if (!face.is_object() || !face.contains("box") || !face.contains("eyes")) return std::nullopt;
+        if (!face.is_object() || !face.contains("box") || !face.contains("eyes") || !face.contains("eye_centres")) {
+            return std::nullopt;
+        }
         const auto box = numbers(face["box"], 4);
         const auto eyes = numbers(face["eyes"], 2);
-        if (!box || !eyes) return std::nullopt;
-        findings.faces.push_back({(*box)[0], (*box)[1], (*box)[2], (*box)[3], (*eyes)[0], (*eyes)[1]});
+        const auto centres = numbers(face["eye_centres"], 4);
+        if (!box || !eyes || !centres) return std::nullopt;
+        findings.faces.push_back({(*box)[0], (*box)[1], (*box)[2], (*box)[3], (*eyes)[0], (*eyes)[1], (*centres)[0],
+                                  (*centres)[1], (*centres)[2], (*centres)[3]});
     }
     return findings;
 }

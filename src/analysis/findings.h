@@ -30,15 +30,21 @@ struct FileStamp {
 // Nothing when the file cannot be looked at.
 std::optional<FileStamp> stamp_of(const std::string& path);
 
+// Positions are fractions of the upright photo's width (x) and height (y).
 struct FaceFinding {
-    // The face's box in pixels of the upright photo.
+    // The face's box.
     double x = 0;
     double y = 0;
     double width = 0;
     double height = 0;
-    // The eye aspect ratio of each eye.
+    // The eye aspect ratio of each eye (the subject's left and right).
     double left_eye = 0;
     double right_eye = 0;
+    // The middle of each eye.
+    double left_eye_x = 0;
+    double left_eye_y = 0;
+    double right_eye_x = 0;
+    double right_eye_y = 0;
     double mean_eye() const { return (left_eye + right_eye) / 2; }
     bool operator==(const FaceFinding&) const = default;
 };

@@ -73,6 +73,13 @@ double eye_ratio_in(const std::vector<cv::Point3f>& points, const std::array<int
     return eye_aspect_ratio(pixels);
 }
 
+// The mean of one eye's points, normalised like them.
+cv::Point2d eye_centre(const std::vector<cv::Point3f>& points, const std::array<int, 16>& indices) {
+    cv::Point2d sum;
+    for (int i : indices) sum += cv::Point2d(points[static_cast<size_t>(i)].x, points[static_cast<size_t>(i)].y);
+    return sum / static_cast<double>(indices.size());
+}
+
 }  // namespace
 
 std::string EyeCheck::default_model_path() { return resource_path("resources/face_landmarker.task"); }
@@ -155,9 +162,10 @@ std::vector<FaceFinding> face_findings(const FaceLandmarker& landmarker, const c
     std::vector<FaceFinding> faces;
     for (const auto& face : landmarker.detect(bgr)) {
         const FaceDetection& box = face.detection;
-        faces.push_back({box.xmin * width, box.ymin * height, box.width * width, box.height * height,
+        const cv::Point2d left = eye_centre(face.points, LEFT_EYE_IDXS), right = eye_centre(face.points, RIGHT_EYE_IDXS);
+        faces.push_back({box.xmin, box.ymin, box.width, box.height,
                          eye_ratio_in(face.points, LEFT_EYE_IDXS, width, height),
-                         eye_ratio_in(face.points, RIGHT_EYE_IDXS, width, height)});
+                         eye_ratio_in(face.points, RIGHT_EYE_IDXS, width, height), left.x, left.y, right.x, right.y});
     }
     return faces;
 }
@@ -167,6 +175,7 @@ std::optional<PhotoFindings> analyse_photo(const EyeCheck& eye_check, const std:
     const cv::Mat bgr = read_photo_for_analysis(image_path);
     if (!stamp || bgr.empty()) {
         log().warn("Could not read image for blur check: " + image_path);
+        if (eye_check.MEDIAPIPE_AVAILABLE) log_eye_failure(image_path, "the file cannot be read as an image");
         return std::nullopt;
     }
     PhotoFindings findings;

@@ -49,6 +49,7 @@ KeyActions::KeyActions(const ShortcutsManager& shortcuts, PhotoManager& photo_ma
         {"action_redo", [] { AppEvents::edit_redo(); }},
         {"action_loupe", [] { AppEvents::view_loupe(); }},
         {"action_compare", [] { AppEvents::view_compare(); }},
+        {"action_face_overlay", [] { AppEvents::view_face_overlay(); }},
         {"action_loupe_in", [] { AppEvents::view_loupe_scale({.steps = 1}); }},
         {"action_loupe_out", [] { AppEvents::view_loupe_scale({.steps = -1}); }},
         {"action_pan_left", [] { AppEvents::view_loupe_pan({.tenths_x = -1, .tenths_y = 0}); }},

@@ -26,6 +26,7 @@ const std::map<std::string, KeyChord, std::less<>> ShortcutsManager::KEY_MAP = {
     {"Ctrl+Shift+Z", {'Z', wxMOD_CONTROL | wxMOD_SHIFT}},
     {"Ctrl+Y", {'Y', wxMOD_CONTROL}},
     {"Z", {'Z', wxMOD_NONE}},
+    {"I", {'I', wxMOD_NONE}},
     {"+", {'+', wxMOD_NONE}},
     {"-", {'-', wxMOD_NONE}},
     {"Shift+Left Arrow", {WXK_LEFT, wxMOD_SHIFT}},

@@ -21,13 +21,14 @@ enum MenuId {
 }  // namespace
 
 GridPanel::GridPanel(wxWindow* parent, AppConfigManager& app_config, ProjectManager& project_manager,
-                     PhotoManager& photo_manager, Languages& languages, int thumbnail_size, int padding)
+                     const AnalysisFindings& findings, PhotoManager& photo_manager, Languages& languages, int thumbnail_size, int padding)
     : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL),
       thumbnail_size(thumbnail_size),
       padding(padding),
       cell_size(thumbnail_size + padding),
       _app_config(app_config),
       _project_manager(project_manager),
+      _findings(findings),
       _photo_manager(photo_manager),
       _languages(languages),
       _geometry(thumbnail_size, padding),

@@ -32,6 +32,7 @@
 #include <wx/bitmap.h>
 #include <wx/scrolwin.h>
 
+#include "analysis/findings.h"
 #include "events.h"
 #include "utils/theme.h"
 #include "utils/ui_thread.h"
@@ -48,6 +49,7 @@ namespace orvanta {
 class AppConfigManager;
 class Languages;
 class PhotoManager;
+class AnalysisFindings;
 class ProjectManager;
 
 class GridPanel : public wxScrolledWindow {
@@ -59,7 +61,7 @@ public:
     static constexpr int RING_LINE = FOCUS_RING_LINE;
 
     GridPanel(wxWindow* parent, AppConfigManager& app_config, ProjectManager& project_manager,
-              PhotoManager& photo_manager, Languages& languages, int thumbnail_size = GridGeometry::THUMBNAIL_SIZE,
+              const AnalysisFindings& findings, PhotoManager& photo_manager, Languages& languages, int thumbnail_size = GridGeometry::THUMBNAIL_SIZE,
               int padding = GridGeometry::PADDING);
     ~GridPanel() override;
 
@@ -139,6 +141,7 @@ private:
     GridSelectionManager selection_manager;
     AppConfigManager& _app_config;
     ProjectManager& _project_manager;
+    const AnalysisFindings& _findings;
     PhotoManager& _photo_manager;
     Languages& _languages;
     GridGeometry _geometry;
@@ -147,6 +150,7 @@ private:
     wxBitmap _placeholder;
     // Read again at every paint: a "system" theme follows the desktop.
     const ThemeSettings* _theme = nullptr;
+    AnalysisLimits _limits;  // the settings' limits, read at each paint
     wxFont _check_font;
     std::unordered_map<std::string, ShownThumbnail> _shown;
     std::atomic<bool> _repaint_posted{false};

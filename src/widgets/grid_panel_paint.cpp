@@ -9,7 +9,9 @@
 
 #include "controllers/photo_manager.h"
 #include "model/app_config_manager.h"
+#include "saving/analysis_findings.h"
 #include "widgets/frame_drawing.h"
+#include "widgets/review_badges.h"
 #include "widgets/grid_panel.h"
 
 namespace orvanta {
@@ -35,6 +37,7 @@ void GridPanel::on_paint(wxPaintEvent& /*event*/) {
 
 void GridPanel::paint(wxDC& dc) {
     _theme = &get_theme_settings(_app_config.theme());
+    _limits = _app_config.analysis_limits();
     dc.SetBackground(wxBrush(_theme->at("bg")));
     dc.Clear();
     if (_photos.empty()) return;
@@ -69,6 +72,12 @@ void GridPanel::draw_thumbnail(wxDC& dc, int index, const std::string& path) {
         fill_around(dc, cell, wxRect(thumb, bitmap.GetSize()), _theme->at(status));
     }
     dc.DrawBitmap(bitmap, thumb);
+    if (std::string_view(status) == "amber") {
+        // Flagged and not decided: why, from the findings (no look at the file here).
+        if (const PhotoFindings* findings = _findings.store().find(path)) {
+            draw_review_badges(dc, wxRect(thumb, bitmap.GetSize()), review_reasons(*findings, _limits));
+        }
+    }
     if (index == _photo_manager.current_index()) draw_focus_ring(dc, wxRect(thumb, bitmap.GetSize()), *_theme);
 
     // The same box that a click toggles.

@@ -11,7 +11,9 @@
 #include "model/app_config_manager.h"
 #include "model/state/ui_state.h"
 #include "utils/theme.h"
+#include "saving/analysis_findings.h"
 #include "widgets/compare_panel.h"
+#include "widgets/face_overlay.h"
 #include "widgets/grid_panel.h"
 #include "widgets/photo_view_geometry.h"
 
@@ -30,11 +32,12 @@ bool focus_within(const wxWindow* window) {
 }  // namespace
 
 PhotoPanel::PhotoPanel(wxWindow* parent, AppConfigManager& app_config, ProjectManager& project_manager,
-                       PhotoManager& photo_manager, SelectionController& selection_controller,
+                       const AnalysisFindings& findings, PhotoManager& photo_manager, SelectionController& selection_controller,
                        AlbumController& album_controller, Languages& languages, UIState& ui_state)
     : wxWindow(parent, wxID_ANY),
       _app_config(app_config),
       _project_manager(project_manager),
+      _findings(findings),
       _photo_manager(photo_manager),
       _selection_controller(selection_controller),
       _album_controller(album_controller),
@@ -51,7 +54,7 @@ PhotoPanel::PhotoPanel(wxWindow* parent, AppConfigManager& app_config, ProjectMa
 void PhotoPanel::initialize_ui() {
     // Every pixel is painted here, through a buffer: no separate erase, no flicker.
     SetBackgroundStyle(wxBG_STYLE_PAINT);
-    grid_panel = new GridPanel(this, _app_config, _project_manager, _photo_manager, _languages,
+    grid_panel = new GridPanel(this, _app_config, _project_manager, _findings, _photo_manager, _languages,
                                GridGeometry::THUMBNAIL_SIZE, GridGeometry::PADDING);
     grid_panel->Hide();
     compare_panel = new ComparePanel(this, _app_config, _project_manager, _photo_manager);
@@ -94,6 +97,11 @@ void PhotoPanel::bind_events() {
         pan_loupe(payload.tenths_x.value_or(0), payload.tenths_y.value_or(0));
     });
     _subscriptions += AppEventSubscriptions::view_compare([this](const NoPayload&) { toggle_compare(); });
+    _subscriptions += AppEventSubscriptions::view_face_overlay([this](const NoPayload&) { toggle_face_overlay(); });
+    // New findings or limits: the overlay shows them.
+    _subscriptions += AppEventSubscriptions::photo_status_changed([this](const NoPayload&) {
+        if (_face_overlay) Refresh(false);
+    });
     _subscriptions += AppEventSubscriptions::theme_changed([this](const ThemePayload&) { apply_theme(); });
     _subscriptions += AppEventSubscriptions::language_changed([this](const LangPayload&) { apply_language(); });
 }
@@ -285,11 +293,31 @@ void PhotoPanel::paint(wxDC& dc) {
     }
     if (_loupe.is_open()) {
         _loupe.paint(dc, pane);
+        if (_face_overlay) {
+            const LoupeView& view = *_loupe.view();
+            const PhotoPoint origin = photo_origin(view, pane);
+            draw_overlay(dc, {{origin.x, origin.y}, {view.photo.x * view.scale, view.photo.y * view.scale}});
+        }
         return;
     }
     const std::optional<PhotoPlacement> placement = place_photo(_bitmap.GetSize(), _zoom, pane);
     if (!placement) return;
     dc.DrawBitmap(_scaled.of(_bitmap, placement->size), placement->position);
+    if (_face_overlay) {
+        draw_overlay(dc, {{static_cast<double>(placement->position.x), static_cast<double>(placement->position.y)},
+                          {static_cast<double>(placement->size.x), static_cast<double>(placement->size.y)}});
+    }
+}
+
+void PhotoPanel::toggle_face_overlay() {
+    _face_overlay = !_face_overlay;
+    Refresh(false);
+}
+
+void PhotoPanel::draw_overlay(wxDC& dc, const OverlayPlacement& placement) {
+    const std::string photo = _photo_manager.get_current_photo();
+    if (photo.empty()) return;
+    draw_face_overlay(dc, _findings.current(photo), _app_config.analysis_limits(), placement, _languages);
 }
 
 void PhotoPanel::on_mouse_wheel(wxMouseEvent& event) {

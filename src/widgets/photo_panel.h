@@ -41,6 +41,8 @@ class ComparePanel;
 class GridPanel;
 class Languages;
 class PhotoManager;
+class AnalysisFindings;
+struct OverlayPlacement;
 class ProjectManager;
 class SelectionController;
 class UIState;
@@ -54,7 +56,7 @@ public:
     static constexpr int CLICK_DELAY_MS = 200;
 
     PhotoPanel(wxWindow* parent, AppConfigManager& app_config, ProjectManager& project_manager,
-               PhotoManager& photo_manager, SelectionController& selection_controller,
+               const AnalysisFindings& findings, PhotoManager& photo_manager, SelectionController& selection_controller,
                AlbumController& album_controller, Languages& languages, UIState& ui_state);
 
     GridPanel* grid_panel = nullptr;
@@ -95,6 +97,9 @@ public:
     // or else on the current photo and the next, in place of the photo or the
     // grid; closing shows them again, with the photo of the active pane current.
     void toggle_compare();
+    // The analysis overlay (key I) over the photo, fitted or in the loupe.
+    void toggle_face_overlay();
+    bool shows_face_overlay() const { return _face_overlay; }
 
     // Draws the pane onto `dc` as a paint does.
     void paint(wxDC& dc);
@@ -126,12 +131,14 @@ private:
     // Repaints and tells the status block what the loupe shows now.
     void loupe_changed();
     void close_loupe();
+    void draw_overlay(wxDC& dc, const OverlayPlacement& placement);
     void close_compare(bool keep_active_photo);
     // The photos next to the current one, the likeliest next first.
     std::vector<std::string> neighbours() const;
 
     AppConfigManager& _app_config;
     ProjectManager& _project_manager;
+    const AnalysisFindings& _findings;
     PhotoManager& _photo_manager;
     SelectionController& _selection_controller;
     AlbumController& _album_controller;
@@ -147,6 +154,7 @@ private:
     // Where the last drag event of a loupe pan was, while the left button is held.
     std::optional<wxPoint> _drag_from;
     LoupeMode _loupe;
+    bool _face_overlay = false;
     EventSubscriptions _subscriptions;
 };
 

@@ -14,11 +14,12 @@
 namespace orvanta {
 
 RightPanel::RightPanel(wxWindow* parent, AppConfigManager& app_config, ProjectManager& project_manager,
-                       PhotoManager& photo_manager, AlbumController& album_controller, Languages& languages,
+                       const AnalysisFindings& findings, PhotoManager& photo_manager, AlbumController& album_controller, Languages& languages,
                        UIState& ui_state, DialogService& dialogs)
     : wxScrolledWindow(parent, wxID_ANY),
       app_config(app_config),
       project_manager(project_manager),
+      findings(findings),
       photo_manager(photo_manager),
       album_controller(album_controller),
       languages(languages),
@@ -41,7 +42,8 @@ void RightPanel::initialize_ui() {
 
     dir_block = new DirectoryBlock(container, app_config, project_manager, languages, _dialogs);
     actions = new ActionBlock(container, app_config, project_manager, photo_manager, languages, ui_state);
-    status_block = new StatusBlock(container, app_config, project_manager, photo_manager, languages, ui_state);
+    status_block =
+        new StatusBlock(container, app_config, project_manager, findings, photo_manager, languages, ui_state);
     view_options_block = new ViewOptionsBlock(container, app_config, languages, ui_state);
     stats_block = new StatsBlock(container, app_config, project_manager, photo_manager, languages);
     album_block = new AlbumBlock(container, app_config, project_manager, photo_manager, languages, _dialogs);

@@ -27,6 +27,7 @@ class DialogService;
 class DirectoryBlock;
 class Languages;
 class PhotoManager;
+class AnalysisFindings;
 class ProjectManager;
 class StatsBlock;
 class StatusBlock;
@@ -36,7 +37,7 @@ class ViewOptionsBlock;
 class RightPanel : public wxScrolledWindow {
 public:
     RightPanel(wxWindow* parent, AppConfigManager& app_config, ProjectManager& project_manager,
-               PhotoManager& photo_manager, AlbumController& album_controller, Languages& languages,
+               const AnalysisFindings& findings, PhotoManager& photo_manager, AlbumController& album_controller, Languages& languages,
                UIState& ui_state, DialogService& dialogs);
 
     void apply_theme(const std::optional<std::string>& theme = std::nullopt);
@@ -50,6 +51,7 @@ public:
 
     AppConfigManager& app_config;
     ProjectManager& project_manager;
+    const AnalysisFindings& findings;
     PhotoManager& photo_manager;
     AlbumController& album_controller;
     Languages& languages;

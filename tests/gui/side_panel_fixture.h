@@ -23,6 +23,7 @@
 #include "gui_test_support.h"
 #include "model/app_config_manager.h"
 #include "model/project_manager.h"
+#include "saving/analysis_findings.h"
 #include "model/state/ui_state.h"
 #include "temp_home.h"
 #include "widgets/right_panel.h"
@@ -131,8 +132,9 @@ protected:
         photo_manager = std::make_unique<PhotoManager>(*project, ui_state, dialogs);
         album_controller = std::make_unique<AlbumController>(*project, dialogs);
         frame = new wxFrame(nullptr, wxID_ANY, "side panel", wxDefaultPosition, wxSize(360, 1000));
-        panel = new RightPanel(frame, *app_config, *project, *photo_manager, *album_controller, *languages, ui_state,
-                               dialogs);
+        findings = std::make_unique<AnalysisFindings>(*project);
+        panel = new RightPanel(frame, *app_config, *project, *findings, *photo_manager, *album_controller, *languages,
+                               ui_state, dialogs);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         sizer->Add(panel, 1, wxEXPAND);
         frame->SetSizer(sizer);
@@ -184,6 +186,7 @@ protected:
     std::unique_ptr<AppConfigManager> app_config;
     std::unique_ptr<Languages> languages;
     std::unique_ptr<ProjectManager> project;
+    std::unique_ptr<AnalysisFindings> findings;
     std::unique_ptr<PhotoManager> photo_manager;
     std::unique_ptr<AlbumController> album_controller;
     wxFrame* frame = nullptr;

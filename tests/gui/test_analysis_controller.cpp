@@ -367,7 +367,8 @@ TEST_F(AnalysisControllerTest, FindingsAreKeptBesideTheProjectAndAChangedPhotoIs
     ASSERT_NE(closed, nullptr);
     ASSERT_EQ(closed->faces.size(), 1u);
     EXPECT_LT(closed->faces[0].mean_eye(), 0.2);
-    EXPECT_GT(closed->faces[0].width, 50);  // pixels of the 512 x 512 photo
+    EXPECT_GT(closed->faces[0].width, 0.1);  // a fraction of the photo's width
+    EXPECT_LT(closed->faces[0].right_eye_x, closed->faces[0].left_eye_x);  // the subject's right eye is on the left
     ASSERT_NE(findings.current(sharp), nullptr);
     EXPECT_GE(findings.current(sharp)->sharpness, 100);
     const std::string side_file = findings_file_for(project_file);

@@ -190,7 +190,7 @@ TEST_F(SidePanelTest, FolderLabelsLookTheSameInEnglishWhicheverLanguageThePanelW
     // A panel built in Kannada (the language a user left it in), then English.
     panel->Destroy();
     languages->set_language("ka");
-    panel = new RightPanel(frame, *app_config, *project, *photo_manager, *album_controller, *languages,
+    panel = new RightPanel(frame, *app_config, *project, *findings, *photo_manager, *album_controller, *languages,
                            ui_state, dialogs);
     frame->GetSizer()->Add(panel, 1, wxEXPAND);
     frame->Layout();

@@ -25,6 +25,7 @@
 #include "gui_test_support.h"
 #include "model/app_config_manager.h"
 #include "model/project_manager.h"
+#include "saving/analysis_findings.h"
 #include "model/state/ui_state.h"
 #include "temp_home.h"
 #include "widgets/grid_panel.h"
@@ -90,7 +91,7 @@ public:
     // A frame whose client area (all photo area) is `client` pixels.
     explicit ViewHarness(wxSize client = {1600, 1000}) {
         frame = new wxFrame(nullptr, wxID_ANY, "views");
-        panel = new PhotoPanel(frame, app_config, project, photos, selection, albums, languages, ui_state);
+        panel = new PhotoPanel(frame, app_config, project, findings, photos, selection, albums, languages, ui_state);
         frame->SetClientSize(client);
         frame->Show();
         pump_until([&] { return panel->GetClientSize() == client; });
@@ -135,6 +136,7 @@ public:
     AppConfigManager app_config;
     Languages languages{app_config};
     ProjectManager project;
+    AnalysisFindings findings{project};
     PhotoManager photos{project, ui_state, dialogs};
     AlbumController albums{project, dialogs};
     SelectionController selection{project, photos, albums};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 
 #include "analysis/findings.h"
@@ -10,7 +11,7 @@ using orvanta::testing::TempDir;
 
 namespace {
 
-FaceFinding face(double left, double right) { return {10, 20, 30, 40, left, right}; }
+FaceFinding face(double left, double right) { return {0.1, 0.2, 0.3, 0.4, left, right, 0.32, 0.3, 0.18, 0.3}; }
 
 PhotoFindings findings(double sharpness, std::vector<FaceFinding> faces, bool eyes_checked = true) {
     return {{1234, 5678}, sharpness, eyes_checked, std::move(faces)};
@@ -94,10 +95,10 @@ TEST(Findings, SurviveTheirFileAndAChangedPhotoHasNoCurrentFindings) {
 TEST(Findings, DamagedEntriesAreLeftOutAndTheRestKept) {
     const JsonReadResult parsed = parse_json_text(R"({"version": 1, "photos": {
         "/good.jpg": {"size": 1, "modified_ns": 2, "sharpness": 3.5, "eyes_checked": true,
-                      "faces": [{"box": [1, 2, 3, 4], "eyes": [0.1, 0.2]}]},
+                      "faces": [{"box": [0.1, 0.2, 0.3, 0.4], "eyes": [0.1, null], "eye_centres": [0.3, 0.3, 0.2, 0.3]}]},
         "/no_size.jpg": {"modified_ns": 2, "sharpness": 3.5, "eyes_checked": true, "faces": []},
         "/bad_box.jpg": {"size": 1, "modified_ns": 2, "sharpness": 3.5, "eyes_checked": true,
-                         "faces": [{"box": [1, 2, 3], "eyes": [0.1, 0.2]}]},
+                         "faces": [{"box": [1, 2, 3], "eyes": [0.1, 0.2], "eye_centres": [0.3, 0.3, 0.2, 0.3]}]},
         "/text.jpg": {"size": 1, "modified_ns": 2, "sharpness": "sharp", "eyes_checked": true, "faces": []},
         "/negative.jpg": {"size": -1, "modified_ns": 2, "sharpness": 3.5, "eyes_checked": true, "faces": []},
         "/list.jpg": [1, 2]
@@ -108,7 +109,12 @@ TEST(Findings, DamagedEntriesAreLeftOutAndTheRestKept) {
     EXPECT_EQ(store.size(), 1u);
     EXPECT_EQ(skipped, 5);
     ASSERT_NE(store.find("/good.jpg"), nullptr);
-    EXPECT_EQ(store.find("/good.jpg")->faces.at(0), (FaceFinding{1, 2, 3, 4, 0.1, 0.2}));
+    const FaceFinding& good = store.find("/good.jpg")->faces.at(0);
+    EXPECT_EQ(good.width, 0.3);
+    EXPECT_EQ(good.left_eye, 0.1);
+    EXPECT_TRUE(std::isnan(good.right_eye)) << "null stands for a ratio that could not be measured";
+    EXPECT_EQ(good.right_eye_x, 0.2);
+    EXPECT_EQ(review_reasons(*store.find("/good.jpg"), {}).closed_faces, 0) << "an unmeasured ratio counts as open";
     for (const char* text : {"[]", "5", R"({"photos": 3})", "{}"}) {
         EXPECT_EQ(FindingsStore::from_json(parse_json_text(text).value).size(), 0u) << text;
     }

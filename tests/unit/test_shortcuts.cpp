@@ -66,6 +66,8 @@ TEST(ShortcutsManager, ShippedFileAnswersOnlyToExactModifiers) {
         {WXK_TAB, NONE, "action_compare_switch"},
         {WXK_TAB, SHIFT, ""},
         {'C', NONE, "action_compare"},
+        {'I', NONE, "action_face_overlay"},
+        {'I', CTRL, ""},
         {WXK_F1, NONE, ""},
         // The loupe: "+" and "-" however the keyboard gives them.
         {'Z', NONE, "action_loupe"},
@@ -91,13 +93,13 @@ TEST(ShortcutsManager, ShippedFileAnswersOnlyToExactModifiers) {
     EXPECT_EQ(shortcuts.get_action_for_key('S'), "action_select_photo");
 }
 
-TEST(ShortcutsManager, UnderstandsAllTwentyFiveKeyTextsAndNothingElse) {
+TEST(ShortcutsManager, UnderstandsAllTwentySixKeyTextsAndNothingElse) {
     const TempDir dir("shortcuts");
     std::string content = "{\"all\": {";
     for (const auto& [text, chord] : ShortcutsManager::KEY_MAP) content += "\"" + text + "\": \"do " + text + "\",";
     content += "\"Left Click\": \"action_select_photo\", \"ctrl+s\": \"lower\", \"Ctrl+Q\": \"exit\"}}";
     const ShortcutsManager shortcuts(write_file(dir, "all.json", content));
-    EXPECT_EQ(ShortcutsManager::KEY_MAP.size(), 25u);
+    EXPECT_EQ(ShortcutsManager::KEY_MAP.size(), 26u);
     for (const auto& [text, chord] : ShortcutsManager::KEY_MAP) {
         EXPECT_EQ(shortcuts.get_action_for_key(chord.key_code, chord.modifiers), "do " + text);
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -9,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "imaging/broken_photo_tile.h"
 #include "test_support.h"
 #include "widgets/thumbnail_cache.h"
 #include "widgets/thumbnail_loader.h"
@@ -154,7 +156,7 @@ TEST(ThumbnailLoader, LoadsLeavingTheViewAreDroppedAndComeBackWhenAskedAgain) {
     }
 }
 
-TEST(ThumbnailLoader, AnUnreadableFileIsCachedAsARedSquare) {
+TEST(ThumbnailLoader, AnUnreadableFileIsCachedAsTheBrokenPhotoTile) {
     orvanta::testing::TempDir dir("grid_broken");
     const std::string broken = dir.file("broken.jpg");
     orvanta::testing::write_bytes(broken, "not a photo");
@@ -165,10 +167,8 @@ TEST(ThumbnailLoader, AnUnreadableFileIsCachedAsARedSquare) {
     const auto thumb = loader.fetch(broken);
     ASSERT_NE(thumb, nullptr);
     ASSERT_EQ(thumb->width(), 160);
-    const std::uint8_t* px = thumb->pixel(80, 80);
-    EXPECT_EQ(px[0], 255);
-    EXPECT_EQ(px[1], 0);
-    EXPECT_EQ(px[2], 0);
+    const RgbImage tile = broken_photo_tile(160);
+    EXPECT_TRUE(std::equal(tile.data(), tile.data() + tile.byte_size(), thumb->data()));
     EXPECT_EQ(loader.loads_queued(), 1u) << "a failed photo is not retried while cached";
 }
 

@@ -16,6 +16,11 @@ bool is_rejected(const ProjectManager& project_manager, const std::string& photo
     return std::find(rejected.begin(), rejected.end(), photo) != rejected.end();
 }
 
+bool is_flagged(const ProjectManager& project_manager, const std::string& photo) {
+    const PhotoList& flagged = project_manager.review_required_photos();
+    return std::find(flagged.begin(), flagged.end(), photo) != flagged.end();
+}
+
 SidePanelBlock::SidePanelBlock(wxWindow* parent, AppConfigManager& app_config, Languages& languages)
     : wxPanel(parent, wxID_ANY), _app_config(app_config), _languages(languages) {}
 

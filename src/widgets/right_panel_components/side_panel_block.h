@@ -28,6 +28,8 @@ class ProjectManager;
 
 // Whether the photo is in the project's rejected list.
 bool is_rejected(const ProjectManager& project_manager, const std::string& photo);
+// Whether the photo is in "review_required".
+bool is_flagged(const ProjectManager& project_manager, const std::string& photo);
 
 class SidePanelBlock : public wxPanel {
 public:

@@ -1,6 +1,7 @@
 #include "widgets/right_panel_components/status_block.h"
 
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 
 #include <wx/scrolwin.h>
@@ -13,6 +14,7 @@
 #include "model/app_config_manager.h"
 #include "model/project_manager.h"
 #include "model/state/ui_state.h"
+#include "saving/analysis_findings.h"
 #include "widgets/shortened_label.h"
 
 namespace fs = std::filesystem;
@@ -39,6 +41,33 @@ wxStaticText* create_line(wxWindow* parent) { return new ShortenedLabel(parent, 
 
 }  // namespace
 
+std::string format_score(double value) {
+    char text[32];
+    const double rounded = std::round(value);
+    const auto end = std::abs(value - rounded) < 0.05 || std::abs(value) >= 10
+                         ? std::to_chars(text, text + sizeof text, static_cast<long long>(rounded)).ptr
+                         : std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1).ptr;
+    return std::string(text, end);
+}
+
+wxString review_status_text(const Languages& languages, const PhotoFindings* findings,
+                            const AnalysisLimits& limits) {
+    const ReviewReasons reasons = findings ? review_reasons(*findings, limits) : ReviewReasons{};
+    if (!reasons.any()) {
+        return wxString::FromUTF8(languages.get_text("photo_status_label") + languages.get_text("photo_status_review"));
+    }
+    std::string reason;
+    if (reasons.blurry) {
+        reason = languages.get_text("review_blurry", format_score(findings->sharpness), format_score(limits.blur));
+    }
+    if (reasons.closed_faces > 0) {
+        if (!reason.empty()) reason += "; ";
+        reason += languages.get_text("review_eyes_closed", std::to_string(reasons.closed_faces),
+                                     std::to_string(reasons.faces));
+    }
+    return wxString::FromUTF8(languages.get_text("review_label") + reason);
+}
+
 std::string format_photo_info(int width, int height, std::uintmax_t file_size) {
     // to_chars is independent of the locale: the decimal separator is always '.'.
     char megabytes[32];
@@ -49,9 +78,10 @@ std::string format_photo_info(int width, int height, std::uintmax_t file_size) {
 }
 
 StatusBlock::StatusBlock(wxWindow* parent, AppConfigManager& app_config, ProjectManager& project_manager,
-                         PhotoManager& photo_manager, Languages& languages, UIState& ui_state)
+                         const AnalysisFindings& findings, PhotoManager& photo_manager, Languages& languages, UIState& ui_state)
     : SidePanelBlock(parent, app_config, languages),
       _project_manager(project_manager),
+      _findings(findings),
       _photo_manager(photo_manager),
       _ui_state(ui_state) {
     initialize_ui();
@@ -103,6 +133,7 @@ void StatusBlock::bind_events() {
         if (!_notice_key.empty() && frame_box()->GetClientSize().x != _notice_width) {
             CallAfter([this] { if (!_notice_key.empty()) show_notice_text(); });
         }
+        if (frame_box()->GetClientSize().x != _status_width) CallAfter([this] { update_photo_status(); });
     });
 }
 
@@ -159,11 +190,22 @@ void StatusBlock::update_photo_status() {
     } else if (is_rejected(_project_manager, photo)) {
         label = text("photo_status_label") + text("photo_status_rejected");
         colour = "red";
+    } else if (is_flagged(_project_manager, photo)) {
+        label = review_status_text(_languages, _findings.current(photo), _app_config.analysis_limits());
+        colour = "amber";
     } else {
         label = text("photo_status_label") + text("photo_status_pending");
     }
+    _status_width = frame_box()->GetClientSize().x;
     photo_status_label->SetLabelText(label);
+    // A reason may be longer than the panel is wide.
+    if (_status_width > 20) photo_status_label->Wrap(_status_width - 20);
     photo_status_label->SetForegroundColour(theme.at(colour));
+    const int lines = static_cast<int>(photo_status_label->GetLabel().Freq('\n')) + 1;
+    if (lines != _status_lines) {
+        _status_lines = lines;
+        relayout_column();
+    }
     Refresh();
 }
 

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "analysis/findings.h"
 #include "widgets/right_panel_components/side_panel_block.h"
 
 class wxStaticText;
@@ -25,13 +26,14 @@ class wxStaticText;
 namespace orvanta {
 
 class PhotoManager;
+class AnalysisFindings;
 class ProjectManager;
 class UIState;
 
 class StatusBlock : public SidePanelBlock {
 public:
     StatusBlock(wxWindow* parent, AppConfigManager& app_config, ProjectManager& project_manager,
-                PhotoManager& photo_manager, Languages& languages, UIState& ui_state);
+                const AnalysisFindings& findings, PhotoManager& photo_manager, Languages& languages, UIState& ui_state);
 
     void update_all_info();
     void update_photo_status();
@@ -61,11 +63,23 @@ private:
     std::string _notice_key;
     std::optional<std::string> _loupe_scale;
     int _notice_width = 0;
+    int _status_width = 0;
+    int _status_lines = 1;
 
     ProjectManager& _project_manager;
+    const AnalysisFindings& _findings;
     PhotoManager& _photo_manager;
     UIState& _ui_state;
 };
+
+// A score as the status shows it: whole numbers from 10 up, one decimal below.
+std::string format_score(double value);
+
+// The status of a photo flagged for review: "Review: " and why, under `limits`
+// ("blurry (sharpness 42, limit 100)", "eyes closed on 1 of 6 faces", both
+// joined by "; "); "Photo: Review" when its findings give no reason.
+wxString review_status_text(const Languages& languages, const PhotoFindings* findings,
+                            const AnalysisLimits& limits);
 
 // The info line's value: "<width>x<height> - <megabytes, two decimals> MB", a
 // megabyte being 1048576 bytes.
