@@ -72,13 +72,13 @@ void GridPanel::draw_thumbnail(wxDC& dc, int index, const std::string& path) {
         fill_around(dc, cell, wxRect(thumb, bitmap.GetSize()), _theme->at(status));
     }
     dc.DrawBitmap(bitmap, thumb);
+    if (index == _photo_manager.current_index()) draw_focus_ring(dc, wxRect(thumb, bitmap.GetSize()), *_theme);
     if (std::string_view(status) == "amber") {
         // Flagged and not decided: why, from the findings (no look at the file here).
         if (const PhotoFindings* findings = _findings.store().find(path)) {
             draw_review_badges(dc, wxRect(thumb, bitmap.GetSize()), review_reasons(*findings, _limits));
         }
     }
-    if (index == _photo_manager.current_index()) draw_focus_ring(dc, wxRect(thumb, bitmap.GetSize()), *_theme);
 
     // The same box that a click toggles.
     const wxRect box = _geometry.check_box(index, _cols);

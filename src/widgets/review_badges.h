@@ -12,7 +12,8 @@
 namespace orvanta {
 
 inline constexpr int REVIEW_BADGE_SIZE = 22;
-inline constexpr int REVIEW_BADGE_MARGIN = 4;
+// Clear of the focus ring, which lies inside the thumbnail's edge.
+inline constexpr int REVIEW_BADGE_MARGIN = 10;
 
 enum class ReviewBadge { blur, eyes };
 

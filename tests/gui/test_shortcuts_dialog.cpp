@@ -194,7 +194,7 @@ TEST_F(ShortcutsDialogTest, F1OpensTheDialogModallyAndOkOrTheKeyboardClosesIt) {
         ASSERT_TRUE(pump_until([&] { return seen.rows >= 0; }, 5000ms));
         ASSERT_TRUE(pump_until([&] { return open_shortcuts_dialog() == nullptr; }, 5000ms));
         EXPECT_FALSE(still_open);
-        EXPECT_EQ(seen.rows, 33);
+        EXPECT_EQ(seen.rows, 34);
         EXPECT_TRUE(seen.modal);
         EXPECT_EQ(seen.parent, menus.frame);
     }

@@ -43,10 +43,13 @@ wxStaticText* create_line(wxWindow* parent) { return new ShortenedLabel(parent, 
 
 std::string format_score(double value) {
     char text[32];
-    const double rounded = std::round(value);
-    const auto end = std::abs(value - rounded) < 0.05 || std::abs(value) >= 10
-                         ? std::to_chars(text, text + sizeof text, static_cast<long long>(rounded)).ptr
-                         : std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1).ptr;
+    if (!std::isfinite(value)) return "-";
+    // Cut, not rounded: a score just under a whole-number limit never reads as the limit.
+    const double whole = std::floor(value);
+    const auto end = value >= 10 || value == whole
+                         ? std::to_chars(text, text + sizeof text, static_cast<long long>(whole)).ptr
+                         : std::to_chars(text, text + sizeof text, std::floor(value * 10) / 10,
+                                         std::chars_format::fixed, 1).ptr;
     return std::string(text, end);
 }
 

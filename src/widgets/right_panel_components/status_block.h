@@ -72,7 +72,8 @@ private:
     UIState& _ui_state;
 };
 
-// A score as the status shows it: whole numbers from 10 up, one decimal below.
+// A score as the status shows it, cut (not rounded): whole numbers from 10 up,
+// one decimal below.
 std::string format_score(double value);
 
 // The status of a photo flagged for review: "Review: " and why, under `limits`

@@ -1,0 +1,206 @@
+// Why a photo is up for review, as the user sees it after a real analysis run in
+// the real window: the status block's reason, the grid's badges and the
+// overlay of key I, in both themes and both languages. The screenshots land in
+// build/screenshots/ to be looked at.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <wx/stattext.h>
+#include <wx/uiaction.h>
+
+#include "analysis/findings.h"
+#include "app/main_window.h"
+#include "config/languages.h"
+#include "controllers/photo_manager.h"
+#include "fake_dialogs.h"
+#include "gui_test_support.h"
+#include "model/app_config_manager.h"
+#include "model/project_manager.h"
+#include "saving/analysis_findings.h"
+#include "temp_home.h"
+#include "test_eye_check.h"
+#include "utils/json_text.h"
+#include "widgets/face_overlay.h"
+#include "widgets/grid_panel.h"
+#include "widgets/photo_panel.h"
+#include "widgets/review_badges.h"
+#include "widgets/right_panel.h"
+#include "view_test_support.h"
+#include "widgets/right_panel_components/status_block.h"
+
+namespace fs = std::filesystem;
+using namespace orvanta;
+using namespace orvanta::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Photos named so that the list's order is known: a blurry one, one closed-eyed
+// face, six open-eyed faces, and one sharp photo without faces.
+const std::vector<std::pair<std::string, std::string>> PHOTOS = {
+    {"a_blurry.png", "fixtures/blur_just_below_100.png"},
+    {"b_closed.png", "astronaut_eyes_closed.png"},
+    {"c_six.png", "six_faces.png"},
+    {"d_coffee.png", "coffee.png"},
+};
+
+int count_colour(const wxImage& image, const wxColour& colour) {
+    int n = 0;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            n += image.GetRed(x, y) == colour.Red() && image.GetGreen(x, y) == colour.Green() &&
+                 image.GetBlue(x, y) == colour.Blue();
+    return n;
+}
+
+class ReviewReasonsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EventBus::instance().clear();
+        const fs::path data = ORVANTA_TEST_DATA;
+        fs::create_directories(source);
+        for (const auto& [name, from] : PHOTOS) {
+            const fs::path origin = from.rfind("fixtures/", 0) == 0
+                                        ? fs::path(ORVANTA_FIXTURES) / from.substr(9)
+                                        : data / from;
+            ASSERT_TRUE(fs::exists(origin)) << origin;
+            fs::copy_file(origin, source / name);
+        }
+        const std::string project_file = (home.path() / "reasons.json").string();
+        std::ofstream(project_file) << OrderedJson{{"source_directory", source.string()}}.dump();
+        fs::create_directories(home.settings_file().parent_path());
+        std::ofstream(home.settings_file()) << OrderedJson{{"last_project_path", project_file}}.dump();
+        window = new MainWindow(dialogs, test_eye_check());
+        window->Show();
+        ASSERT_TRUE(pump_until(
+            [&] { return window->photo_list().photo_bitmap().IsOk() && window->IsMaximized(); }, 10s));
+        // A real run over the view, as Tools > Analyze Photos starts it.
+        AppEvents::tools_analyze({window->photo_list().viewable_photos()});
+        ASSERT_TRUE(pump_until([&] { return window->project().analyzed_photos().size() == PHOTOS.size(); }, 60s));
+        pump_for(200ms);
+    }
+    void TearDown() override {
+        if (window) window->Destroy();
+        pump_for(100ms);
+        EventBus::instance().clear();
+    }
+    void use(const std::string& theme, const std::string& language) {
+        window->settings().set_theme(theme);
+        AppEvents::theme_changed({theme});
+        window->translations().set_language(language);
+        AppEvents::language_changed({language});
+        pump_for(200ms);
+    }
+    void show(const std::string& name) {
+        window->photo_list().show_photo(path(name));
+        ASSERT_TRUE(pump_until([&] { return window->photo_list().get_current_photo() == path(name); }));
+        pump_for(300ms);
+    }
+    std::string status() const {
+        return window->right_panel->status_block->photo_status_label->GetLabelText().utf8_string();
+    }
+    std::string path(const std::string& name) const { return (source / name).string(); }
+
+    TempHome home;
+    fs::path source = home.path() / "shoot";
+    FakeDialogs dialogs;
+    MainWindow* window = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ReviewReasonsTest, TheStatusBlockSaysWhyWithTheScoreAndTheLimit) {
+    EXPECT_EQ(window->project().review_required_photos().size(), 2u);
+    const PhotoFindings* blurry = window->analysis_findings().current(path("a_blurry.png"));
+    ASSERT_NE(blurry, nullptr);
+    ASSERT_LT(blurry->sharpness, 100);
+    show("a_blurry.png");
+    // Cut, not rounded: 99.x reads 99, under the limit it is judged by.
+    EXPECT_EQ(status(), "Review: blurry (sharpness " + std::to_string(static_cast<int>(blurry->sharpness)) +
+                            ", limit 100)");
+    show("b_closed.png");
+    EXPECT_EQ(status(), "Review: eyes closed on 1 of 1 faces");
+    for (const char* theme : {"dark", "light"}) {
+        use(theme, "en");
+        EXPECT_EQ(window->right_panel->status_block->photo_status_label->GetForegroundColour(),
+                  get_theme_settings(theme).at("amber"));
+        save_screenshot(window->right_panel, std::string("review_status_") + theme);
+    }
+    use("dark", "ka");
+    EXPECT_EQ(status(), get_text("ka", "review_label") + get_text("ka", "review_eyes_closed", {"1", "1"}));
+    save_screenshot(window->right_panel, "review_status_ka");
+    use("dark", "en");
+    show("c_six.png");
+    EXPECT_EQ(status(), "Photo: Pending") << "six open-eyed faces are not flagged";
+
+    // A stricter blur limit in the settings speaks through the same text.
+    window->settings().set_analysis_limits({150, 0.2});
+    window->project().add_to_list("review_required", path("d_coffee.png"));
+    AppEvents::photo_status_changed();
+    show("d_coffee.png");
+    const PhotoFindings* coffee = window->analysis_findings().current(path("d_coffee.png"));
+    ASSERT_NE(coffee, nullptr);
+    if (coffee->sharpness < 150) {
+        EXPECT_EQ(status(), "Review: blurry (sharpness " + format_score(coffee->sharpness) + ", limit 150)");
+    } else {
+        EXPECT_EQ(status(), "Photo: Review");
+    }
+}
+
+TEST_F(ReviewReasonsTest, TheGridShowsABadgePerReason) {
+    AppEvents::view_grid_toggle({.is_grid = true});
+    ASSERT_TRUE(pump_until([&] { return window->photo_panel->grid_panel->IsShown(); }));
+    pump_for(1s);  // the thumbnails load
+    GridPanel* grid = window->photo_panel->grid_panel;
+    for (const char* theme : {"dark", "light"}) {
+        use(theme, "en");
+        const wxImage image = render(grid);
+        const GridGeometry geometry(grid->thumbnail_size, grid->padding);
+        auto badge_colour = [&](int index, int slot) {
+            const wxPoint thumb = geometry.thumbnail_origin(index, grid->cols());
+            // The thumbnails as the photos' sizes make them (never enlarged).
+            const wxSize shown = std::vector<wxSize>{{64, 64}, {160, 160}, {160, 119}}.at(index);
+            const wxRect badge = review_badge_rect(wxRect(thumb, shown), slot);
+            return pixel(image, badge.x + badge.width / 2, badge.y + 3);  // the fill above the mark
+        };
+        const wxColour amber(255, 193, 7);
+        EXPECT_EQ(badge_colour(0, 0), amber) << theme << ": the blurry photo's badge";
+        EXPECT_EQ(badge_colour(1, 0), amber) << theme << ": the closed eyes' badge";
+        EXPECT_NE(badge_colour(1, 1), amber) << theme << ": one reason, one badge";
+        EXPECT_NE(badge_colour(2, 0), amber) << theme << ": no badge without a reason";
+        save_screenshot(grid, std::string("review_badges_") + theme);
+    }
+}
+
+TEST_F(ReviewReasonsTest, KeyIDrawsTheFacesAndTheirEyesOverThePhotoAndTheLoupe) {
+    show("c_six.png");
+    PhotoPanel* view = window->photo_panel;
+    EXPECT_EQ(count_colour(render(view), OVERLAY_OPEN), 0);
+    view->SetFocus();
+    pump_for(100ms);
+    wxUIActionSimulator sim;
+    sim.Char('i');
+    ASSERT_TRUE(pump_until([&] { return view->shows_face_overlay(); }));
+    pump_for(200ms);
+    const wxImage six = render(view);
+    // Six boxes and twelve rings in the open colour; nothing closed.
+    EXPECT_GT(count_colour(six, OVERLAY_OPEN), 6 * 4 * 40);
+    EXPECT_EQ(count_colour(six, OVERLAY_CLOSED), 0);
+    save_screenshot(view, "face_overlay_six");
+
+    show("b_closed.png");
+    EXPECT_GT(count_colour(render(view), OVERLAY_CLOSED), 4 * 40) << "the overlay stays on from photo to photo";
+    AppEvents::view_loupe();
+    ASSERT_TRUE(pump_until([&] { return view->loupe().is_open(); }));
+    pump_for(500ms);
+    EXPECT_GT(count_colour(render(view), OVERLAY_CLOSED), 0) << "in the loupe too";
+    save_screenshot(view, "face_overlay_loupe");
+    AppEvents::view_loupe();
+    sim.Char('i');
+    ASSERT_TRUE(pump_until([&] { return !view->shows_face_overlay(); }));
+    pump_for(200ms);
+    EXPECT_EQ(count_colour(render(view), OVERLAY_CLOSED), 0);
+}
