@@ -5,6 +5,7 @@
 #include <wx/display.h>
 #include <wx/sizer.h>
 
+#include "app/analysis_settings_command.h"
 #include "app/copy_feedback.h"
 #include "app/key_actions.h"
 #include "app/progress_feedback.h"
@@ -152,6 +153,9 @@ void MainWindow::bind_events() {
     _subscriptions += AppEventSubscriptions::file_save_as([&commands](const NoPayload&) { commands.on_save_as(); });
     _subscriptions += AppEventSubscriptions::edit_reset([&commands](const NoPayload&) { commands.on_reset(); });
     _subscriptions += AppEventSubscriptions::help_show_about([this](const NoPayload&) { on_show_about(); });
+    _subscriptions += AppEventSubscriptions::tools_analysis_settings([this](const NoPayload&) {
+        show_analysis_settings(this, *_app_config, *_languages, *_project_manager, _analysis_findings->store());
+    });
     _subscriptions += AppEventSubscriptions::grid_open_photo(
         [this](const IndexPayload& payload) { on_grid_open_photo(payload); });
     subscribe_copy_feedback();

@@ -44,6 +44,7 @@ const std::vector<ItemCase>& all_items() {
         {MenuIDs::clean_missing, "clean_missing", ""},
         {MenuIDs::analyze_photos, "analyze_photos", ""},
         {MenuIDs::reset_analysis, "reset_analysis", ""},
+        {MenuIDs::analysis_settings, "analysis_settings", ""},
         {MenuIDs::loupe, "action_loupe", ""},
         {MenuIDs::compare, "action_compare", ""},
         {MenuIDs::mouse_select_reject, "enable_mouse_select_reject", ""},
@@ -110,6 +111,9 @@ void expect_labels(MenuBar* bar, const std::string& lang) {
                                         id(MenuIDs::clean_missing)}));
     EXPECT_EQ(layout_of(bar->view_menu), (std::vector<std::string>{id(MenuIDs::loupe), id(MenuIDs::compare), "-",
                                                                     "sub:" + get_text(lang, "mouse_controls")}));
+    EXPECT_EQ(layout_of(bar->GetMenu(3)), (std::vector<std::string>{id(MenuIDs::analyze_photos),
+                                                                     id(MenuIDs::reset_analysis), "-",
+                                                                     id(MenuIDs::analysis_settings)}));
     EXPECT_EQ(layout_of(bar->GetMenu(6)),
               (std::vector<std::string>{id(wxID_HELP_CONTENTS), "-", id(wxID_ABOUT)}));
 }
@@ -325,6 +329,7 @@ TEST_F(MenusTest, EveryCommandItemPublishesItsTopic) {
         {MenuIDs::clean_missing, {"edit.clean_missing", "", {}}},
         {MenuIDs::analyze_photos, {"tools.analyze", "", {"/src/b.jpg", "/src/a.jpg"}}},
         {MenuIDs::reset_analysis, {"tools.reset_analysis", "", {}}},
+        {MenuIDs::analysis_settings, {"tools.analysis_settings", "", {}}},
         {MenuIDs::loupe, {"view.loupe", "", {}}},
         {MenuIDs::compare, {"view.compare", "", {}}},
         {wxID_ABOUT, {"help.show_about", "", {}}},

@@ -22,9 +22,9 @@ std::string missing_settings_path() {
 
 }  // namespace
 
-TEST(Translations, BothLanguagesHoldThe160KeysInOneOrder) {
+TEST(Translations, BothLanguagesHoldThe169KeysInOneOrder) {
     const auto& rows = translation_rows();
-    EXPECT_EQ(rows.size(), 160u);
+    EXPECT_EQ(rows.size(), 169u);
     std::set<std::string> keys;
     for (const auto& row : rows) {
         EXPECT_TRUE(keys.insert(row.key).second) << "repeated key " << row.key;
@@ -48,7 +48,7 @@ TEST(Translations, TextsKeepTheRulesCallersRelyOn) {
         {"photo_count", 2},         {"batch_select_done", 1},          {"batch_reject_done", 1},
         {"save_failed_message", 2}, {"save_failed_close_question", 2}, {"open_failed_message", 2},
         {"recent_missing_message", 1}, {"recovery_question", 1}, {"copy_count_message", 1},
-        {"copy_failed_message", 3}};
+        {"copy_failed_message", 3}, {"limit_count", 2}, {"flagged_for_review", 1}};
     const std::map<std::string, std::pair<std::string, bool>> symbols = {
         // key -> symbol, true when it stands before the word
         {"source", {"📁", true}},     {"destination", {"📁", true}}, {"select", {"✓", true}},

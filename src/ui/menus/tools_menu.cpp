@@ -8,12 +8,15 @@ ToolsMenu::ToolsMenu(wxFrame& main_window, Languages& languages, std::function<P
     : TranslatedMenu(main_window, languages), _viewable_photos(std::move(viewable_photos)) {
     append_item(*this, MenuIDs::analyze_photos, "analyze_photos");
     append_item(*this, MenuIDs::reset_analysis, "reset_analysis");
+    AppendSeparator();
+    append_item(*this, MenuIDs::analysis_settings, "analysis_settings");
     bind_events();
 }
 
 void ToolsMenu::bind_events() {
     bind_command(MenuIDs::analyze_photos, &ToolsMenu::on_analyze_photos);
     bind_command(MenuIDs::reset_analysis, &ToolsMenu::on_reset_analysis);
+    bind_command(MenuIDs::analysis_settings, &ToolsMenu::on_analysis_settings);
 }
 
 void ToolsMenu::on_analyze_photos(wxCommandEvent&) {
@@ -21,5 +24,7 @@ void ToolsMenu::on_analyze_photos(wxCommandEvent&) {
 }
 
 void ToolsMenu::on_reset_analysis(wxCommandEvent&) { AppEvents::tools_reset_analysis(); }
+
+void ToolsMenu::on_analysis_settings(wxCommandEvent&) { AppEvents::tools_analysis_settings(); }
 
 }  // namespace orvanta

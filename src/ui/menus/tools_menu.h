@@ -1,7 +1,8 @@
 #pragma once
 // The Tools menu: start the photo analysis on the photos the current filter
-// shows, in their list order, or reset the analysis data. User-interface thread
-// only.
+// shows, in their list order, reset the analysis data, or ask for the analysis
+// settings ("tools.analysis_settings", which the main window answers with its
+// dialog). User-interface thread only.
 
 #include "ui/menus/menu_photo_sources.h"
 #include "ui/menus/translated_menu.h"
@@ -15,6 +16,7 @@ public:
 
     void on_analyze_photos(wxCommandEvent& event);
     void on_reset_analysis(wxCommandEvent& event);
+    void on_analysis_settings(wxCommandEvent& event);
 
 private:
     void bind_events();
