@@ -23,22 +23,30 @@ constexpr const char* MODEL_DOWNLOAD_URL =
 // cache instead of one buffer eight times the photo's size.
 constexpr int LAPLACIAN_STRIP_ROWS = 64;
 
-std::pair<std::optional<FaceLandmarker>, std::string> start_landmarker(const std::string& model_path) {
-    std::string error;
+EyeCheck::Started start_landmarker(const std::string& model_path, const std::string& probe_path) {
+    EyeCheck::Started started;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(model_path, ec)) {
-        error = "MediaPipe model file not found at: " + model_path +
-                ". Download 'face_landmarker.task' from " + MODEL_DOWNLOAD_URL +
-                " and place it in the 'resources' directory.";
+        started.error = "MediaPipe model file not found at: " + model_path +
+                        ". Download 'face_landmarker.task' from " + MODEL_DOWNLOAD_URL +
+                        " and place it in the 'resources' directory.";
     } else {
+        started.model = EyeCheck::Model::damaged;
         try {
-            return {FaceLandmarker::from_bundle(model_path), ""};
+            FaceLandmarker landmarker = FaceLandmarker::from_bundle(model_path);
+            const std::optional<std::string> problem = landmarker_health_problem(landmarker, probe_path);
+            if (!problem) {
+                started.landmarker = std::move(landmarker);
+                started.model = EyeCheck::Model::available;
+                return started;
+            }
+            started.error = "the model file " + model_path + " is damaged: " + *problem;
         } catch (const std::exception& e) {
-            error = e.what();
+            started.error = e.what();
         }
     }
-    log().error("Could not initialize MediaPipe FaceLandmarker: " + error);
-    return {std::nullopt, error};
+    log().error("Could not initialize MediaPipe FaceLandmarker: " + started.error);
+    return started;
 }
 
 void log_eye_failure(const std::string& path, const std::string& error) {
@@ -84,16 +92,18 @@ cv::Point2d eye_centre(const std::vector<cv::Point3f>& points, const std::array<
 
 std::string EyeCheck::default_model_path() { return resource_path("resources/face_landmarker.task"); }
 
-EyeCheck::EyeCheck(const std::string& model_path) : EyeCheck(start_landmarker(model_path)) {
+EyeCheck::EyeCheck(const std::string& model_path, const std::string& probe_path)
+    : EyeCheck(start_landmarker(model_path, probe_path)) {
     // The analysis runs the checks on four workers of its own; OpenCV threads on
     // top of them would only compete for the same cores.
     cv::setNumThreads(1);
 }
 
-EyeCheck::EyeCheck(std::pair<std::optional<FaceLandmarker>, std::string> started)
-    : face_landmarker(std::move(started.first)),
+EyeCheck::EyeCheck(Started started)
+    : face_landmarker(std::move(started.landmarker)),
       MEDIAPIPE_AVAILABLE(face_landmarker.has_value()),
-      error(std::move(started.second)) {}
+      model(started.model),
+      error(std::move(started.error)) {}
 
 cv::Mat read_photo_for_analysis(const std::string& image_path) {
     return cv::imread(image_path, cv::IMREAD_COLOR);

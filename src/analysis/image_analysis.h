@@ -15,6 +15,7 @@
 
 #include "analysis/findings.h"
 #include "vision/face_landmarker.h"
+#include "vision/landmarker_health.h"
 
 namespace orvanta {
 
@@ -34,19 +35,31 @@ public:
     // resources/face_landmarker.task, found through resource_path.
     static std::string default_model_path();
 
-    // Creates the face landmarker from the bundle. On failure logs
-    // "Could not initialize MediaPipe FaceLandmarker: {error}" and leaves the
-    // landmarker absent; a missing file gives the "model file not found" error.
+    // Creates the face landmarker from the bundle and checks it once on the probe
+    // face shipped with the program (landmarker_health.h): models that load but
+    // find no face there, or eye ratios far from the known ones, are damaged. On
+    // failure logs "Could not initialize MediaPipe FaceLandmarker: {error}" and
+    // leaves the landmarker absent; a missing file gives the "model file not
+    // found" error, anything else counts as a damaged model.
     // Also makes OpenCV run each call on its calling thread (process-wide): the
     // analysis workers are the parallelism. Call before any worker starts.
-    explicit EyeCheck(const std::string& model_path = default_model_path());
+    explicit EyeCheck(const std::string& model_path = default_model_path(),
+                      const std::string& probe_path = default_probe_path());
+
+    enum class Model { available, missing, damaged };
+    struct Started {
+        std::optional<FaceLandmarker> landmarker;
+        Model model = Model::missing;
+        std::string error;
+    };
 
     const std::optional<FaceLandmarker> face_landmarker;  // absent when creation failed
     const bool MEDIAPIPE_AVAILABLE;                       // the landmarker is there
+    const Model model;                                    // and if not, why
     const std::string error;                              // why it is not, else empty
 
 private:
-    explicit EyeCheck(std::pair<std::optional<FaceLandmarker>, std::string> started);
+    explicit EyeCheck(Started started);
 };
 
 // Reads a photo for the checks: 8-bit BGR at full resolution, upright (EXIF

@@ -27,6 +27,8 @@ namespace {
 
 constexpr const char* MODEL_WARNING_TEXT =
     "MediaPipe model file not found. Eye blink detection disabled. Only blur detection will run.";
+constexpr const char* DAMAGED_MODEL_WARNING_TEXT =
+    "MediaPipe model file is damaged. Eye blink detection disabled. Only blur detection will run.";
 constexpr const char* ALL_ANALYZED_TEXT = "All photos in the current view have already been analyzed.";
 
 // How long the coordinator waits for a result before it looks at the cancel flag
@@ -120,8 +122,11 @@ void AnalysisController::on_analyze_photos(const std::optional<PhotoList>& photo
     if (!_eye_check->MEDIAPIPE_AVAILABLE && !_model_warning_shown) {
         // Set first: the box runs a nested event loop.
         _model_warning_shown = true;
-        log().warn("MediaPipe model file not found. Eye blink detection disabled.");
-        _dialogs.message_box(nullptr, MODEL_WARNING_TEXT, "Warning", wxOK | wxICON_WARNING);
+        const bool damaged = _eye_check->model == EyeCheck::Model::damaged;
+        log().warn(damaged ? "MediaPipe model file is damaged. Eye blink detection disabled."
+                           : "MediaPipe model file not found. Eye blink detection disabled.");
+        _dialogs.message_box(nullptr, damaged ? DAMAGED_MODEL_WARNING_TEXT : MODEL_WARNING_TEXT, "Warning",
+                             wxOK | wxICON_WARNING);
     }
     if (!photos || photos->empty()) {
         log().info("No photos provided for analysis.");
