@@ -2,24 +2,36 @@
 
 #include <cmath>
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "vision/model_bundle.h"
 #include "vision/tflite_net.h"
 
 namespace orvanta {
 
-struct FaceLandmarker::Models {
-    TfliteModel detector;
-    TfliteModel landmarks;
+namespace {
+
+// One face detector: its model, its spec, and which outputs hold what.
+struct DetectorModel {
+    const DetectorSpec* spec = nullptr;
+    TfliteModel model;
     size_t regressors_output = 0, scores_output = 0;
+};
+
+}  // namespace
+
+struct FaceLandmarker::Models {
+    std::vector<DetectorModel> detectors;  // the short-range one first
+    TfliteModel landmarks;
     size_t points_output = 0, flag_output = 0;
     int points = 0;
     int input_size = 0;
+    size_t max_faces = DEFAULT_MAX_FACES;
 };
 
 struct FaceLandmarker::Networks {
     std::weak_ptr<const Models> owner;
-    TfliteNet detector;
+    std::vector<TfliteNet> detectors;
     TfliteNet landmarks;
 };
 
@@ -29,27 +41,40 @@ bool is_rgb_square(const std::vector<int>& shape) {
     return shape.size() == 4 && shape[0] == 1 && shape[1] == shape[2] && shape[3] == 3;
 }
 
-// Finds the detector's two outputs by their shapes.
-void pick_detector_outputs(FaceLandmarker::Models& m) {
-    const auto& input = m.detector.tensor(m.detector.inputs()[0]).shape;
-    if (!is_rgb_square(input) || input[1] != DETECTOR_SIZE) {
-        throw ModelFormatError("the face detector's input is " + shape_text(input) + ", not [1,128,128,3]");
+// Checks the detector's input against its spec and finds its two outputs by
+// their shapes: a box of 16 values and a score for each of the spec's anchors.
+void pick_detector_outputs(DetectorModel& d, const std::string& name) {
+    const int size = d.spec->input_size;
+    const size_t anchors = d.spec->anchors.size();
+    const auto& input = d.model.tensor(d.model.inputs()[0]).shape;
+    if (!is_rgb_square(input) || input[1] != size) {
+        throw ModelFormatError("the " + name + "'s input is " + shape_text(input) + ", not " +
+                               shape_text({1, size, size, 3}));
     }
     bool regressors = false, scores = false;
-    for (size_t i = 0; i < m.detector.outputs().size(); ++i) {
-        const auto& shape = m.detector.tensor(m.detector.outputs()[i]).shape;
+    for (size_t i = 0; i < d.model.outputs().size(); ++i) {
+        const auto& shape = d.model.tensor(d.model.outputs()[i]).shape;
         const size_t count = element_count(shape);
         if (!regressors && !shape.empty() && shape.back() == DETECTOR_VALUES &&
-            count == size_t{DETECTOR_ANCHORS} * DETECTOR_VALUES) {
-            m.regressors_output = i;
+            count == anchors * DETECTOR_VALUES) {
+            d.regressors_output = i;
             regressors = true;
-        } else if (!scores && count == DETECTOR_ANCHORS) {
-            m.scores_output = i;
+        } else if (!scores && count == anchors) {
+            d.scores_output = i;
             scores = true;
         }
     }
     if (!regressors || !scores) {
-        throw ModelFormatError("the face detector does not give 896 boxes of 16 values and 896 scores");
+        const std::string n = std::to_string(anchors);
+        throw ModelFormatError("the " + name + " does not give " + n + " boxes of 16 values and " + n + " scores");
+    }
+}
+
+TfliteModel read_model(const std::vector<uint8_t>& bytes, const std::string& name) {
+    try {
+        return TfliteModel::read(bytes);
+    } catch (const ModelFormatError& e) {
+        throw ModelFormatError(name + ": " + e.what());
     }
 }
 
@@ -82,34 +107,36 @@ float sigmoid(float logit) { return 1.0f / (1.0f + std::exp(-logit)); }
 
 }  // namespace
 
-FaceLandmarker FaceLandmarker::from_bundle(const std::string& bundle_path) {
-    auto entries = read_model_bundle(bundle_path, {DETECTOR_ENTRY, LANDMARKS_ENTRY});
-    return from_models(entries.at(DETECTOR_ENTRY), entries.at(LANDMARKS_ENTRY));
+FaceLandmarker FaceLandmarker::from_bundle(const std::string& bundle_path, const FaceLandmarkerOptions& options) {
+    auto entries = read_model_bundle(bundle_path, {DETECTOR_ENTRY, LANDMARKS_ENTRY}, {FULL_RANGE_DETECTOR_ENTRY});
+    std::optional<std::vector<uint8_t>> full_range;
+    if (auto found = entries.find(FULL_RANGE_DETECTOR_ENTRY); found != entries.end()) {
+        full_range = std::move(found->second);
+    }
+    return from_models(entries.at(DETECTOR_ENTRY), entries.at(LANDMARKS_ENTRY), full_range, options);
 }
 
-FaceLandmarker FaceLandmarker::from_models(const std::vector<uint8_t>& detector,
-                                           const std::vector<uint8_t>& landmarks) {
+FaceLandmarker FaceLandmarker::from_models(const std::vector<uint8_t>& detector, const std::vector<uint8_t>& landmarks,
+                                           const std::optional<std::vector<uint8_t>>& full_range,
+                                           const FaceLandmarkerOptions& options) {
     auto models = std::make_shared<Models>();
-    try {
-        models->detector = TfliteModel::read(detector);
-    } catch (const ModelFormatError& e) {
-        throw ModelFormatError(std::string(DETECTOR_ENTRY) + ": " + e.what());
+    models->max_faces = options.max_faces;
+    models->detectors.push_back({&short_range_detector(), read_model(detector, DETECTOR_ENTRY)});
+    if (full_range && options.full_range) {
+        models->detectors.push_back({&full_range_detector(), read_model(*full_range, FULL_RANGE_DETECTOR_ENTRY)});
     }
-    try {
-        models->landmarks = TfliteModel::read(landmarks);
-    } catch (const ModelFormatError& e) {
-        throw ModelFormatError(std::string(LANDMARKS_ENTRY) + ": " + e.what());
-    }
-    pick_detector_outputs(*models);
+    models->landmarks = read_model(landmarks, LANDMARKS_ENTRY);
+    pick_detector_outputs(models->detectors[0], "face detector");
+    if (models->detectors.size() > 1) pick_detector_outputs(models->detectors[1], "full-range face detector");
     pick_landmark_outputs(*models);
     // A trial run, so that a model OpenCV cannot run is refused now, not per photo.
     try {
-        TfliteNet detector_net(models->detector);
-        TfliteNet landmark_net(models->landmarks);
-        detector_net.forward(
-            cv::Mat(std::vector<int>{1, 3, DETECTOR_SIZE, DETECTOR_SIZE}, CV_32F, cv::Scalar(0)));
+        for (const DetectorModel& d : models->detectors) {
+            const int n = d.spec->input_size;
+            TfliteNet(d.model).forward(cv::Mat(std::vector<int>{1, 3, n, n}, CV_32F, cv::Scalar(0)));
+        }
         const int n = models->input_size;
-        landmark_net.forward(cv::Mat(std::vector<int>{1, 3, n, n}, CV_32F, cv::Scalar(0)));
+        TfliteNet(models->landmarks).forward(cv::Mat(std::vector<int>{1, 3, n, n}, CV_32F, cv::Scalar(0)));
     } catch (const cv::Exception& e) {
         throw ModelFormatError(std::string("OpenCV cannot run the face models: ") + e.what());
     }
@@ -118,14 +145,19 @@ FaceLandmarker FaceLandmarker::from_models(const std::vector<uint8_t>& detector,
 
 int FaceLandmarker::landmark_count() const { return _models->points; }
 
+bool FaceLandmarker::uses_full_range() const { return _models->detectors.size() > 1; }
+
+size_t FaceLandmarker::max_faces() const { return _models->max_faces; }
+
 FaceLandmarker::Networks& FaceLandmarker::networks() const {
     thread_local std::vector<std::unique_ptr<Networks>> cache;
     std::erase_if(cache, [](const auto& nets) { return nets->owner.expired(); });
     for (auto& nets : cache) {
         if (nets->owner.lock() == _models) return *nets;
     }
-    cache.push_back(std::make_unique<Networks>(
-        Networks{_models, TfliteNet(_models->detector), TfliteNet(_models->landmarks)}));
+    std::vector<TfliteNet> detectors;
+    for (const DetectorModel& d : _models->detectors) detectors.emplace_back(d.model);
+    cache.push_back(std::make_unique<Networks>(Networks{_models, std::move(detectors), TfliteNet(_models->landmarks)}));
     return *cache.back();
 }
 
@@ -135,30 +167,57 @@ std::vector<FaceDetection> FaceLandmarker::detect_faces(const cv::Mat& bgr) cons
 
 std::vector<FaceDetection> FaceLandmarker::detect_faces(const cv::Mat& bgr, Networks& nets) const {
     if (bgr.empty()) return {};
-    const auto outputs = nets.detector.forward(detector_input(bgr));
-    auto detections = weighted_nms(decode_detections(outputs[_models->regressors_output].ptr<float>(),
-                                                     outputs[_models->scores_output].ptr<float>()),
-                                   MAX_FACES);
-    const Letterbox box = letterbox_for(bgr.cols, bgr.rows);
-    for (auto& d : detections) d = remove_letterbox(d, box);
-    return detections;
+    // Each detector's boxes, from the whole photo and from the tiles of a tiled
+    // one, mapped onto the photo and pooled for one suppression: a face found
+    // more than once becomes one face.
+    std::vector<FaceDetection> pooled;
+    auto run = [&](size_t i, const cv::Mat& input, const Letterbox& box) {
+        const DetectorModel& d = _models->detectors[i];
+        const auto outputs = nets.detectors[i].forward(input);
+        for (const auto& found : decode_detections(*d.spec, outputs[d.regressors_output].ptr<float>(),
+                                                   outputs[d.scores_output].ptr<float>())) {
+            pooled.push_back(remove_letterbox(found, box));
+        }
+    };
+    const Letterbox whole = letterbox_for(bgr.cols, bgr.rows);
+    for (size_t i = 0; i < _models->detectors.size(); ++i) {
+        const DetectorSpec& spec = *_models->detectors[i].spec;
+        run(i, detector_input(bgr, spec.input_size), whole);
+        if (!spec.tiled) continue;
+        const DetectorTiles tiles = detector_tiles(bgr.cols, bgr.rows, spec.input_size);
+        if (tiles.tiles.empty()) continue;
+        cv::Mat reduced;
+        cv::resize(bgr, reduced, tiles.reduced, 0, 0, cv::INTER_AREA);
+        for (const cv::Rect& tile : tiles.tiles) {
+            run(i, detector_input(reduced, tile, spec.input_size),
+                window_letterbox(tile, reduced.cols, reduced.rows));
+        }
+    }
+    return weighted_nms(std::move(pooled), _models->max_faces);
 }
 
 std::vector<FaceLandmarks> FaceLandmarker::detect(const cv::Mat& bgr) const {
     Networks& nets = networks();
     std::vector<FaceLandmarks> faces;
     const float w = static_cast<float>(bgr.cols), h = static_cast<float>(bgr.rows);
-    for (const auto& detection : detect_faces(bgr, nets)) {
-        const FaceRect roi = face_roi(detection, bgr.cols, bgr.rows);
-        const FaceRect roi_px{roi.x_center * w, roi.y_center * h, roi.width * w, roi.height * h,
-                              roi.rotation};
-        const int n = _models->input_size;
+    const int n = _models->input_size;
+    // The mesh on one region of the photo; nothing when it sees no face there.
+    auto mesh = [&](const FaceRect& roi) -> std::optional<std::vector<cv::Point3f>> {
+        const FaceRect roi_px{roi.x_center * w, roi.y_center * h, roi.width * w, roi.height * h, roi.rotation};
         const auto outputs =
             nets.landmarks.forward(sample_rect(bgr, roi_px, n, cv::BORDER_REPLICATE, 0.0, 1.0 / 255.0));
-        if (sigmoid(outputs[_models->flag_output].ptr<float>()[0]) <= 0.5f) continue;
-        faces.push_back(
-            {project_landmarks(outputs[_models->points_output].ptr<float>(), _models->points, n, roi),
-             detection});
+        if (sigmoid(outputs[_models->flag_output].ptr<float>()[0]) <= 0.5f) return std::nullopt;
+        return project_landmarks(outputs[_models->points_output].ptr<float>(), _models->points, n, roi);
+    };
+    for (const auto& detection : detect_faces(bgr, nets)) {
+        auto points = mesh(face_roi(detection, bgr.cols, bgr.rows));
+        if (!points) continue;
+        // A second look through the region the first look's points give, as
+        // MediaPipe tracks a face from one video frame to the next: the face
+        // then sits in the crop the way the mesh model was trained on, whatever
+        // detector's box it came from, and the eyelids are placed more steadily.
+        if (auto again = mesh(landmarks_roi(*points, bgr.cols, bgr.rows))) points = std::move(again);
+        faces.push_back({std::move(*points), detection});
     }
     return faces;
 }

@@ -1,20 +1,24 @@
 #pragma once
-// MediaPipe's face landmarker in single-image mode, at most 5 faces, run on
-// OpenCV's DNN module: the short-range face detector finds faces, and the face
-// mesh model places 468 points (478 with newer bundles) on each.
+// MediaPipe's face landmarker in single-image mode, run on OpenCV's DNN module:
+// the short-range face detector, and the full-range one when the bundle has it,
+// find faces (their boxes pooled by one weighted non-maximum suppression, at
+// most 20 faces by default), and the face mesh model places 468 points (478
+// with newer bundles) on each, cropped from the full-resolution photo.
 //
-// Created once from a model bundle (zip with face_detector.tflite and
-// face_landmarks_detector.tflite); the models are read and checked at creation,
-// including a trial run of both networks. The object is an immutable handle and
-// cheap to copy.
+// Created once from a model bundle (zip with face_detector.tflite,
+// face_landmarks_detector.tflite and, optionally,
+// face_detector_full_range.tflite); the models are read and checked at
+// creation, including a trial run of every network. The object is an immutable
+// handle and cheap to copy.
 //
 // Threads: `detect` may be called from any number of threads at once. An OpenCV
 // network must not be shared between threads, so each calling thread builds its
-// own pair of networks on its first call and keeps them for the thread's life
+// own set of networks on its first call and keeps them for the thread's life
 // (or until every copy of this landmarker is gone).
 
 #include <memory>
 #include <opencv2/core/mat.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,17 +33,29 @@ struct FaceLandmarks {
     FaceDetection detection;  // the detector's box and keypoints, normalised
 };
 
+// How many faces a landmarker reports unless told otherwise.
+inline constexpr size_t DEFAULT_MAX_FACES = 20;
+
+struct FaceLandmarkerOptions {
+    // Run the full-range detector beside the short-range one, when there is one.
+    bool full_range = true;
+    // The most faces reported, the best detections first.
+    size_t max_faces = DEFAULT_MAX_FACES;
+};
+
 class FaceLandmarker {
 public:
-    static constexpr size_t MAX_FACES = 5;
     static constexpr const char* DETECTOR_ENTRY = "face_detector.tflite";
     static constexpr const char* LANDMARKS_ENTRY = "face_landmarks_detector.tflite";
+    static constexpr const char* FULL_RANGE_DETECTOR_ENTRY = "face_detector_full_range.tflite";
 
-    // Reads the bundle. Throws ModelFormatError saying what is wrong with it.
-    static FaceLandmarker from_bundle(const std::string& bundle_path);
-    // From the bytes of the two models. Throws ModelFormatError.
-    static FaceLandmarker from_models(const std::vector<uint8_t>& detector,
-                                      const std::vector<uint8_t>& landmarks);
+    // Reads the bundle; the full-range detector is optional in it. Throws
+    // ModelFormatError saying what is wrong with it.
+    static FaceLandmarker from_bundle(const std::string& bundle_path, const FaceLandmarkerOptions& options = {});
+    // From the bytes of the models. Throws ModelFormatError.
+    static FaceLandmarker from_models(const std::vector<uint8_t>& detector, const std::vector<uint8_t>& landmarks,
+                                      const std::optional<std::vector<uint8_t>>& full_range = std::nullopt,
+                                      const FaceLandmarkerOptions& options = {});
 
     // The faces in an upright 8-bit BGR photo, best detection first. Throws
     // cv::Exception when OpenCV fails on the photo (for instance out of memory).
@@ -50,6 +66,10 @@ public:
 
     // How many points the landmark model gives per face (468 or 478).
     int landmark_count() const;
+
+    // True when the full-range detector runs beside the short-range one.
+    bool uses_full_range() const;
+    size_t max_faces() const;
 
     struct Models;
     struct Networks;

@@ -26,28 +26,34 @@ float normalize_radians(float angle) {
     return angle - two_pi * std::floor((angle + std::numbers::pi_v<float>) / two_pi);
 }
 
-std::vector<cv::Point2f> make_anchors() {
-    // Stride 8: 16 x 16 cells, 2 anchors each; the three stride-16 layers share
-    // 8 x 8 cells, 6 anchors each. Rows, then columns, then anchors.
-    struct Grid {
-        int cells, per_cell;
-    };
+std::vector<cv::Point2f> make_anchors(const std::vector<AnchorGrid>& grids) {
     std::vector<cv::Point2f> anchors;
-    for (const Grid grid : {Grid{16, 2}, Grid{8, 6}}) {
+    for (const AnchorGrid grid : grids) {
+        const float cells = static_cast<float>(grid.cells);
         for (int y = 0; y < grid.cells; ++y)
             for (int x = 0; x < grid.cells; ++x)
-                for (int a = 0; a < grid.per_cell; ++a) {
-                    anchors.emplace_back((x + 0.5f) / grid.cells, (y + 0.5f) / grid.cells);
-                }
+                for (int a = 0; a < grid.per_cell; ++a) anchors.emplace_back((x + 0.5f) / cells, (y + 0.5f) / cells);
     }
     return anchors;
 }
 
 }  // namespace
 
-const std::vector<cv::Point2f>& face_anchors() {
-    static const std::vector<cv::Point2f> anchors = make_anchors();
-    return anchors;
+DetectorSpec::DetectorSpec(int size, std::vector<AnchorGrid> anchor_grids, float threshold, bool tiles)
+    : input_size(size),
+      grids(std::move(anchor_grids)),
+      score_threshold(threshold),
+      tiled(tiles),
+      anchors(make_anchors(grids)) {}
+
+const DetectorSpec& short_range_detector() {
+    static const DetectorSpec spec(128, {{16, 2}, {8, 6}}, 0.5f, false);
+    return spec;
+}
+
+const DetectorSpec& full_range_detector() {
+    static const DetectorSpec spec(192, {{48, 1}}, 0.5f, true);
+    return spec;
 }
 
 Letterbox letterbox_for(int width, int height) {
@@ -55,6 +61,41 @@ Letterbox letterbox_for(int width, int height) {
     const float horizontal = (1.0f - static_cast<float>(width) / side) / 2.0f;
     const float vertical = (1.0f - static_cast<float>(height) / side) / 2.0f;
     return Letterbox{horizontal, vertical, horizontal, vertical};
+}
+
+Letterbox window_letterbox(const cv::Rect& window, int width, int height) {
+    const float side = static_cast<float>(window.width);
+    return Letterbox{-window.x / side, -window.y / side, (window.x + window.width - width) / side,
+                     (window.y + window.height - height) / side};
+}
+
+namespace {
+
+// Starts of `count` tiles of `tile` pixels spread evenly over `length`, the
+// first at 0 and the last at the end; one centred tile when it does not fit.
+std::vector<int> tile_starts(int length, int tile, int overlap) {
+    if (length <= tile) return {(length - tile) / 2};
+    const int count = (length - tile + (tile - overlap) - 1) / (tile - overlap) + 1;
+    std::vector<int> starts;
+    for (int i = 0; i < count; ++i) starts.push_back(static_cast<int>(std::lround(1.0 * i * (length - tile) / (count - 1))));
+    return starts;
+}
+
+}  // namespace
+
+DetectorTiles detector_tiles(int width, int height, int input_size) {
+    const float long_side = static_cast<float>(std::max(width, height));
+    const float tile_side = SMALL_FACE_FRACTION * long_side * static_cast<float>(input_size) / SMALL_FACE_PIXELS;
+    if (tile_side < static_cast<float>(input_size)) return {};
+    const float scale = static_cast<float>(input_size) / tile_side;
+    DetectorTiles result;
+    result.reduced = cv::Size(std::max(1, static_cast<int>(std::lround(width * scale))),
+                              std::max(1, static_cast<int>(std::lround(height * scale))));
+    const int overlap = static_cast<int>(std::lround(TILE_OVERLAP_FRACTION * long_side * scale));
+    for (int y : tile_starts(result.reduced.height, input_size, overlap))
+        for (int x : tile_starts(result.reduced.width, input_size, overlap))
+            result.tiles.emplace_back(x, y, input_size, input_size);
+    return result;
 }
 
 cv::Mat sample_rect(const cv::Mat& bgr, const FaceRect& r, int size, int border, double mean, double scale) {
@@ -71,19 +112,26 @@ cv::Mat sample_rect(const cv::Mat& bgr, const FaceRect& r, int size, int border,
                                   /*crop=*/false);
 }
 
-cv::Mat detector_input(const cv::Mat& bgr) {
+cv::Mat detector_input(const cv::Mat& bgr, int size) {
     const float side = static_cast<float>(std::max(bgr.cols, bgr.rows));
     const FaceRect square{bgr.cols / 2.0f, bgr.rows / 2.0f, side, side, 0.0f};
-    return sample_rect(bgr, square, DETECTOR_SIZE, cv::BORDER_CONSTANT, 127.5, 2.0 / 255.0);
+    return sample_rect(bgr, square, size, cv::BORDER_CONSTANT, 127.5, 2.0 / 255.0);
 }
 
-std::vector<FaceDetection> decode_detections(const float* regressors, const float* logits) {
-    const auto& anchors = face_anchors();
-    const float scale = DETECTOR_SIZE;
+cv::Mat detector_input(const cv::Mat& bgr, const cv::Rect& window, int size) {
+    const FaceRect square{window.x + window.width / 2.0f, window.y + window.height / 2.0f,
+                          static_cast<float>(window.width), static_cast<float>(window.height), 0.0f};
+    return sample_rect(bgr, square, size, cv::BORDER_CONSTANT, 127.5, 2.0 / 255.0);
+}
+
+std::vector<FaceDetection> decode_detections(const DetectorSpec& spec, const float* regressors,
+                                             const float* logits) {
+    const auto& anchors = spec.anchors;
+    const float scale = static_cast<float>(spec.input_size);
     std::vector<FaceDetection> result;
     for (size_t i = 0; i < anchors.size(); ++i) {
         const float score = sigmoid(logits[i]);
-        if (score < DETECTION_SCORE_THRESHOLD) continue;
+        if (score < spec.score_threshold) continue;
         const float* raw = regressors + i * DETECTOR_VALUES;
         const cv::Point2f anchor = anchors[i];
         const float x_center = raw[0] / scale + anchor.x, y_center = raw[1] / scale + anchor.y;
@@ -155,6 +203,20 @@ FaceRect face_roi(const FaceDetection& d, int width, int height) {
     const float long_side = std::max(d.width * w, d.height * h);
     return FaceRect{d.xmin + d.width / 2, d.ymin + d.height / 2, long_side / w * ROI_SCALE,
                     long_side / h * ROI_SCALE, rotation};
+}
+
+FaceRect landmarks_roi(const std::vector<cv::Point3f>& points, int width, int height) {
+    if (points.size() < 264) return {};
+    FaceDetection box;
+    float xmin = 1e9f, ymin = 1e9f, xmax = -1e9f, ymax = -1e9f;
+    for (const auto& p : points) {
+        xmin = std::min(xmin, p.x), xmax = std::max(xmax, p.x);
+        ymin = std::min(ymin, p.y), ymax = std::max(ymax, p.y);
+    }
+    box.xmin = xmin, box.ymin = ymin, box.width = xmax - xmin, box.height = ymax - ymin;
+    box.keypoints[0] = {points[33].x, points[33].y};
+    box.keypoints[1] = {points[263].x, points[263].y};
+    return face_roi(box, width, height);
 }
 
 std::vector<cv::Point3f> project_landmarks(const float* raw, int count, int input_size, const FaceRect& roi) {

@@ -31,18 +31,62 @@ struct Letterbox {
     float left = 0, top = 0, right = 0, bottom = 0;
 };
 
-constexpr int DETECTOR_SIZE = 128;
-constexpr int DETECTOR_ANCHORS = 896;
+// One grid of anchors: cells x cells over the detector's input, `per_cell`
+// anchors at each cell's centre.
+struct AnchorGrid {
+    int cells = 0, per_cell = 0;
+};
+
+// What sets one of MediaPipe's face detectors apart: its square input, its
+// anchors in the order of its outputs (grid by grid, then rows, columns, anchors;
+// all of fixed size, so only centres matter) and the least score it keeps.
+// Both detectors give DETECTOR_VALUES values per anchor, in input pixels.
+struct DetectorSpec {
+    int input_size = 0;
+    std::vector<AnchorGrid> grids;
+    float score_threshold = 0.5f;
+    bool tiled = false;                // also run on detector_tiles, for small faces
+    std::vector<cv::Point2f> anchors;  // normalised centres, from the grids
+
+    DetectorSpec(int input_size, std::vector<AnchorGrid> grids, float score_threshold, bool tiled);
+};
+
 constexpr int DETECTOR_VALUES = 16;  // box x, y, w, h and 6 keypoints (x, y)
-constexpr float DETECTION_SCORE_THRESHOLD = 0.5f;
 constexpr float SUPPRESSION_IOU = 0.3f;
 constexpr float ROI_SCALE = 1.5f;
 
-// The detector's 896 anchor centres, in the order of its outputs.
-const std::vector<cv::Point2f>& face_anchors();
+// The short-range detector: 128 x 128, a 16 x 16 grid of 2 anchors per cell
+// (stride 8) and an 8 x 8 grid of 6 (the three stride-16 layers); 896 anchors.
+const DetectorSpec& short_range_detector();
+// The full-range detector: 192 x 192, one 48 x 48 grid of 1 anchor per cell
+// (stride 4); 2304 anchors; tiled.
+const DetectorSpec& full_range_detector();
 
 // The padding that centres a width x height photo in a square.
 Letterbox letterbox_for(int width, int height);
+
+// Where a width x height image lies relative to a square window on it (in its
+// pixels): negative padding where the image reaches beyond the window.
+Letterbox window_letterbox(const cv::Rect& window, int width, int height);
+
+// On the whole photo the full-range detector misses faces below about 16 of its
+// 192 input pixels, 8 % of the photo's long side. So it also looks at the photo
+// in overlapping square tiles, each small enough that a face of 3 % of the long
+// side spans 16 input pixels, overlapping by 10 % of the long side so that every
+// face too small for the whole-photo pass lies whole in some tile.
+constexpr float SMALL_FACE_FRACTION = 0.03f;
+constexpr float SMALL_FACE_PIXELS = 20.0f;
+constexpr float TILE_OVERLAP_FRACTION = 0.09f;
+
+// The tiles: the photo is shrunk to `reduced` (so that a tile is exactly
+// `input_size` pixels there), and `tiles` are input_size squares of it, evenly
+// spread, corner to corner; a side shorter than a tile gets one centred tile.
+// None when the photo is so small that its tiles would have to be enlarged.
+struct DetectorTiles {
+    cv::Size reduced;
+    std::vector<cv::Rect> tiles;
+};
+DetectorTiles detector_tiles(int width, int height, int input_size);
 
 // Samples the rotated pixel rectangle `rect` of an 8-bit BGR photo into a
 // size x size NCHW float RGB blob: bilinear, with `border` (cv::BORDER_*) outside
@@ -50,11 +94,17 @@ Letterbox letterbox_for(int width, int height);
 cv::Mat sample_rect(const cv::Mat& bgr, const FaceRect& rect_px, int size, int border, double mean,
                     double scale);
 
-// The detector's input: the whole photo letterboxed, values 2 * pixel / 255 - 1.
-cv::Mat detector_input(const cv::Mat& bgr);
+// A detector's input: the whole photo letterboxed into size x size, values
+// 2 * pixel / 255 - 1.
+cv::Mat detector_input(const cv::Mat& bgr, int size);
 
-// Boxes scoring at least 0.5 from the detector's raw outputs (896 x 16 and 896).
-std::vector<FaceDetection> decode_detections(const float* regressors, const float* logits);
+// The same for a square window of `bgr` (in its pixels), black outside it.
+cv::Mat detector_input(const cv::Mat& bgr, const cv::Rect& window, int size);
+
+// The boxes scoring at least the spec's threshold from a detector's raw outputs
+// (anchors x 16 values, and one logit per anchor), normalised to its input square.
+std::vector<FaceDetection> decode_detections(const DetectorSpec& spec, const float* regressors,
+                                             const float* logits);
 
 // Weighted non-maximum suppression: each group of boxes overlapping the best
 // remaining one by IoU > 0.3 becomes their score-weighted mean with the best
@@ -67,6 +117,11 @@ FaceDetection remove_letterbox(const FaceDetection& d, const Letterbox& box);
 // The region the landmark model looks at: the box turned so that the eyes lie
 // level, squared on its long side in pixels and enlarged 1.5 times.
 FaceRect face_roi(const FaceDetection& d, int width, int height);
+
+// The region the landmark model looks at, from its own points of a first look:
+// their bounding box, turned so that the outer eye corners (33, 263) lie level,
+// squared on its long side in pixels and enlarged 1.5 times.
+FaceRect landmarks_roi(const std::vector<cv::Point3f>& points, int width, int height);
 
 // Points of the landmark model (x, y, z in input pixels) projected onto the
 // photo through the region they were cropped from.

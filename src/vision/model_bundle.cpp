@@ -69,12 +69,23 @@ std::vector<uint8_t> read_entry(zip_t* archive, const std::string& name, uint64_
 std::map<std::string, std::vector<uint8_t>> read_model_bundle(const std::string& path,
                                                               const std::vector<std::string>& entries,
                                                               uint64_t max_entry_bytes) {
+    return read_model_bundle(path, entries, {}, max_entry_bytes);
+}
+
+std::map<std::string, std::vector<uint8_t>> read_model_bundle(const std::string& path,
+                                                              const std::vector<std::string>& required,
+                                                              const std::vector<std::string>& optional,
+                                                              uint64_t max_entry_bytes) {
     int error = 0;
     std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open(path.c_str(), ZIP_RDONLY, &error));
     if (!archive)
         throw ModelFormatError("cannot read " + path + " as a model bundle: " + zip_error_text(error));
     std::map<std::string, std::vector<uint8_t>> result;
-    for (const auto& name : entries) result[name] = read_entry(archive.get(), name, max_entry_bytes);
+    for (const auto& name : required) result[name] = read_entry(archive.get(), name, max_entry_bytes);
+    for (const auto& name : optional) {
+        if (zip_name_locate(archive.get(), name.c_str(), 0) >= 0)
+            result[name] = read_entry(archive.get(), name, max_entry_bytes);
+    }
     return result;
 }
 

@@ -18,4 +18,12 @@ std::map<std::string, std::vector<uint8_t>> read_model_bundle(const std::string&
                                                               const std::vector<std::string>& entries,
                                                               uint64_t max_entry_bytes = uint64_t{256} << 20);
 
+// The same, with entries that may be missing: each of `optional` is in the
+// result only when the archive has it. A present entry that cannot be read
+// intact throws all the same.
+std::map<std::string, std::vector<uint8_t>> read_model_bundle(const std::string& path,
+                                                              const std::vector<std::string>& required,
+                                                              const std::vector<std::string>& optional,
+                                                              uint64_t max_entry_bytes = uint64_t{256} << 20);
+
 }  // namespace orvanta

@@ -36,6 +36,7 @@ enum OptionsType : uint8_t {
     POOL_2D_OPTIONS = 5,
     CONCATENATION_OPTIONS = 10,
     ADD_OPTIONS = 11,
+    RESIZE_BILINEAR_OPTIONS = 15,
     RESHAPE_OPTIONS = 17,
 };
 
@@ -69,6 +70,7 @@ bool is_supported(int32_t code) {
         case TfliteOp::MAX_POOL_2D:
         case TfliteOp::RELU:
         case TfliteOp::RESHAPE:
+        case TfliteOp::RESIZE_BILINEAR:
         case TfliteOp::PAD:
         case TfliteOp::PRELU:
             return true;
@@ -306,6 +308,14 @@ private:
             case TfliteOp::RESHAPE:
                 expect_options(table, RESHAPE_OPTIONS, op);
                 if (o != nullptr) op.new_shape = int_list(o->vector(0, 4));
+                break;
+            case TfliteOp::RESIZE_BILINEAR:
+                // Fields 0 and 1 (a fixed size) are deprecated: the size is input 1.
+                expect_options(table, RESIZE_BILINEAR_OPTIONS, op);
+                if (o != nullptr) {
+                    op.align_corners = o->uint8(2, 0) != 0;
+                    op.half_pixel_centers = o->uint8(3, 0) != 0;
+                }
                 break;
             default:
                 break;

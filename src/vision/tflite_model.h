@@ -32,6 +32,7 @@ enum class TfliteOp : int32_t {
     MAX_POOL_2D = 17,
     RELU = 19,
     RESHAPE = 22,
+    RESIZE_BILINEAR = 23,
     PAD = 34,
     PRELU = 54,
 };
@@ -75,6 +76,7 @@ struct TfliteOperator {
     TfliteActivation activation = TfliteActivation::NONE;
     int axis = 0;
     std::vector<int> new_shape;
+    bool align_corners = false, half_pixel_centers = false;  // RESIZE_BILINEAR
 };
 
 class TfliteModel {

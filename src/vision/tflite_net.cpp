@@ -160,6 +160,17 @@ private:
             case TfliteOp::RESHAPE:
                 result = reshape(name, op, in(0));
                 break;
+            case TfliteOp::RESIZE_BILINEAR:
+                // OpenCV's "bilinear" samples like TFLite's legacy mode and with
+                // aligned corners; with half-pixel centres it resizes like cv::resize,
+                // which is TFLite's rule then too.
+                p.set("interpolation", "bilinear");
+                p.set("height", out.shape[1]);
+                p.set("width", out.shape[2]);
+                p.set("align_corners", op.align_corners);
+                p.set("half_pixel_centers", op.half_pixel_centers);
+                result = add(name, "Resize", p, {in(0)});
+                break;
             case TfliteOp::PAD: {
                 const TfliteTensor& pads = _model.tensor(op.inputs[1]);
                 const size_t rank = out.shape.size();

@@ -32,6 +32,8 @@ public:
                 return expect_output(variable(0).shape);
             case TfliteOp::RESHAPE:
                 return reshape();
+            case TfliteOp::RESIZE_BILINEAR:
+                return resize();
             case TfliteOp::PAD:
                 return pad();
             case TfliteOp::PRELU:
@@ -166,6 +168,18 @@ private:
         require(in.element_count() == output().element_count(),
                 "new shape " + shape_text(shape) + " does not fit " + shape_text(in.shape));
         expect_output(shape);
+    }
+
+    void resize() {
+        inputs(2, 2);
+        const auto& in = image(0);
+        const auto& size = constant(1, TfliteTensorType::INT32);
+        require(size.shape == std::vector<int>{2}, "the size " + shape_text(size.shape) + " is not [2]");
+        const int height = size.ints[0], width = size.ints[1];
+        require(height >= 1 && width >= 1 && height <= 4096 && width <= 4096, "unusable size");
+        require(!(_op.align_corners && _op.half_pixel_centers),
+                "aligned corners and half-pixel centres together");
+        expect_output({1, height, width, in[3]});
     }
 
     void pad() {

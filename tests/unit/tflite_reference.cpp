@@ -114,6 +114,38 @@ Value pad(const TfliteModel& m, const TfliteOperator& op, const Value& x) {
     return out;
 }
 
+// TFLite's bilinear resize: legacy (corner-anchored), aligned corners, or
+// half-pixel centres; neighbours clamped to the image.
+Value resize_bilinear(const TfliteModel& m, const TfliteOperator& op, const Value& x) {
+    const auto& os = m.tensor(op.outputs[0]).shape;
+    const int H = x.shape[1], W = x.shape[2], C = x.shape[3], OH = os[1], OW = os[2];
+    auto scale = [&](int in, int out) {
+        return op.align_corners && out > 1 ? static_cast<float>(in - 1) / static_cast<float>(out - 1)
+                                           : static_cast<float>(in) / static_cast<float>(out);
+    };
+    const float sy = scale(H, OH), sx = scale(W, OW);
+    auto source = [&](int o, float s, int size, int& low, int& high) {
+        const float v = op.half_pixel_centers ? (static_cast<float>(o) + 0.5f) * s - 0.5f : static_cast<float>(o) * s;
+        low = std::max(static_cast<int>(std::floor(v)), 0);
+        high = std::min(static_cast<int>(std::ceil(v)), size - 1);
+        return v;
+    };
+    Value out{os, std::vector<float>(element_count(os))};
+    for (int oy = 0; oy < OH; ++oy)
+        for (int ox = 0; ox < OW; ++ox) {
+            int y0, y1, x0, x1;
+            const float fy = source(oy, sy, H, y0, y1) - static_cast<float>(y0);
+            const float fx = source(ox, sx, W, x0, x1) - static_cast<float>(x0);
+            auto at = [&](int y, int xx, int c) { return x.data[(static_cast<size_t>(y) * W + xx) * C + c]; };
+            for (int c = 0; c < C; ++c) {
+                out.data[(static_cast<size_t>(oy) * OW + ox) * C + c] =
+                    at(y0, x0, c) * (1 - fy) * (1 - fx) + at(y1, x0, c) * fy * (1 - fx) +
+                    at(y0, x1, c) * (1 - fy) * fx + at(y1, x1, c) * fy * fx;
+            }
+        }
+    return out;
+}
+
 }  // namespace
 
 std::vector<std::vector<float>> run_reference(const TfliteModel& model,
@@ -151,6 +183,9 @@ std::vector<std::vector<float>> run_reference(const TfliteModel& model,
                 break;
             case TfliteOp::PAD:
                 out = pad(model, op, x);
+                break;
+            case TfliteOp::RESIZE_BILINEAR:
+                out = resize_bilinear(model, op, x);
                 break;
             case TfliteOp::RESHAPE:
             case TfliteOp::DEQUANTIZE:
