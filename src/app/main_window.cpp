@@ -123,10 +123,10 @@ void MainWindow::build_layout() {
         *this, *_app_config, *_languages,
         MenuPhotoSources{[this] { return _photo_manager->viewable_photos(); }, checked, clear_checks}));
     _splitter = new SidePanelSplitter(this, SIDE_PANEL_WIDTH, MIN_PANE_WIDTH);
-    photo_panel = new PhotoPanel(_splitter, *_app_config, *_project_manager, *_photo_manager, *_selection_controller,
-                                 *_album_controller, *_languages, *_ui_state);
-    right_panel = new RightPanel(_splitter, *_app_config, *_project_manager, *_photo_manager, *_album_controller,
-                                 *_languages, *_ui_state, _dialogs);
+    photo_panel = new PhotoPanel(_splitter, *_app_config, *_project_manager, *_analysis_findings, *_photo_manager,
+                                 *_selection_controller, *_album_controller, *_languages, *_ui_state);
+    right_panel = new RightPanel(_splitter, *_app_config, *_project_manager, *_analysis_findings, *_photo_manager,
+                                 *_album_controller, *_languages, *_ui_state, _dialogs);
     _splitter->split(photo_panel, right_panel);
 
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);
