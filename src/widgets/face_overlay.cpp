@@ -49,17 +49,20 @@ void draw_face(wxDC& dc, const FaceFinding& face, const AnalysisLimits& limits, 
     draw_label(dc, wxString::FromUTF8(verdict + " " + ratio_text(mean)), top_left, colour);
 
     const int ring = std::max(4, (bottom_right.x - top_left.x) / 12);
-    auto eye = [&](double x, double y, double ratio) {
+    // Each ratio outside its eye: the subject's right eye is on the photo's left.
+    auto eye = [&](double x, double y, double ratio, bool label_left) {
         const wxColour& eye_colour = closed(ratio, limits) ? OVERLAY_CLOSED : OVERLAY_OPEN;
         const wxPoint centre = at.at(x, y);
         dc.SetBrush(*wxTRANSPARENT_BRUSH);
         dc.SetPen(wxPen(eye_colour, 2));
         dc.DrawCircle(centre, ring);
-        draw_label(dc, wxString::FromUTF8(ratio_text(ratio)), centre + wxPoint(-ring, 2 * ring + dc.GetCharHeight()),
-                   eye_colour);
+        const wxString text = wxString::FromUTF8(ratio_text(ratio));
+        const int width = dc.GetTextExtent(text).x + 2 * LABEL_PAD;
+        const int left = label_left ? centre.x - ring - width : centre.x + ring;
+        draw_label(dc, text, wxPoint(left, centre.y + ring + dc.GetCharHeight() + 2 * LABEL_PAD), eye_colour);
     };
-    eye(face.right_eye_x, face.right_eye_y, face.right_eye);
-    eye(face.left_eye_x, face.left_eye_y, face.left_eye);
+    eye(face.right_eye_x, face.right_eye_y, face.right_eye, true);
+    eye(face.left_eye_x, face.left_eye_y, face.left_eye, false);
 }
 
 }  // namespace

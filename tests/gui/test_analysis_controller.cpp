@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -348,6 +349,19 @@ TEST(AnalysisControllerInMainWindow, TheWindowBuildsOneThatAnswersTheToolsTopics
     window->Destroy();
     pump_for(100ms);
     EventBus::instance().clear();
+}
+
+TEST_F(AnalysisControllerTest, ADamagedModelIsCalledDamagedNotMissing) {
+    const TempDir dir("damaged_model");
+    std::ofstream(dir.file("face_landmarker.task")) << "not the face models";
+    const EyeCheck damaged(dir.file("face_landmarker.task"));
+    ASSERT_EQ(damaged.model, EyeCheck::Model::damaged);
+    start(damaged);
+    AppEvents::tools_analyze({PhotoList{}});
+    expect_only_message(
+        "MediaPipe model file is damaged. Eye blink detection disabled. Only blur detection will run.", "Warning",
+        wxOK | wxICON_WARNING);
+    EXPECT_TRUE(logged("WARNING MediaPipe model file is damaged. Eye blink detection disabled."));
 }
 
 TEST_F(AnalysisControllerTest, FindingsAreKeptBesideTheProjectAndAChangedPhotoIsAnalysedAgain) {

@@ -39,12 +39,14 @@ using namespace std::chrono_literals;
 namespace {
 
 // Photos named so that the list's order is known: a blurry one, one closed-eyed
-// face, six open-eyed faces, and one sharp photo without faces.
+// face, six open-eyed faces, one sharp photo without faces, and a group photo of
+// small faces with one pair of eyes closed.
 const std::vector<std::pair<std::string, std::string>> PHOTOS = {
     {"a_blurry.png", "fixtures/blur_just_below_100.png"},
     {"b_closed.png", "astronaut_eyes_closed.png"},
     {"c_six.png", "six_faces.png"},
     {"d_coffee.png", "coffee.png"},
+    {"e_group.jpg", "group_2_one_closed.jpg"},
 };
 
 int count_colour(const wxImage& image, const wxColour& colour) {
@@ -113,7 +115,7 @@ protected:
 }  // namespace
 
 TEST_F(ReviewReasonsTest, TheStatusBlockSaysWhyWithTheScoreAndTheLimit) {
-    EXPECT_EQ(window->project().review_required_photos().size(), 2u);
+    EXPECT_EQ(window->project().review_required_photos().size(), 3u);
     const PhotoFindings* blurry = window->analysis_findings().current(path("a_blurry.png"));
     ASSERT_NE(blurry, nullptr);
     ASSERT_LT(blurry->sharpness, 100);
@@ -199,6 +201,18 @@ TEST_F(ReviewReasonsTest, KeyIDrawsTheFacesAndTheirEyesOverThePhotoAndTheLoupe) 
     EXPECT_GT(count_colour(render(view), OVERLAY_CLOSED), 0) << "in the loupe too";
     save_screenshot(view, "face_overlay_loupe");
     AppEvents::view_loupe();
+    ASSERT_TRUE(pump_until([&] { return !view->loupe().is_open(); }));
+
+    // A group of small faces: one pair of eyes closed among open ones.
+    show("e_group.jpg");
+    const PhotoFindings* group = window->analysis_findings().current(path("e_group.jpg"));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(review_reasons(*group, {}).closed_faces, 1);
+    EXPECT_GE(group->faces.size(), 6u);
+    const wxImage group_view = render(view);
+    EXPECT_GT(count_colour(group_view, OVERLAY_CLOSED), 0);
+    EXPECT_GT(count_colour(group_view, OVERLAY_OPEN), count_colour(group_view, OVERLAY_CLOSED));
+    save_screenshot(view, "face_overlay_group");
     sim.Char('i');
     ASSERT_TRUE(pump_until([&] { return !view->shows_face_overlay(); }));
     pump_for(200ms);

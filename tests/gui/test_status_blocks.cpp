@@ -70,7 +70,10 @@ TEST_F(SidePanelTest, StatusShowsThePhotoItsSizeAndFolder) {
              project->remove_from_list("rejected", photo);
              project->add_to_list("review_required", photo);
          },
-         "Photo: Pending", "fg"},
+         // Not pending (the statistics do not count it so): up for review, in the
+         // review colour; without findings there is no reason to give.
+         "Photo: Review", "amber"},
+        {"pending", [&] { project->remove_from_list("review_required", photo); }, "Photo: Pending", "fg"},
     };
     for (const StatusCase& c : cases) {
         SCOPED_TRACE(c.what);

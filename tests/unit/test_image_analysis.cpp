@@ -237,6 +237,14 @@ TEST(EyeCheck, UnusableBundlesTurnTheEyeCheckOffWithAReason) {
              write_zip(p, {{"face_detector.tflite", detector}, {"face_landmarks_detector.tflite", detector}});
          },
          "the landmark model does not give 3 values for each of at least 468 points"},
+        // An intact zip of models that load and run with their weights scrambled:
+        // only the check on the probe face tells.
+        {"scrambled weights",
+         [&](const fs::path& p) {
+             write_zip(p, {{"face_detector.tflite", detector},
+                           {"face_landmarks_detector.tflite", with_shuffled_weights(landmarks)}});
+         },
+         "is damaged: "},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         const fs::path path = dir / ("bundle" + std::to_string(i) + ".task");
@@ -244,6 +252,9 @@ TEST(EyeCheck, UnusableBundlesTurnTheEyeCheckOffWithAReason) {
         LogCapture capture;
         const EyeCheck check(path.string());
         EXPECT_FALSE(check.MEDIAPIPE_AVAILABLE) << cases[i].name;
+        // Missing and damaged are told apart (the user's warning says which).
+        EXPECT_EQ(check.model, cases[i].name == "a folder" ? EyeCheck::Model::missing : EyeCheck::Model::damaged)
+            << cases[i].name;
         EXPECT_NE(check.error.find(cases[i].expected), std::string::npos)
             << cases[i].name << ": " << check.error;
         EXPECT_TRUE(logged(capture, "ERROR Could not initialize MediaPipe FaceLandmarker: " + check.error))
