@@ -2,7 +2,9 @@
 # The photo analysis: the whole check (blur + eyes) on 24-megapixel JPEGs against
 # its floor (cv::imread plus the blur check's own laplacian_variance) and the
 # decode alone, all on the analysis controller's workers, and the face landmarker
-# per face on one core. Medians of 5 interleaved runs.
+# per face on one core; the landmarker with both detectors and 20 faces against
+# the short-range detector alone with 5 faces, after the blur check, and its cost
+# per face on a photo of 20 faces. Medians of 5 interleaved runs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 corpus="$ORVANTA_BENCH_CORPUS/vision"
@@ -27,7 +29,8 @@ trap 'rm -f "$result"' EXIT
 python3 - "$result" <<'PY'
 import json, sys
 runs = json.load(open(sys.argv[1]))["benchmarks"]
-median = {r["run_name"].split("/")[0]: r for r in runs if r.get("aggregate_name") == "median"}
+median = {r["run_name"].split("/iterations")[0].split("/min_time")[0].split("/real_time")[0]: r
+          for r in runs if r.get("aggregate_name") == "median"}
 def per_photo_ms(name):
     r = median[name]
     return 1000.0 / r["items_per_second"]
@@ -43,4 +46,12 @@ print(f"  decode alone: cv::imread          {1000 / decode:6.2f} photos/s  ({dec
 print(f"  whole check / floor   {check / floor:5.2f}x   (goal <= 1.30x)")
 print(f"  whole check / decode  {check / decode:5.2f}x")
 print(f"landmarker per face (detector + mesh), one core: {face:.1f} ms   (goal <= 30 ms)")
+both = per_photo_ms("BM_VisionLandmarker/0")
+today = per_photo_ms("BM_VisionLandmarker/1")
+print("imread + blur check + landmarker, same workers:")
+print(f"  both detectors, up to 20 faces    {1000 / both:6.2f} photos/s  ({both:7.1f} ms per photo)")
+print(f"  short-range only, up to 5 faces   {1000 / today:6.2f} photos/s  ({today:7.1f} ms per photo)")
+print(f"  both / short-range photos/s  {today / both:5.2f}x   (goal >= 0.80x)")
+twenty = median["BM_LandmarkerPerFaceOfTwenty"]
+print(f"landmarker on a photo of 20 faces, one core: {1000 / twenty['items_per_second']:.1f} ms per face")
 PY

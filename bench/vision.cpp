@@ -6,6 +6,12 @@
 // the analysis runs them; and the face landmarker per face (detector plus mesh)
 // on one core.
 //
+// The landmarker's two configurations side by side, each as the analysis would
+// run it after the blur check (cv::imread, laplacian_variance, detect): both
+// detectors and up to 20 faces (the default), and the short-range detector alone
+// with up to 5 faces (the former setting). And the cost per face on a photo of
+// 20 faces.
+//
 // Photos come from $ORVANTA_BENCH_CORPUS/vision/*.jpg (bench/run_vision.sh
 // makes them).
 
@@ -22,8 +28,11 @@
 #include <thread>
 #include <vector>
 
+#include <opencv2/imgproc.hpp>
+
 #include "analysis/image_analysis.h"
 #include "controllers/analysis_controller.h"
+#include "vision/face_landmarker.h"
 
 using namespace orvanta;
 
@@ -115,9 +124,63 @@ void BM_LandmarkerPerFace(benchmark::State& state) {
     benchmark::DoNotOptimize(faces);
 }
 
+// 0: both detectors, up to 20 faces (the default); 1: short-range only, up to 5.
+const FaceLandmarker& configured_landmarker(int64_t config) {
+    static const FaceLandmarker both = FaceLandmarker::from_bundle(EyeCheck::default_model_path());
+    static const FaceLandmarker short_range =
+        FaceLandmarker::from_bundle(EyeCheck::default_model_path(), FaceLandmarkerOptions{false, 5});
+    return config == 0 ? both : short_range;
+}
+
+void BM_VisionLandmarker(benchmark::State& state) {
+    if (!eye_check().MEDIAPIPE_AVAILABLE) {
+        state.SkipWithError("the eye check is unavailable (run scripts/setup)");
+        return;
+    }
+    const FaceLandmarker& landmarker = configured_landmarker(state.range(0));
+    std::atomic<int> faces{0};
+    run_on_workers(state, [&](const std::string& path) {
+        const cv::Mat bgr = cv::imread(path, cv::IMREAD_COLOR);
+        if (laplacian_variance(bgr) >= BLUR_THRESHOLD) faces += static_cast<int>(landmarker.detect(bgr).size());
+    });
+    state.counters["faces"] = faces.load() / static_cast<double>(state.iterations());
+    state.SetLabel(landmarker.uses_full_range() ? "both detectors, 20 faces" : "short-range, 5 faces");
+}
+
+// A photo of 20 faces: the astronaut's head in 5 columns and 4 rows.
+cv::Mat twenty_faces() {
+    const cv::Mat astronaut = cv::imread(std::string(ORVANTA_SOURCE_ROOT) + "/tests/data/astronaut.png");
+    if (astronaut.empty()) return {};
+    cv::Mat head;
+    cv::resize(astronaut(cv::Rect(140, 45, 170, 190)), head, cv::Size(), 2.0, 2.0, cv::INTER_LINEAR);
+    cv::Mat photo(head.rows * 4, head.cols * 5, CV_8UC3);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 5; ++c) head.copyTo(photo(cv::Rect(c * head.cols, r * head.rows, head.cols, head.rows)));
+    return photo;
+}
+
+// The landmarker on the 20-face photo, on one core; the time shown is per face.
+void BM_LandmarkerPerFaceOfTwenty(benchmark::State& state) {
+    if (!eye_check().MEDIAPIPE_AVAILABLE) {
+        state.SkipWithError("the eye check is unavailable (run scripts/setup)");
+        return;
+    }
+    const cv::Mat photo = twenty_faces();
+    const FaceLandmarker& landmarker = configured_landmarker(0);
+    size_t faces = photo.empty() ? 0 : landmarker.detect(photo).size();
+    if (faces != 20) {
+        state.SkipWithError("the 20-face photo must show 20 faces (tests/data/astronaut.png)");
+        return;
+    }
+    for (auto _ : state) faces = landmarker.detect(photo).size();
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(faces));
+}
+
 }  // namespace
 
 BENCHMARK(BM_VisionFloor_ReadAndLaplacian)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_VisionDecodeOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_VisionWholeCheck)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_VisionLandmarker)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_LandmarkerPerFace)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_LandmarkerPerFaceOfTwenty)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);

@@ -48,7 +48,7 @@ void pick_detector_outputs(DetectorModel& d, const std::string& name) {
     const size_t anchors = d.spec->anchors.size();
     const auto& input = d.model.tensor(d.model.inputs()[0]).shape;
     if (!is_rgb_square(input) || input[1] != size) {
-        throw ModelFormatError(name + ": the input is " + shape_text(input) + ", not " +
+        throw ModelFormatError("the " + name + "'s input is " + shape_text(input) + ", not " +
                                shape_text({1, size, size, 3}));
     }
     bool regressors = false, scores = false;
@@ -66,8 +66,7 @@ void pick_detector_outputs(DetectorModel& d, const std::string& name) {
     }
     if (!regressors || !scores) {
         const std::string n = std::to_string(anchors);
-        throw ModelFormatError(name + ": the detector does not give " + n + " boxes of 16 values and " + n +
-                               " scores");
+        throw ModelFormatError("the " + name + " does not give " + n + " boxes of 16 values and " + n + " scores");
     }
 }
 
@@ -127,8 +126,8 @@ FaceLandmarker FaceLandmarker::from_models(const std::vector<uint8_t>& detector,
         models->detectors.push_back({&full_range_detector(), read_model(*full_range, FULL_RANGE_DETECTOR_ENTRY)});
     }
     models->landmarks = read_model(landmarks, LANDMARKS_ENTRY);
-    pick_detector_outputs(models->detectors[0], DETECTOR_ENTRY);
-    if (models->detectors.size() > 1) pick_detector_outputs(models->detectors[1], FULL_RANGE_DETECTOR_ENTRY);
+    pick_detector_outputs(models->detectors[0], "face detector");
+    if (models->detectors.size() > 1) pick_detector_outputs(models->detectors[1], "full-range face detector");
     pick_landmark_outputs(*models);
     // A trial run, so that a model OpenCV cannot run is refused now, not per photo.
     try {
@@ -201,17 +200,24 @@ std::vector<FaceLandmarks> FaceLandmarker::detect(const cv::Mat& bgr) const {
     Networks& nets = networks();
     std::vector<FaceLandmarks> faces;
     const float w = static_cast<float>(bgr.cols), h = static_cast<float>(bgr.rows);
-    for (const auto& detection : detect_faces(bgr, nets)) {
-        const FaceRect roi = face_roi(detection, bgr.cols, bgr.rows);
-        const FaceRect roi_px{roi.x_center * w, roi.y_center * h, roi.width * w, roi.height * h,
-                              roi.rotation};
-        const int n = _models->input_size;
+    const int n = _models->input_size;
+    // The mesh on one region of the photo; nothing when it sees no face there.
+    auto mesh = [&](const FaceRect& roi) -> std::optional<std::vector<cv::Point3f>> {
+        const FaceRect roi_px{roi.x_center * w, roi.y_center * h, roi.width * w, roi.height * h, roi.rotation};
         const auto outputs =
             nets.landmarks.forward(sample_rect(bgr, roi_px, n, cv::BORDER_REPLICATE, 0.0, 1.0 / 255.0));
-        if (sigmoid(outputs[_models->flag_output].ptr<float>()[0]) <= 0.5f) continue;
-        faces.push_back(
-            {project_landmarks(outputs[_models->points_output].ptr<float>(), _models->points, n, roi),
-             detection});
+        if (sigmoid(outputs[_models->flag_output].ptr<float>()[0]) <= 0.5f) return std::nullopt;
+        return project_landmarks(outputs[_models->points_output].ptr<float>(), _models->points, n, roi);
+    };
+    for (const auto& detection : detect_faces(bgr, nets)) {
+        auto points = mesh(face_roi(detection, bgr.cols, bgr.rows));
+        if (!points) continue;
+        // A second look through the region the first look's points give, as
+        // MediaPipe tracks a face from one video frame to the next: the face
+        // then sits in the crop the way the mesh model was trained on, whatever
+        // detector's box it came from, and the eyelids are placed more steadily.
+        if (auto again = mesh(landmarks_roi(*points, bgr.cols, bgr.rows))) points = std::move(again);
+        faces.push_back({std::move(*points), detection});
     }
     return faces;
 }

@@ -205,6 +205,20 @@ FaceRect face_roi(const FaceDetection& d, int width, int height) {
                     long_side / h * ROI_SCALE, rotation};
 }
 
+FaceRect landmarks_roi(const std::vector<cv::Point3f>& points, int width, int height) {
+    if (points.size() < 264) return {};
+    FaceDetection box;
+    float xmin = 1e9f, ymin = 1e9f, xmax = -1e9f, ymax = -1e9f;
+    for (const auto& p : points) {
+        xmin = std::min(xmin, p.x), xmax = std::max(xmax, p.x);
+        ymin = std::min(ymin, p.y), ymax = std::max(ymax, p.y);
+    }
+    box.xmin = xmin, box.ymin = ymin, box.width = xmax - xmin, box.height = ymax - ymin;
+    box.keypoints[0] = {points[33].x, points[33].y};
+    box.keypoints[1] = {points[263].x, points[263].y};
+    return face_roi(box, width, height);
+}
+
 std::vector<cv::Point3f> project_landmarks(const float* raw, int count, int input_size, const FaceRect& roi) {
     const float c = std::cos(roi.rotation), s = std::sin(roi.rotation), n = static_cast<float>(input_size);
     std::vector<cv::Point3f> points;

@@ -118,6 +118,11 @@ FaceDetection remove_letterbox(const FaceDetection& d, const Letterbox& box);
 // level, squared on its long side in pixels and enlarged 1.5 times.
 FaceRect face_roi(const FaceDetection& d, int width, int height);
 
+// The region the landmark model looks at, from its own points of a first look:
+// their bounding box, turned so that the outer eye corners (33, 263) lie level,
+// squared on its long side in pixels and enlarged 1.5 times.
+FaceRect landmarks_roi(const std::vector<cv::Point3f>& points, int width, int height);
+
 // Points of the landmark model (x, y, z in input pixels) projected onto the
 // photo through the region they were cropped from.
 std::vector<cv::Point3f> project_landmarks(const float* raw, int count, int input_size, const FaceRect& roi);

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 
 #include "vision/face_landmarker.h"
@@ -23,8 +24,13 @@ const std::map<std::string, Bytes>& face_model_files() {
         if (!fs::exists(face_bundle_path())) {
             throw std::runtime_error("missing " + face_bundle_path() + ": run scripts/setup to build it");
         }
-        return read_model_bundle(face_bundle_path(),
-                                 {FaceLandmarker::DETECTOR_ENTRY, FaceLandmarker::LANDMARKS_ENTRY});
+        auto entries = read_model_bundle(face_bundle_path(),
+                                         {FaceLandmarker::DETECTOR_ENTRY, FaceLandmarker::LANDMARKS_ENTRY},
+                                         {FaceLandmarker::FULL_RANGE_DETECTOR_ENTRY});
+        if (entries.count(FaceLandmarker::FULL_RANGE_DETECTOR_ENTRY) == 0) {
+            throw std::runtime_error(face_bundle_path() + " has no full-range detector: run scripts/setup");
+        }
+        return entries;
     }();
     return files;
 }
@@ -52,6 +58,29 @@ void write_zip(const fs::path& path, const std::map<std::string, Bytes>& entries
 void write_file(const fs::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes with_shuffled_weights(Bytes model) {
+    constexpr int MODEL_SUBGRAPHS = 2, MODEL_BUFFERS = 4, GRAPH_TENSORS = 0, TENSOR_TYPE = 1, TENSOR_BUFFER = 2,
+                  BUFFER_DATA = 0;
+    FlatbufferPatcher p(model);
+    const size_t graph = p.table_element(p.root(), MODEL_SUBGRAPHS, 0);
+    std::mt19937 random(11);
+    for (uint32_t i = 0; i < p.vector_size(graph, GRAPH_TENSORS); ++i) {
+        const size_t tensor = p.table_element(graph, GRAPH_TENSORS, i);
+        const size_t type_at = p.field(tensor, TENSOR_TYPE), buffer_at = p.field(tensor, TENSOR_BUFFER);
+        const uint8_t type = type_at == 0 ? 0 : model[type_at];  // 0 float32, 1 float16
+        if (type > 1 || buffer_at == 0 || p.u32(buffer_at) == 0) continue;
+        const size_t buffer = p.table_element(p.root(), MODEL_BUFFERS, p.u32(buffer_at));
+        if (p.field(buffer, BUFFER_DATA) == 0) continue;
+        const size_t size = type == 1 ? 2 : 4, count = p.vector_size(buffer, BUFFER_DATA) / size;
+        uint8_t* data = model.data() + p.element(buffer, BUFFER_DATA, 0, 1);
+        for (size_t k = count; k > 1; --k) {  // Fisher-Yates on whole values
+            const size_t j = std::uniform_int_distribution<size_t>(0, k - 1)(random);
+            std::swap_ranges(data + (k - 1) * size, data + k * size, data + j * size);
+        }
+    }
+    return model;
 }
 
 fs::path fresh_folder(const std::string& name) {

@@ -15,13 +15,18 @@ using Bytes = std::vector<uint8_t>;
 // The bundle's path; tests that need it fail with a message when it is missing.
 std::string face_bundle_path();
 
-// The two model files of the bundle, by entry name.
+// The three model files of the bundle, by entry name.
 const std::map<std::string, Bytes>& face_model_files();
 
 // Writes a zip archive with the given entries, stored uncompressed like the real bundle.
 void write_zip(const std::filesystem::path& path, const std::map<std::string, Bytes>& entries);
 
 void write_file(const std::filesystem::path& path, const Bytes& bytes);
+
+// The model with the values of every float weight shuffled within its tensor
+// (same values, same sizes, the flatbuffer intact): it reads and runs, and
+// computes nonsense.
+Bytes with_shuffled_weights(Bytes model);
 
 // A fresh empty folder under the system's temporary folder.
 std::filesystem::path fresh_folder(const std::string& name);

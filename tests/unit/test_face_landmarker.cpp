@@ -39,17 +39,40 @@ FaceDetection box(float x, float y, float size, float score) {
 
 }  // namespace
 
-TEST(FacePipeline, AnchorsCoverTwoGridsInRowColumnAnchorOrder) {
-    const auto& anchors = face_anchors();
-    ASSERT_EQ(anchors.size(), 896u);
-    EXPECT_EQ(anchors[0], cv::Point2f(0.5f / 16, 0.5f / 16));
-    EXPECT_EQ(anchors[1], anchors[0]);                          // 2 anchors per 16x16 cell
-    EXPECT_EQ(anchors[2], cv::Point2f(1.5f / 16, 0.5f / 16));   // then the next column
-    EXPECT_EQ(anchors[32], cv::Point2f(0.5f / 16, 1.5f / 16));  // then the next row
-    EXPECT_EQ(anchors[512], cv::Point2f(0.5f / 8, 0.5f / 8));   // 6 anchors per 8x8 cell
-    EXPECT_EQ(anchors[517], anchors[512]);
-    EXPECT_EQ(anchors[518], cv::Point2f(1.5f / 8, 0.5f / 8));
-    EXPECT_EQ(anchors[895], cv::Point2f(7.5f / 8, 7.5f / 8));
+TEST(FacePipeline, AnchorsCoverTheDetectorsGridsInRowColumnAnchorOrder) {
+    struct Case {
+        const DetectorSpec& spec;
+        int input_size;
+        size_t count;
+        std::vector<std::pair<size_t, cv::Point2f>> anchors;  // index, centre
+    };
+    const std::vector<Case> cases = {
+        {short_range_detector(),
+         128,
+         896,
+         {{0, {0.5f / 16, 0.5f / 16}},
+          {1, {0.5f / 16, 0.5f / 16}},     // 2 anchors per 16x16 cell
+          {2, {1.5f / 16, 0.5f / 16}},     // then the next column
+          {32, {0.5f / 16, 1.5f / 16}},    // then the next row
+          {512, {0.5f / 8, 0.5f / 8}},     // 6 anchors per 8x8 cell
+          {517, {0.5f / 8, 0.5f / 8}},
+          {518, {1.5f / 8, 0.5f / 8}},
+          {895, {7.5f / 8, 7.5f / 8}}}},
+        {full_range_detector(),
+         192,
+         2304,
+         {{0, {0.5f / 48, 0.5f / 48}},
+          {1, {1.5f / 48, 0.5f / 48}},     // one anchor per 48x48 cell
+          {48, {0.5f / 48, 1.5f / 48}},
+          {2303, {47.5f / 48, 47.5f / 48}}}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.spec.input_size, c.input_size);
+        ASSERT_EQ(c.spec.anchors.size(), c.count);
+        for (const auto& [index, centre] : c.anchors) EXPECT_EQ(c.spec.anchors[index], centre) << index;
+    }
+    EXPECT_FALSE(short_range_detector().tiled);
+    EXPECT_TRUE(full_range_detector().tiled);
 }
 
 TEST(FacePipeline, DecodingScalesByTheInputAndKeepsScoresOfAtLeastOneHalf) {
@@ -59,7 +82,7 @@ TEST(FacePipeline, DecodingScalesByTheInputAndKeepsScoresOfAtLeastOneHalf) {
     logits[518] = 0.0f;   // exactly 0.5: kept
     logits[7] = -0.01f;   // just below: dropped
     logits[9] = 1000.0f;  // clipped, still a score of about 1
-    const auto detections = decode_detections(regressors.data(), logits.data());
+    const auto detections = decode_detections(short_range_detector(), regressors.data(), logits.data());
     ASSERT_EQ(detections.size(), 2u);
     const FaceDetection& d = detections[1];
     EXPECT_FLOAT_EQ(d.score, 0.5f);
@@ -70,6 +93,60 @@ TEST(FacePipeline, DecodingScalesByTheInputAndKeepsScoresOfAtLeastOneHalf) {
     EXPECT_NEAR(d.keypoints[0].x, 1.5f / 8 + 0.01f, 1e-6);
     EXPECT_NEAR(d.keypoints[0].y, 0.5f / 8 + 0.02f, 1e-6);
     EXPECT_NEAR(detections[0].score, 1.0f, 1e-6);
+
+    // The full-range detector's values are in its 192 input pixels.
+    std::vector<float> full(2304 * 16, 0.0f), full_logits(2304, -5.0f);
+    full[49 * 16 + 2] = 19.2f;  // anchor (1.5/48, 1.5/48), 0.1 wide
+    full[49 * 16 + 6] = -9.6f;  // keypoint 1, 0.05 to the left
+    full_logits[49] = 2.0f;
+    const auto far = decode_detections(full_range_detector(), full.data(), full_logits.data());
+    ASSERT_EQ(far.size(), 1u);
+    EXPECT_NEAR(far[0].xmin, 1.5f / 48 - 0.05f, 1e-6);
+    EXPECT_NEAR(far[0].width, 0.1f, 1e-6);
+    EXPECT_NEAR(far[0].keypoints[1].x, 1.5f / 48 - 0.05f, 1e-6);
+}
+
+// Tiles of the full-range detector: each is the detector's input size in the
+// shrunk photo, they reach both ends, neighbours overlap by the overlap share,
+// a face of 3 % of the long side spans SMALL_FACE_PIXELS in them, and a point
+// of a tile maps back onto the photo where it was.
+TEST(FacePipeline, TilesCoverThePhotoSoThatSmallFacesSpanEnoughPixels) {
+    struct Case {
+        int width, height;
+        int columns, rows;
+    };
+    for (const Case c : {Case{6000, 4000, 5, 3}, Case{1600, 1067, 5, 3}, Case{3000, 3000, 5, 5},
+                         Case{2000, 3000, 3, 5}, Case{4000, 600, 5, 1}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        const DetectorTiles t = detector_tiles(c.width, c.height, 192);
+        ASSERT_EQ(t.tiles.size(), static_cast<size_t>(c.columns * c.rows));
+        const float scale = static_cast<float>(t.reduced.width) / c.width;
+        EXPECT_NEAR(SMALL_FACE_FRACTION * std::max(c.width, c.height) * scale, SMALL_FACE_PIXELS, 0.1);
+        int left = 1 << 30, right = 0, top = 1 << 30, bottom = 0;
+        for (size_t i = 0; i < t.tiles.size(); ++i) {
+            const cv::Rect& tile = t.tiles[i];
+            EXPECT_EQ(tile.size(), cv::Size(192, 192));
+            left = std::min(left, tile.x), right = std::max(right, tile.x + tile.width);
+            top = std::min(top, tile.y), bottom = std::max(bottom, tile.y + tile.height);
+            if (i % static_cast<size_t>(c.columns) != 0) {
+                const int overlap = t.tiles[i - 1].x + 192 - tile.x;
+                EXPECT_GE(overlap, TILE_OVERLAP_FRACTION * std::max(t.reduced.width, t.reduced.height) - 1);
+            }
+        }
+        // Corner to corner, or centred on a side shorter than a tile.
+        EXPECT_EQ(left + right, t.reduced.width);
+        EXPECT_EQ(top + bottom, t.reduced.height);
+        EXPECT_TRUE(left == 0 || t.reduced.width < 192);
+
+        const cv::Rect& last = t.tiles.back();
+        FaceDetection d = box(0.25f, 0.5f, 0.25f, 1.0f);
+        const FaceDetection on_photo = remove_letterbox(d, window_letterbox(last, t.reduced.width, t.reduced.height));
+        EXPECT_NEAR(on_photo.xmin * t.reduced.width, last.x + 0.25f * 192, 1e-2);
+        EXPECT_NEAR(on_photo.ymin * t.reduced.height, last.y + 0.5f * 192, 1e-2);
+        EXPECT_NEAR(on_photo.width * t.reduced.width, 0.25f * 192, 1e-2);
+    }
+    // A photo whose tiles would be enlarged gets none: the whole-photo pass sees it all.
+    EXPECT_TRUE(detector_tiles(512, 512, 192).tiles.empty());
 }
 
 TEST(FacePipeline, WeightedSuppressionAveragesEachGroupByScore) {
@@ -185,7 +262,10 @@ TEST(FaceLandmarker, ReadsPhotosUprightByTheirExifOrientation) {
     }
 }
 
-TEST(FaceLandmarker, ReportsAtMostFiveOfSixFaces) {
+TEST(FaceLandmarker, ReportsUpToItsMostFaces) {
     const cv::Mat image = read_photo_for_analysis(photo("six_faces.png"));
-    EXPECT_EQ(landmarker().detect(image).size(), FaceLandmarker::MAX_FACES);
+    EXPECT_EQ(landmarker().max_faces(), DEFAULT_MAX_FACES);
+    EXPECT_EQ(landmarker().detect(image).size(), 6u);
+    const FaceLandmarker five = FaceLandmarker::from_bundle(orvanta::testing::face_bundle_path(), {true, 5});
+    EXPECT_EQ(five.detect(image).size(), 5u);
 }

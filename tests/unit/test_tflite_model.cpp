@@ -17,6 +17,7 @@ namespace {
 
 const Bytes& detector_bytes() { return face_model_files().at(FaceLandmarker::DETECTOR_ENTRY); }
 const Bytes& landmark_bytes() { return face_model_files().at(FaceLandmarker::LANDMARKS_ENTRY); }
+const Bytes& full_range_bytes() { return face_model_files().at(FaceLandmarker::FULL_RANGE_DETECTOR_ENTRY); }
 
 // Model fields used to reach the parts a test damages.
 constexpr int MODEL_OPCODES = 1, MODEL_SUBGRAPHS = 2, GRAPH_TENSORS = 0, GRAPH_INPUTS = 1, TENSOR_SHAPE = 0,
@@ -65,7 +66,7 @@ void put_wrapping_depth_multiplier(Bytes& bytes) {
 
 }  // namespace
 
-TEST(TfliteModel, ReadsBothFaceModelsWithTheirShapes) {
+TEST(TfliteModel, ReadsTheFaceModelsWithTheirShapes) {
     const TfliteModel detector = TfliteModel::read(detector_bytes());
     EXPECT_EQ(detector.tensor(detector.inputs()[0]).shape, (std::vector<int>{1, 128, 128, 3}));
     ASSERT_EQ(detector.outputs().size(), 2u);
@@ -76,9 +77,24 @@ TEST(TfliteModel, ReadsBothFaceModelsWithTheirShapes) {
     EXPECT_EQ(landmarks.tensor(landmarks.inputs()[0]).shape, (std::vector<int>{1, 192, 192, 3}));
     EXPECT_EQ(landmarks.tensor(landmarks.outputs()[0]).shape, (std::vector<int>{1, 1, 1, 1404}));
 
+    // The full-range detector doubles its feature maps back up with
+    // half-pixel bilinear resizes: 6 -> 12 -> 24 -> 48.
+    const TfliteModel full_range = TfliteModel::read(full_range_bytes());
+    EXPECT_EQ(full_range.tensor(full_range.inputs()[0]).shape, (std::vector<int>{1, 192, 192, 3}));
+    ASSERT_EQ(full_range.outputs().size(), 2u);
+    EXPECT_EQ(full_range.tensor(full_range.outputs()[0]).shape, (std::vector<int>{1, 2304, 16}));
+    EXPECT_EQ(full_range.tensor(full_range.outputs()[1]).shape, (std::vector<int>{1, 2304, 1}));
+    std::vector<int> resized;
+    for (const auto& op : full_range.operators()) {
+        if (op.op != TfliteOp::RESIZE_BILINEAR) continue;
+        EXPECT_TRUE(op.half_pixel_centers && !op.align_corners);
+        resized.push_back(full_range.tensor(op.outputs[0]).shape[1]);
+    }
+    EXPECT_EQ(resized, (std::vector<int>{12, 24, 48}));
+
     // Their weights are float16 behind DEQUANTIZE ops, folded away at load: every
     // weight an op reads is a float32 constant with sane values.
-    for (const TfliteModel* model : {&detector, &landmarks}) {
+    for (const TfliteModel* model : {&detector, &landmarks, &full_range}) {
         size_t halves = 0;
         for (const auto& t : model->tensors()) halves += t.type == TfliteTensorType::FLOAT16;
         EXPECT_GT(halves, 50u);
@@ -169,11 +185,12 @@ size_t set_fused_activations(Bytes& bytes, const std::vector<TfliteActivation>& 
 
 }  // namespace
 
-// Catches layout, SAME padding (extra pixel at bottom/right), channel padding
-// and reshape faults.
-TEST(TfliteNet, GivesWhatAPlainInterpreterGivesOnBothFaceModels) {
+// Catches layout, SAME padding (extra pixel at bottom/right), channel padding,
+// reshape and resize faults.
+TEST(TfliteNet, GivesWhatAPlainInterpreterGivesOnTheFaceModels) {
     expect_network_matches_interpreter(detector_bytes());
     expect_network_matches_interpreter(landmark_bytes());
+    expect_network_matches_interpreter(full_range_bytes());
 }
 
 // These models fuse no activation; the field is honoured all the same.
