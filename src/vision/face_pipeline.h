@@ -88,6 +88,10 @@ struct DetectorTiles {
 };
 DetectorTiles detector_tiles(int width, int height, int input_size);
 
+// The photo shrunk to `size` by area averaging: halved while it stays at least
+// twice as large (OpenCV's fast path), then averaged to the exact size.
+cv::Mat shrink(const cv::Mat& bgr, cv::Size size);
+
 // Samples the rotated pixel rectangle `rect` of an 8-bit BGR photo into a
 // size x size NCHW float RGB blob: bilinear, with `border` (cv::BORDER_*) outside
 // the photo, values (pixel - mean) * scale.
