@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
 
 #include "vision/model_bundle.h"
 #include "vision/tflite_net.h"
@@ -186,8 +185,7 @@ std::vector<FaceDetection> FaceLandmarker::detect_faces(const cv::Mat& bgr, Netw
         if (!spec.tiled) continue;
         const DetectorTiles tiles = detector_tiles(bgr.cols, bgr.rows, spec.input_size);
         if (tiles.tiles.empty()) continue;
-        cv::Mat reduced;
-        cv::resize(bgr, reduced, tiles.reduced, 0, 0, cv::INTER_AREA);
+        const cv::Mat reduced = shrink(bgr, tiles.reduced);
         for (const cv::Rect& tile : tiles.tiles) {
             run(i, detector_input(reduced, tile, spec.input_size),
                 window_letterbox(tile, reduced.cols, reduced.rows));

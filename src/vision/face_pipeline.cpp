@@ -98,6 +98,18 @@ DetectorTiles detector_tiles(int width, int height, int input_size) {
     return result;
 }
 
+cv::Mat shrink(const cv::Mat& bgr, cv::Size size) {
+    cv::Mat current = bgr;
+    while (current.cols / 2 >= 2 * size.width && current.rows / 2 >= 2 * size.height) {
+        cv::Mat half;
+        cv::resize(current, half, cv::Size(current.cols / 2, current.rows / 2), 0, 0, cv::INTER_AREA);
+        current = half;
+    }
+    cv::Mat result;
+    cv::resize(current, result, size, 0, 0, cv::INTER_AREA);
+    return result;
+}
+
 cv::Mat sample_rect(const cv::Mat& bgr, const FaceRect& r, int size, int border, double mean, double scale) {
     // Output pixel (u, v) shows the photo at centre + R * ((u/size - 0.5) * w, (v/size - 0.5) * h):
     // the rectangle's corners go to the output's corners.

@@ -72,8 +72,10 @@ Letterbox window_letterbox(const cv::Rect& window, int width, int height);
 // On the whole photo the full-range detector misses faces below about 16 of its
 // 192 input pixels, 8 % of the photo's long side. So it also looks at the photo
 // in overlapping square tiles, each small enough that a face of 3 % of the long
-// side spans 16 input pixels, overlapping by 10 % of the long side so that every
-// face too small for the whole-photo pass lies whole in some tile.
+// side spans 20 input pixels (at 16 it scores such faces near 0.5, at 20 well
+// above), overlapping by at least 9 % of the long side so that every face too
+// small for the whole-photo pass lies whole in some tile. A 3:2 photo gets 5 x 3
+// tiles.
 constexpr float SMALL_FACE_FRACTION = 0.03f;
 constexpr float SMALL_FACE_PIXELS = 20.0f;
 constexpr float TILE_OVERLAP_FRACTION = 0.09f;
@@ -87,6 +89,10 @@ struct DetectorTiles {
     std::vector<cv::Rect> tiles;
 };
 DetectorTiles detector_tiles(int width, int height, int input_size);
+
+// The photo shrunk to `size` by area averaging: halved while it stays at least
+// twice as large (OpenCV's fast path), then averaged to the exact size.
+cv::Mat shrink(const cv::Mat& bgr, cv::Size size);
 
 // Samples the rotated pixel rectangle `rect` of an 8-bit BGR photo into a
 // size x size NCHW float RGB blob: bilinear, with `border` (cv::BORDER_*) outside

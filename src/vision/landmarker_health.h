@@ -15,7 +15,7 @@
 
 namespace orvanta {
 
-// Each eye's aspect ratio on the probe with the intact models (0.30 and 0.34)
+// Each eye's aspect ratio on the probe with the intact models (0.32 both)
 // lies within this much of it; a closed or misplaced eye is far outside.
 inline constexpr double PROBE_EYE_RATIO = 0.32;
 inline constexpr double PROBE_EYE_TOLERANCE = 0.08;

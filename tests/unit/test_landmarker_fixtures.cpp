@@ -120,6 +120,13 @@ TEST(FaceLandmarkerBundle, ABundleWithoutTheFullRangeDetectorLoadsAndFindsLargeF
 
 TEST(LandmarkerHealth, TheIntactModelsPassOnTheProbe) {
     EXPECT_EQ(landmarker_health_problem(landmarker(), probe()), std::nullopt);
+    // The tolerance tells open eyes from closed ones: the closed-eyed astronaut fails.
+    const auto closed = landmarker_health_problem(landmarker(), photo("astronaut_eyes_closed.png"));
+    ASSERT_TRUE(closed);
+    EXPECT_NE(closed->find("eye aspect ratios 0.1"), std::string::npos) << *closed;
+    const auto no_face = landmarker_health_problem(landmarker(), photo("coffee.png"));
+    ASSERT_TRUE(no_face);
+    EXPECT_NE(no_face->find("find 0 faces"), std::string::npos) << *no_face;
     const auto missing = landmarker_health_problem(landmarker(), probe() + ".absent");
     ASSERT_TRUE(missing);
     EXPECT_NE(missing->find("cannot be read"), std::string::npos) << *missing;
