@@ -84,7 +84,7 @@ double eye_aspect_ratio(const std::vector<cv::Point2d>& eye_landmarks);
 // The mean of both eyes' ratios for each face found, in the landmarker's order.
 std::vector<double> mean_eye_aspect_ratios(const FaceLandmarker& landmarker, const cv::Mat& bgr);
 
-// True when some face (of at most 5) has a mean eye aspect ratio below
+// True when some face (of at most DEFAULT_MAX_FACES) has a mean eye aspect ratio below
 // `ear_threshold`. False when the eye check is unavailable, and (with the
 // "Failed to process image with MediaPipe" error logged) when the photo cannot
 // be read or processed.
