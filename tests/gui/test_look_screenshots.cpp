@@ -15,6 +15,7 @@
 #include "controllers/photo_manager.h"
 #include "gui_test_support.h"
 #include "modal_shot.h"
+#include "reopened_project_fixture.h"
 #include "model/app_config_manager.h"
 #include "temp_home.h"
 #include "test_eye_check.h"
@@ -32,40 +33,20 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class LookScreenshots : public ::testing::Test {
+class LookScreenshots : public ReopenedProjectTest<WxDialogService> {
 protected:
     void SetUp() override {
-        EventBus::instance().clear();
         // A project whose source folder path is too long for the side panel.
         const fs::path data = ORVANTA_TEST_DATA;
         fs::create_directories(source);
         fs::copy_file(data / "astronaut.png", source / "astronaut.png");
-        const std::string project_file = (home.path() / "look.json").string();
-        const OrderedJson project{
-            {"source_directory", source.string()},
-            {"destination_directory", (home.path() / "export").string()},
-            {"albums", {{"Default", OrderedJson::array()}, {"Family Holidays 2026", OrderedJson::array()}}},
-            {"active_album", "Family Holidays 2026"}};
-        std::ofstream(project_file) << project.dump();
-        fs::create_directories(home.settings_file().parent_path());
-        std::ofstream(home.settings_file()) << OrderedJson{{"last_project_path", project_file}}.dump();
-        window = new MainWindow(dialogs, test_eye_check());
-        window->Show();
-        ASSERT_TRUE(pump_until(
-            [&] { return window->photo_list().photo_bitmap().IsOk() && window->IsMaximized(); }, 10s));
+        open_window("look.json",
+                    OrderedJson{{"source_directory", source.string()},
+                                {"destination_directory", (home.path() / "export").string()},
+                                {"albums",
+                                 {{"Default", OrderedJson::array()}, {"Family Holidays 2026", OrderedJson::array()}}},
+                                {"active_album", "Family Holidays 2026"}});
         pump_for(300ms);
-    }
-    void TearDown() override {
-        if (window) window->Destroy();
-        pump_for(100ms);
-        EventBus::instance().clear();
-    }
-    void use(const std::string& theme, const std::string& language) {
-        window->settings().set_theme(theme);
-        AppEvents::theme_changed({theme});
-        window->translations().set_language(language);
-        AppEvents::language_changed({language});
-        pump_for(200ms);
     }
     // Rests the pointer on the source folder's label until its tooltip shows;
     // photographs the side panel's corner with it.
@@ -82,11 +63,8 @@ protected:
         return shown;
     }
 
-    TempHome home;
     fs::path source = home.path() / "Pictures" / "Family and Friends" / "2026 Summer Holidays by the Sea" /
                       "Camera Imports" / "Second Card";
-    WxDialogService dialogs;
-    MainWindow* window = nullptr;
 };
 
 }  // namespace

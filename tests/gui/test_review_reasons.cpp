@@ -28,6 +28,7 @@
 #include "widgets/photo_panel.h"
 #include "widgets/review_badges.h"
 #include "widgets/right_panel.h"
+#include "reopened_project_fixture.h"
 #include "view_test_support.h"
 #include "widgets/right_panel_components/status_block.h"
 
@@ -58,10 +59,9 @@ int count_colour(const wxImage& image, const wxColour& colour) {
     return n;
 }
 
-class ReviewReasonsTest : public ::testing::Test {
+class ReviewReasonsTest : public ReopenedProjectTest<FakeDialogs> {
 protected:
     void SetUp() override {
-        EventBus::instance().clear();
         const fs::path data = ORVANTA_TEST_DATA;
         fs::create_directories(source);
         for (const auto& [name, from] : PHOTOS) {
@@ -71,29 +71,10 @@ protected:
             ASSERT_TRUE(fs::exists(origin)) << origin;
             fs::copy_file(origin, source / name);
         }
-        const std::string project_file = (home.path() / "reasons.json").string();
-        std::ofstream(project_file) << OrderedJson{{"source_directory", source.string()}}.dump();
-        fs::create_directories(home.settings_file().parent_path());
-        std::ofstream(home.settings_file()) << OrderedJson{{"last_project_path", project_file}}.dump();
-        window = new MainWindow(dialogs, test_eye_check());
-        window->Show();
-        ASSERT_TRUE(pump_until(
-            [&] { return window->photo_list().photo_bitmap().IsOk() && window->IsMaximized(); }, 10s));
+        open_window("reasons.json", OrderedJson{{"source_directory", source.string()}});
         // A real run over the view, as Tools > Analyze Photos starts it.
         AppEvents::tools_analyze({window->photo_list().viewable_photos()});
         ASSERT_TRUE(pump_until([&] { return window->project().analyzed_photos().size() == PHOTOS.size(); }, 60s));
-        pump_for(200ms);
-    }
-    void TearDown() override {
-        if (window) window->Destroy();
-        pump_for(100ms);
-        EventBus::instance().clear();
-    }
-    void use(const std::string& theme, const std::string& language) {
-        window->settings().set_theme(theme);
-        AppEvents::theme_changed({theme});
-        window->translations().set_language(language);
-        AppEvents::language_changed({language});
         pump_for(200ms);
     }
     void show(const std::string& name) {
@@ -106,10 +87,7 @@ protected:
     }
     std::string path(const std::string& name) const { return (source / name).string(); }
 
-    TempHome home;
     fs::path source = home.path() / "shoot";
-    FakeDialogs dialogs;
-    MainWindow* window = nullptr;
 };
 
 }  // namespace
