@@ -37,6 +37,8 @@ const ThemeSettings DARK_THEME = {
     // Lighter than a middle grey, so that values and information lines read at
     // better than 4.5:1 on "bg".
     {"grey", wxColour(160, 160, 160)},
+    // A photo up for review, said in words: the review colour where it reads.
+    {"review_text", wxColour(255, 193, 7)},
 };
 
 const ThemeSettings LIGHT_THEME = {
@@ -48,6 +50,8 @@ const ThemeSettings LIGHT_THEME = {
     {"red", wxColour(220, 53, 69)},       {"cyan", wxColour(23, 162, 184)},
     {"amber", wxColour(255, 193, 7)},     {"teal", wxColour(32, 201, 151)},
     {"grey", wxColour(90, 98, 104)},
+    // The review colour darkened until it reads on the light background.
+    {"review_text", wxColour(133, 90, 0)},
 };
 
 std::string_view to_string(ThemeNames name) { return name == ThemeNames::DARK ? "dark" : "light"; }

@@ -106,7 +106,7 @@ TEST_F(ReviewReasonsTest, TheStatusBlockSaysWhyWithTheScoreAndTheLimit) {
     for (const char* theme : {"dark", "light"}) {
         use(theme, "en");
         EXPECT_EQ(window->right_panel->status_block->photo_status_label->GetForegroundColour(),
-                  get_theme_settings(theme).at("amber"));
+                  get_theme_settings(theme).at("review_text"));
         save_screenshot(window->right_panel, std::string("review_status_") + theme);
     }
     use("dark", "ka");

@@ -72,7 +72,7 @@ TEST_F(SidePanelTest, StatusShowsThePhotoItsSizeAndFolder) {
          },
          // Not pending (the statistics do not count it so): up for review, in the
          // review colour; without findings there is no reason to give.
-         "Photo: Review", "amber"},
+         "Photo: Review", "review_text"},
         {"pending", [&] { project->remove_from_list("review_required", photo); }, "Photo: Pending", "fg"},
     };
     for (const StatusCase& c : cases) {

@@ -84,8 +84,8 @@ TEST(ThemeWalk, NamesResolveThroughTheDesktopAppearance) {
     EXPECT_EQ(get_actual_theme_name("solarized"), ThemeNames::LIGHT);
     EXPECT_EQ(&get_theme_settings("dark"), &DARK_THEME);
     EXPECT_EQ(&get_theme_settings("other"), &LIGHT_THEME);
-    EXPECT_EQ(DARK_THEME.size(), 15u);
-    EXPECT_EQ(LIGHT_THEME.size(), 15u);
+    EXPECT_EQ(DARK_THEME.size(), 16u);
+    EXPECT_EQ(LIGHT_THEME.size(), 16u);
     for (const auto& [key, colour] : DARK_THEME) EXPECT_EQ(LIGHT_THEME.count(key), 1u) << key;
 
     auto* frame = new wxFrame(nullptr, wxID_ANY, "style");
@@ -119,7 +119,7 @@ TEST(ThemeColours, TextReadsAtBetterThan4Point5To1) {
     }
     // Values and information lines ("grey") and plain texts ("fg") on "bg".
     for (const ThemeSettings* record : {&DARK_THEME, &LIGHT_THEME}) {
-        for (const char* key : {"grey", "fg", "btn_fg"}) {
+        for (const char* key : {"grey", "fg", "btn_fg", "review_text"}) {
             const char* on = std::string(key) == "btn_fg" ? "btn_bg" : "bg";
             EXPECT_GE(contrast_ratio(record->at(key), record->at(on)), 4.5) << key << " on " << on;
         }

@@ -195,7 +195,7 @@ void StatusBlock::update_photo_status() {
         colour = "red";
     } else if (is_flagged(_project_manager, photo)) {
         label = review_status_text(_languages, _findings.current(photo), _app_config.analysis_limits());
-        colour = "amber";
+        colour = "review_text";
     } else {
         label = text("photo_status_label") + text("photo_status_pending");
     }
