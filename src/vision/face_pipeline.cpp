@@ -100,7 +100,7 @@ DetectorTiles detector_tiles(int width, int height, int input_size) {
 
 cv::Mat shrink(const cv::Mat& bgr, cv::Size size) {
     cv::Mat current = bgr;
-    while (current.cols / 2 >= 2 * size.width && current.rows / 2 >= 2 * size.height) {
+    while (current.cols / 2 >= size.width && current.rows / 2 >= size.height) {
         cv::Mat half;
         cv::resize(current, half, cv::Size(current.cols / 2, current.rows / 2), 0, 0, cv::INTER_AREA);
         current = half;

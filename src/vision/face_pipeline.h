@@ -91,7 +91,9 @@ struct DetectorTiles {
 DetectorTiles detector_tiles(int width, int height, int input_size);
 
 // The photo shrunk to `size` by area averaging: halved while it stays at least
-// twice as large (OpenCV's fast path), then averaged to the exact size.
+// as large (OpenCV's fast path), then averaged to the exact size by less than
+// 2 times: OpenCV's general area averaging costs by the pixels it reads, so the
+// fewer left for it the better.
 cv::Mat shrink(const cv::Mat& bgr, cv::Size size);
 
 // Samples the rotated pixel rectangle `rect` of an 8-bit BGR photo into a
