@@ -134,14 +134,14 @@ void AnalysisController::on_analyze_photos(const std::optional<PhotoList>& photo
     }
     const PhotoList& analyzed = _project_manager.analyzed_photos();
     // Analysed photos are skipped unless their file changed since, and a photo
-    // named twice is checked once.
-    std::unordered_set<std::string> skipped;
-    for (const std::string& photo : analyzed) {
-        if (!_findings.is_stale(photo)) skipped.insert(photo);
-    }
+    // named twice is checked once. Only the requested photos' files are looked at.
+    const std::unordered_set<std::string> analysed(analyzed.begin(), analyzed.end());
+    std::unordered_set<std::string> seen;
     PhotoList remaining;
     for (const std::string& photo : *photos) {
-        if (skipped.insert(photo).second) remaining.push_back(photo);
+        if (!seen.insert(photo).second) continue;
+        if (analysed.contains(photo) && !_findings.is_stale(photo)) continue;
+        remaining.push_back(photo);
     }
     if (remaining.empty()) {
         log().info(ALL_ANALYZED_TEXT);
