@@ -49,21 +49,15 @@ AnalysisSettingsDialog::AnalysisSettingsDialog(wxWindow* parent, const Languages
     auto* limits_grid = new wxGridBagSizer(GAP / 3, 0);
     column->Add(limits_grid, 0, wxEXPAND);
 
-    const LimitRow blur = add_limit(_panel, limits_grid, 0, "blur_limit", "blur_limit_help",
-                                    slider_position(BLUR_LIMIT_RANGE.first, BLUR_LIMIT_RANGE, 1),
-                                    slider_position(BLUR_LIMIT_RANGE.second, BLUR_LIMIT_RANGE, 1),
-                                    slider_position(limits.blur, BLUR_LIMIT_RANGE, 1), "1000");
-    _blur_slider = blur.slider;
-    _blur_value = blur.value;
-    _blur_count = blur.count;
+    _blur = add_limit(_panel, limits_grid, 0, "blur_limit", "blur_limit_help",
+                      slider_position(BLUR_LIMIT_RANGE.first, BLUR_LIMIT_RANGE, 1),
+                      slider_position(BLUR_LIMIT_RANGE.second, BLUR_LIMIT_RANGE, 1),
+                      slider_position(limits.blur, BLUR_LIMIT_RANGE, 1), "1000");
     limits_grid->Add(0, GAP, wxGBPosition(3, 0));
-    const LimitRow eye = add_limit(_panel, limits_grid, 4, "eye_limit", "eye_limit_help",
-                                   slider_position(EYE_LIMIT_RANGE.first, EYE_LIMIT_RANGE, EYE_STEPS_PER_UNIT),
-                                   slider_position(EYE_LIMIT_RANGE.second, EYE_LIMIT_RANGE, EYE_STEPS_PER_UNIT),
-                                   slider_position(limits.eye, EYE_LIMIT_RANGE, EYE_STEPS_PER_UNIT), "0.00");
-    _eye_slider = eye.slider;
-    _eye_value = eye.value;
-    _eye_count = eye.count;
+    _eye = add_limit(_panel, limits_grid, 4, "eye_limit", "eye_limit_help",
+                     slider_position(EYE_LIMIT_RANGE.first, EYE_LIMIT_RANGE, EYE_STEPS_PER_UNIT),
+                     slider_position(EYE_LIMIT_RANGE.second, EYE_LIMIT_RANGE, EYE_STEPS_PER_UNIT),
+                     slider_position(limits.eye, EYE_LIMIT_RANGE, EYE_STEPS_PER_UNIT), "0.00");
     limits_grid->AddGrowableCol(0);
 
     column->AddSpacer(GAP);
@@ -106,7 +100,7 @@ AnalysisSettingsDialog::AnalysisSettingsDialog(wxWindow* parent, const Languages
     colour(theme);
     SetSizerAndFit(outer);
     CentreOnParent();
-    _blur_slider->SetFocus();
+    _blur.slider->SetFocus();
 }
 
 AnalysisSettingsDialog::LimitRow AnalysisSettingsDialog::add_limit(wxWindow* parent, wxGridBagSizer* grid, int row,
@@ -143,24 +137,24 @@ AnalysisSettingsDialog::LimitRow AnalysisSettingsDialog::add_limit(wxWindow* par
 }
 
 AnalysisLimits AnalysisSettingsDialog::limits() const {
-    return {static_cast<double>(_blur_slider->GetValue()),
-            static_cast<double>(_eye_slider->GetValue()) / EYE_STEPS_PER_UNIT};
+    return {static_cast<double>(_blur.slider->GetValue()),
+            static_cast<double>(_eye.slider->GetValue()) / EYE_STEPS_PER_UNIT};
 }
 
 void AnalysisSettingsDialog::restore_defaults() {
     const AnalysisLimits defaults;
-    _blur_slider->SetValue(slider_position(defaults.blur, BLUR_LIMIT_RANGE, 1));
-    _eye_slider->SetValue(slider_position(defaults.eye, EYE_LIMIT_RANGE, EYE_STEPS_PER_UNIT));
+    _blur.slider->SetValue(slider_position(defaults.blur, BLUR_LIMIT_RANGE, 1));
+    _eye.slider->SetValue(slider_position(defaults.eye, EYE_LIMIT_RANGE, EYE_STEPS_PER_UNIT));
     show_limits();
 }
 
 void AnalysisSettingsDialog::show_limits() {
     const FindingsStore::Counts counts = _store.count(limits());
     const std::size_t analysed = _store.size();
-    _blur_value->SetLabel(wxString::Format("%d", _blur_slider->GetValue()));
-    _eye_value->SetLabel(eye_text(_eye_slider->GetValue()));
-    _blur_count->SetLabel(wx_text(_languages.get_text("limit_count", counts.blurry, analysed)));
-    _eye_count->SetLabel(wx_text(_languages.get_text("limit_count", counts.eyes_closed, analysed)));
+    _blur.value->SetLabel(wxString::Format("%d", _blur.slider->GetValue()));
+    _eye.value->SetLabel(eye_text(_eye.slider->GetValue()));
+    _blur.count->SetLabel(wx_text(_languages.get_text("limit_count", counts.blurry, analysed)));
+    _eye.count->SetLabel(wx_text(_languages.get_text("limit_count", counts.eyes_closed, analysed)));
     _flagged_total->SetLabel(wx_text(_languages.get_text("flagged_for_review", counts.flagged)));
 }
 

@@ -39,21 +39,21 @@ public:
     // The limits the sliders stand at.
     AnalysisLimits limits() const;
 
-    wxSlider* blur_slider() const { return _blur_slider; }
-    wxSlider* eye_slider() const { return _eye_slider; }
+    wxSlider* blur_slider() const { return _blur.slider; }
+    wxSlider* eye_slider() const { return _eye.slider; }
     // The sliders' values as numbers ("100", "0.20").
-    wxStaticText* blur_value() const { return _blur_value; }
-    wxStaticText* eye_value() const { return _eye_value; }
+    wxStaticText* blur_value() const { return _blur.value; }
+    wxStaticText* eye_value() const { return _eye.value; }
     // How many analysed photos each limit flags, and the total flagged by both.
-    wxStaticText* blur_count() const { return _blur_count; }
-    wxStaticText* eye_count() const { return _eye_count; }
+    wxStaticText* blur_count() const { return _blur.count; }
+    wxStaticText* eye_count() const { return _eye.count; }
     wxStaticText* flagged_total() const { return _flagged_total; }
 
 private:
     struct LimitRow {
-        wxSlider* slider;
-        wxStaticText* value;
-        wxStaticText* count;
+        wxSlider* slider = nullptr;
+        wxStaticText* value = nullptr;
+        wxStaticText* count = nullptr;
     };
     // The limit's title, slider row and explanation, in rows `row` to `row` + 2 of `grid`.
     LimitRow add_limit(wxWindow* parent, wxGridBagSizer* grid, int row, const std::string& title_key,
@@ -65,12 +65,8 @@ private:
 
     const Languages& _languages;
     const FindingsStore& _store;
-    wxSlider* _blur_slider = nullptr;
-    wxSlider* _eye_slider = nullptr;
-    wxStaticText* _blur_value = nullptr;
-    wxStaticText* _eye_value = nullptr;
-    wxStaticText* _blur_count = nullptr;
-    wxStaticText* _eye_count = nullptr;
+    LimitRow _blur{};
+    LimitRow _eye{};
     wxStaticText* _flagged_total = nullptr;
     std::vector<wxStaticText*> _help_lines;
     wxWindow* _panel = nullptr;
