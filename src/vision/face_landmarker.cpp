@@ -1,6 +1,7 @@
 #include "vision/face_landmarker.h"
 
 #include <cmath>
+#include <optional>
 #include <opencv2/core.hpp>
 
 #include "vision/model_bundle.h"
@@ -31,6 +32,7 @@ struct FaceLandmarker::Models {
 struct FaceLandmarker::Networks {
     std::weak_ptr<const Models> owner;
     std::vector<TfliteNet> detectors;
+    std::vector<std::optional<TfliteNet>> wide;  // per detector: for its wide run, if it has one
     TfliteNet landmarks;
 };
 
@@ -104,6 +106,26 @@ void pick_landmark_outputs(FaceLandmarker::Models& m) {
 
 float sigmoid(float logit) { return 1.0f / (1.0f + std::exp(-logit)); }
 
+// One wide run of a detector on an input of `size`: its boxes, normalised to that input.
+std::vector<FaceDetection> run_wide(const DetectorModel& d, TfliteNet& net, const cv::Mat& input, cv::Size size) {
+    const auto anchors = grid_anchors(size, d.spec->wide_stride);
+    const auto outputs = net.forward(input);
+    const cv::Mat& regressors = outputs[d.regressors_output];
+    const cv::Mat& scores = outputs[d.scores_output];
+    if (regressors.total() != anchors.size() * DETECTOR_VALUES || scores.total() != anchors.size()) {
+        CV_Error(cv::Error::StsUnmatchedSizes, "the wide detector's outputs do not match its anchors");
+    }
+    return decode_detections(anchors, size, d.spec->score_threshold, regressors.ptr<float>(), scores.ptr<float>());
+}
+
+// A trial wide run on an input that is not square, so that a detector that
+// cannot run wide is refused at creation.
+void check_wide_run(const DetectorModel& d) {
+    const cv::Size size(7 * WIDE_INPUT_MULTIPLE, 4 * WIDE_INPUT_MULTIPLE);
+    TfliteNet net(d.model, TfliteNet::AnySize{});
+    run_wide(d, net, cv::Mat(std::vector<int>{1, 3, size.height, size.width}, CV_32F, cv::Scalar(0)), size);
+}
+
 }  // namespace
 
 FaceLandmarker FaceLandmarker::from_bundle(const std::string& bundle_path, const FaceLandmarkerOptions& options) {
@@ -133,6 +155,7 @@ FaceLandmarker FaceLandmarker::from_models(const std::vector<uint8_t>& detector,
         for (const DetectorModel& d : models->detectors) {
             const int n = d.spec->input_size;
             TfliteNet(d.model).forward(cv::Mat(std::vector<int>{1, 3, n, n}, CV_32F, cv::Scalar(0)));
+            if (d.spec->wide_stride > 0) check_wide_run(d);
         }
         const int n = models->input_size;
         TfliteNet(models->landmarks).forward(cv::Mat(std::vector<int>{1, 3, n, n}, CV_32F, cv::Scalar(0)));
@@ -155,8 +178,14 @@ FaceLandmarker::Networks& FaceLandmarker::networks() const {
         if (nets->owner.lock() == _models) return *nets;
     }
     std::vector<TfliteNet> detectors;
-    for (const DetectorModel& d : _models->detectors) detectors.emplace_back(d.model);
-    cache.push_back(std::make_unique<Networks>(Networks{_models, std::move(detectors), TfliteNet(_models->landmarks)}));
+    std::vector<std::optional<TfliteNet>> wide;
+    for (const DetectorModel& d : _models->detectors) {
+        detectors.emplace_back(d.model);
+        wide.push_back(d.spec->wide_stride > 0 ? std::optional<TfliteNet>(std::in_place, d.model, TfliteNet::AnySize{})
+                                               : std::nullopt);
+    }
+    cache.push_back(std::make_unique<Networks>(
+        Networks{_models, std::move(detectors), std::move(wide), TfliteNet(_models->landmarks)}));
     return *cache.back();
 }
 
@@ -166,29 +195,24 @@ std::vector<FaceDetection> FaceLandmarker::detect_faces(const cv::Mat& bgr) cons
 
 std::vector<FaceDetection> FaceLandmarker::detect_faces(const cv::Mat& bgr, Networks& nets) const {
     if (bgr.empty()) return {};
-    // Each detector's boxes, from the whole photo and from the tiles of a tiled
-    // one, mapped onto the photo and pooled for one suppression: a face found
-    // more than once becomes one face.
+    // Each detector's boxes, from the whole photo and, for one that runs wide,
+    // from its wide run, mapped onto the photo and pooled for one suppression: a
+    // face found more than once becomes one face.
     std::vector<FaceDetection> pooled;
-    auto run = [&](size_t i, const cv::Mat& input, const Letterbox& box) {
-        const DetectorModel& d = _models->detectors[i];
-        const auto outputs = nets.detectors[i].forward(input);
-        for (const auto& found : decode_detections(*d.spec, outputs[d.regressors_output].ptr<float>(),
-                                                   outputs[d.scores_output].ptr<float>())) {
-            pooled.push_back(remove_letterbox(found, box));
-        }
-    };
     const Letterbox whole = letterbox_for(bgr.cols, bgr.rows);
     for (size_t i = 0; i < _models->detectors.size(); ++i) {
-        const DetectorSpec& spec = *_models->detectors[i].spec;
-        run(i, detector_input(bgr, spec.input_size), whole);
-        if (!spec.tiled) continue;
-        const DetectorTiles tiles = detector_tiles(bgr.cols, bgr.rows, spec.input_size);
-        if (tiles.tiles.empty()) continue;
-        const cv::Mat reduced = shrink(bgr, tiles.reduced);
-        for (const cv::Rect& tile : tiles.tiles) {
-            run(i, detector_input(reduced, tile, spec.input_size),
-                window_letterbox(tile, reduced.cols, reduced.rows));
+        const DetectorModel& d = _models->detectors[i];
+        const auto outputs = nets.detectors[i].forward(detector_input(bgr, d.spec->input_size));
+        for (const auto& found : decode_detections(*d.spec, outputs[d.regressors_output].ptr<float>(),
+                                                   outputs[d.scores_output].ptr<float>())) {
+            pooled.push_back(remove_letterbox(found, whole));
+        }
+        if (!nets.wide[i]) continue;
+        const WidePass pass = wide_pass(bgr.cols, bgr.rows, d.spec->input_size);
+        if (pass.empty()) continue;
+        const cv::Mat reduced = pass.reduced == bgr.size() ? bgr : shrink(bgr, pass.reduced);
+        for (const auto& found : run_wide(d, *nets.wide[i], detector_input(reduced, pass), pass.input)) {
+            pooled.push_back(remove_letterbox(found, wide_letterbox(pass)));
         }
     }
     return weighted_nms(std::move(pooled), _models->max_faces);

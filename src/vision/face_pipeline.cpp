@@ -39,20 +39,20 @@ std::vector<cv::Point2f> make_anchors(const std::vector<AnchorGrid>& grids) {
 
 }  // namespace
 
-DetectorSpec::DetectorSpec(int size, std::vector<AnchorGrid> anchor_grids, float threshold, bool tiles)
+DetectorSpec::DetectorSpec(int size, std::vector<AnchorGrid> anchor_grids, float threshold, int wide)
     : input_size(size),
       grids(std::move(anchor_grids)),
       score_threshold(threshold),
-      tiled(tiles),
+      wide_stride(wide),
       anchors(make_anchors(grids)) {}
 
 const DetectorSpec& short_range_detector() {
-    static const DetectorSpec spec(128, {{16, 2}, {8, 6}}, 0.5f, false);
+    static const DetectorSpec spec(128, {{16, 2}, {8, 6}}, 0.5f, 0);
     return spec;
 }
 
 const DetectorSpec& full_range_detector() {
-    static const DetectorSpec spec(192, {{48, 1}}, 0.5f, true);
+    static const DetectorSpec spec(192, {{48, 1}}, 0.5f, 4);
     return spec;
 }
 
@@ -63,39 +63,27 @@ Letterbox letterbox_for(int width, int height) {
     return Letterbox{horizontal, vertical, horizontal, vertical};
 }
 
-Letterbox window_letterbox(const cv::Rect& window, int width, int height) {
-    const float side = static_cast<float>(window.width);
-    return Letterbox{-window.x / side, -window.y / side, (window.x + window.width - width) / side,
-                     (window.y + window.height - height) / side};
+WidePass wide_pass(int width, int height, int input_size) {
+    const int long_side = std::max(width, height);
+    const double scale = std::min(1.0, SMALL_FACE_PIXELS / (SMALL_FACE_FRACTION * long_side));
+    if (long_side * scale <= input_size) return {};
+    const cv::Size reduced(std::max(1, static_cast<int>(std::lround(width * scale))),
+                           std::max(1, static_cast<int>(std::lround(height * scale))));
+    auto round_up = [](int side) { return (side + WIDE_INPUT_MULTIPLE - 1) / WIDE_INPUT_MULTIPLE * WIDE_INPUT_MULTIPLE; };
+    return {reduced, cv::Size(round_up(reduced.width), round_up(reduced.height))};
 }
 
-namespace {
-
-// Starts of `count` tiles of `tile` pixels spread evenly over `length`, the
-// first at 0 and the last at the end; one centred tile when it does not fit.
-std::vector<int> tile_starts(int length, int tile, int overlap) {
-    if (length <= tile) return {(length - tile) / 2};
-    const int count = (length - tile + (tile - overlap) - 1) / (tile - overlap) + 1;
-    std::vector<int> starts;
-    for (int i = 0; i < count; ++i) starts.push_back(static_cast<int>(std::lround(1.0 * i * (length - tile) / (count - 1))));
-    return starts;
+cv::Mat detector_input(const cv::Mat& reduced, const WidePass& pass) {
+    cv::Mat canvas;
+    cv::copyMakeBorder(reduced, canvas, 0, pass.input.height - reduced.rows, 0, pass.input.width - reduced.cols,
+                       cv::BORDER_CONSTANT, cv::Scalar::all(0));
+    return cv::dnn::blobFromImage(canvas, 2.0 / 255.0, cv::Size(), cv::Scalar::all(127.5), /*swapRB=*/true,
+                                  /*crop=*/false);
 }
 
-}  // namespace
-
-DetectorTiles detector_tiles(int width, int height, int input_size) {
-    const float long_side = static_cast<float>(std::max(width, height));
-    const float tile_side = SMALL_FACE_FRACTION * long_side * static_cast<float>(input_size) / SMALL_FACE_PIXELS;
-    if (tile_side < static_cast<float>(input_size)) return {};
-    const float scale = static_cast<float>(input_size) / tile_side;
-    DetectorTiles result;
-    result.reduced = cv::Size(std::max(1, static_cast<int>(std::lround(width * scale))),
-                              std::max(1, static_cast<int>(std::lround(height * scale))));
-    const int overlap = static_cast<int>(std::lround(TILE_OVERLAP_FRACTION * long_side * scale));
-    for (int y : tile_starts(result.reduced.height, input_size, overlap))
-        for (int x : tile_starts(result.reduced.width, input_size, overlap))
-            result.tiles.emplace_back(x, y, input_size, input_size);
-    return result;
+Letterbox wide_letterbox(const WidePass& pass) {
+    return Letterbox{0.0f, 0.0f, 1.0f - static_cast<float>(pass.reduced.width) / pass.input.width,
+                     1.0f - static_cast<float>(pass.reduced.height) / pass.input.height};
 }
 
 cv::Mat shrink(const cv::Mat& bgr, cv::Size size) {
@@ -130,27 +118,36 @@ cv::Mat detector_input(const cv::Mat& bgr, int size) {
     return sample_rect(bgr, square, size, cv::BORDER_CONSTANT, 127.5, 2.0 / 255.0);
 }
 
-cv::Mat detector_input(const cv::Mat& bgr, const cv::Rect& window, int size) {
-    const FaceRect square{window.x + window.width / 2.0f, window.y + window.height / 2.0f,
-                          static_cast<float>(window.width), static_cast<float>(window.height), 0.0f};
-    return sample_rect(bgr, square, size, cv::BORDER_CONSTANT, 127.5, 2.0 / 255.0);
-}
-
 std::vector<FaceDetection> decode_detections(const DetectorSpec& spec, const float* regressors,
                                              const float* logits) {
-    const auto& anchors = spec.anchors;
-    const float scale = static_cast<float>(spec.input_size);
+    return decode_detections(spec.anchors, cv::Size(spec.input_size, spec.input_size), spec.score_threshold,
+                             regressors, logits);
+}
+
+std::vector<cv::Point2f> grid_anchors(cv::Size input, int stride) {
+    const int columns = input.width / stride, rows = input.height / stride;
+    std::vector<cv::Point2f> anchors;
+    anchors.reserve(static_cast<size_t>(columns) * static_cast<size_t>(rows));
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < columns; ++x)
+            anchors.emplace_back((x + 0.5f) / static_cast<float>(columns), (y + 0.5f) / static_cast<float>(rows));
+    return anchors;
+}
+
+std::vector<FaceDetection> decode_detections(const std::vector<cv::Point2f>& anchors, cv::Size input,
+                                             float score_threshold, const float* regressors, const float* logits) {
+    const float sx = static_cast<float>(input.width), sy = static_cast<float>(input.height);
     std::vector<FaceDetection> result;
     for (size_t i = 0; i < anchors.size(); ++i) {
         const float score = sigmoid(logits[i]);
-        if (score < spec.score_threshold) continue;
+        if (score < score_threshold) continue;
         const float* raw = regressors + i * DETECTOR_VALUES;
         const cv::Point2f anchor = anchors[i];
-        const float x_center = raw[0] / scale + anchor.x, y_center = raw[1] / scale + anchor.y;
-        const float w = raw[2] / scale, h = raw[3] / scale;
+        const float x_center = raw[0] / sx + anchor.x, y_center = raw[1] / sy + anchor.y;
+        const float w = raw[2] / sx, h = raw[3] / sy;
         FaceDetection d{x_center - w / 2, y_center - h / 2, w, h, {}, score};
         for (size_t k = 0; k < d.keypoints.size(); ++k) {
-            d.keypoints[k] = {raw[4 + 2 * k] / scale + anchor.x, raw[5 + 2 * k] / scale + anchor.y};
+            d.keypoints[k] = {raw[4 + 2 * k] / sx + anchor.x, raw[5 + 2 * k] / sy + anchor.y};
         }
         result.push_back(d);
     }

@@ -45,10 +45,12 @@ struct DetectorSpec {
     int input_size = 0;
     std::vector<AnchorGrid> grids;
     float score_threshold = 0.5f;
-    bool tiled = false;                // also run on detector_tiles, for small faces
+    // Above 0: the detector also runs wide (see wide_pass), where its anchors are
+    // one per cell of this many input pixels.
+    int wide_stride = 0;
     std::vector<cv::Point2f> anchors;  // normalised centres, from the grids
 
-    DetectorSpec(int input_size, std::vector<AnchorGrid> grids, float score_threshold, bool tiled);
+    DetectorSpec(int input_size, std::vector<AnchorGrid> grids, float score_threshold, int wide_stride);
 };
 
 constexpr int DETECTOR_VALUES = 16;  // box x, y, w, h and 6 keypoints (x, y)
@@ -59,36 +61,42 @@ constexpr float ROI_SCALE = 1.5f;
 // (stride 8) and an 8 x 8 grid of 6 (the three stride-16 layers); 896 anchors.
 const DetectorSpec& short_range_detector();
 // The full-range detector: 192 x 192, one 48 x 48 grid of 1 anchor per cell
-// (stride 4); 2304 anchors; tiled.
+// (stride 4); 2304 anchors; also run wide.
 const DetectorSpec& full_range_detector();
 
 // The padding that centres a width x height photo in a square.
 Letterbox letterbox_for(int width, int height);
 
-// Where a width x height image lies relative to a square window on it (in its
-// pixels): negative padding where the image reaches beyond the window.
-Letterbox window_letterbox(const cv::Rect& window, int width, int height);
-
 // On the whole photo the full-range detector misses faces below about 16 of its
-// 192 input pixels, 8 % of the photo's long side. So it also looks at the photo
-// in overlapping square tiles, each small enough that a face of 3 % of the long
-// side spans 20 input pixels (at 16 it scores such faces near 0.5, at 20 well
-// above), overlapping by at least 9 % of the long side so that every face too
-// small for the whole-photo pass lies whole in some tile. A 3:2 photo gets 5 x 3
-// tiles.
+// 192 input pixels, 8 % of the photo's long side. So it also looks at the whole
+// photo shrunk only so far that a face of 3 % of the long side spans 20 input
+// pixels (at 16 it scores such faces near 0.5, at 20 well above): one run of
+// the network at that size (it is fully convolutional), which costs about the
+// pixels it reads, where overlapping tiles of its own input size read many of
+// them twice and pay its fixed cost per tile.
 constexpr float SMALL_FACE_FRACTION = 0.03f;
 constexpr float SMALL_FACE_PIXELS = 20.0f;
-constexpr float TILE_OVERLAP_FRACTION = 0.09f;
+// The sides of the wide input are multiples of this: the network's largest
+// stride, so that its upsampled layers meet the layers they are added to.
+constexpr int WIDE_INPUT_MULTIPLE = 32;
 
-// The tiles: the photo is shrunk to `reduced` (so that a tile is exactly
-// `input_size` pixels there), and `tiles` are input_size squares of it, evenly
-// spread, corner to corner; a side shorter than a tile gets one centred tile.
-// None when the photo is so small that its tiles would have to be enlarged.
-struct DetectorTiles {
+// The wide run: the photo shrunk to `reduced` (never enlarged) at the top left
+// of an `input`-sized canvas, black to its right and below. None (empty sizes)
+// when the photo is no larger than the detector's own input, which the
+// whole-photo run then sees at full size.
+struct WidePass {
     cv::Size reduced;
-    std::vector<cv::Rect> tiles;
+    cv::Size input;
+    bool empty() const { return input.empty(); }
 };
-DetectorTiles detector_tiles(int width, int height, int input_size);
+WidePass wide_pass(int width, int height, int input_size);
+
+// The wide run's input: the reduced photo as an NCHW blob of pass.input,
+// values 2 * pixel / 255 - 1 (black -1 outside the photo).
+cv::Mat detector_input(const cv::Mat& reduced, const WidePass& pass);
+
+// Where the reduced photo lies in the wide input.
+Letterbox wide_letterbox(const WidePass& pass);
 
 // The photo shrunk to `size` by area averaging: halved while it stays at least
 // as large (OpenCV's fast path), then averaged to the exact size by less than
@@ -106,13 +114,18 @@ cv::Mat sample_rect(const cv::Mat& bgr, const FaceRect& rect_px, int size, int b
 // 2 * pixel / 255 - 1.
 cv::Mat detector_input(const cv::Mat& bgr, int size);
 
-// The same for a square window of `bgr` (in its pixels), black outside it.
-cv::Mat detector_input(const cv::Mat& bgr, const cv::Rect& window, int size);
-
 // The boxes scoring at least the spec's threshold from a detector's raw outputs
 // (anchors x 16 values, and one logit per anchor), normalised to its input square.
 std::vector<FaceDetection> decode_detections(const DetectorSpec& spec, const float* regressors,
                                              const float* logits);
+
+// The anchors of a wide input: one per stride x stride cell, rows then columns,
+// normalised to the input.
+std::vector<cv::Point2f> grid_anchors(cv::Size input, int stride);
+
+// The same decoding for any input: values in input pixels, boxes normalised to it.
+std::vector<FaceDetection> decode_detections(const std::vector<cv::Point2f>& anchors, cv::Size input,
+                                             float score_threshold, const float* regressors, const float* logits);
 
 // Weighted non-maximum suppression: each group of boxes overlapping the best
 // remaining one by IoU > 0.3 becomes their score-weighted mean with the best

@@ -45,7 +45,8 @@ cv::Mat nchw_weights(const TfliteTensor& w, bool depthwise) {
 
 class NetBuilder {
 public:
-    NetBuilder(const TfliteModel& model, cv::dnn::Net& net) : _model(model), _net(net) {}
+    NetBuilder(const TfliteModel& model, cv::dnn::Net& net, bool any_size)
+        : _model(model), _net(net), _any_size(any_size) {}
 
     void build() {
         _net.setInputsNames({"input"});
@@ -165,8 +166,17 @@ private:
                 // aligned corners; with half-pixel centres it resizes like cv::resize,
                 // which is TFLite's rule then too.
                 p.set("interpolation", "bilinear");
-                p.set("height", out.shape[1]);
-                p.set("width", out.shape[2]);
+                if (_any_size) {
+                    const auto& from = _model.tensor(op.inputs[0]).shape;
+                    if (from[1] <= 0 || from[2] <= 0 || out.shape[1] % from[1] != 0 || out.shape[2] % from[2] != 0) {
+                        throw ModelFormatError("a resize of " + name + " does not scale by a whole factor");
+                    }
+                    p.set("zoom_factor_y", out.shape[1] / from[1]);
+                    p.set("zoom_factor_x", out.shape[2] / from[2]);
+                } else {
+                    p.set("height", out.shape[1]);
+                    p.set("width", out.shape[2]);
+                }
                 p.set("align_corners", op.align_corners);
                 p.set("half_pixel_centers", op.half_pixel_centers);
                 result = add(name, "Resize", p, {in(0)});
@@ -202,8 +212,10 @@ private:
         const auto& in_shape = _model.tensor(op.inputs[0]).shape;
         const auto& out_shape = _model.tensor(op.outputs[0]).shape;
         if (in_shape.size() == 4) input = permute(name + "_nhwc", input, {0, 2, 3, 1});
+        std::vector<int> dim = out_shape;
+        if (_any_size && dim.size() >= 2) dim[1] = -1;
         LayerParams p;
-        p.set("dim", DictValue::arrayInt(out_shape.data(), static_cast<int>(out_shape.size())));
+        p.set("dim", DictValue::arrayInt(dim.data(), static_cast<int>(dim.size())));
         Source result = add(name, "Reshape", p, {input});
         if (out_shape.size() == 4) result = permute(name + "_nchw", result, {0, 3, 1, 2});
         return result;
@@ -213,17 +225,22 @@ private:
     cv::dnn::Net& _net;
     std::map<int, Source> _sources;
     std::map<int, std::string> _names{{0, "input"}};
+    bool _any_size = false;
 };
 
 }  // namespace
 
-TfliteNet::TfliteNet(const TfliteModel& model) {
+TfliteNet::TfliteNet(const TfliteModel& model) : TfliteNet(model, false) {}
+
+TfliteNet::TfliteNet(const TfliteModel& model, AnySize) : TfliteNet(model, true) {}
+
+TfliteNet::TfliteNet(const TfliteModel& model, bool any_size) : _any_size(any_size) {
     if (model.inputs().size() != 1 || model.tensor(model.inputs()[0]).shape.size() != 4) {
         throw ModelFormatError("the model must have one image input [1,H,W,C]");
     }
     _input_shape = model.tensor(model.inputs()[0]).shape;
     try {
-        NetBuilder builder(model, _net);
+        NetBuilder builder(model, _net, any_size);
         builder.build();
         for (int output : model.outputs()) {
             _output_layers.push_back(builder.output_layer(output));
@@ -242,7 +259,11 @@ std::vector<cv::Mat> TfliteNet::forward(const cv::Mat& input_nchw) {
     _net.forward(blobs, _output_layers);
     std::vector<cv::Mat> outputs;
     for (size_t i = 0; i < blobs.size(); ++i) {
-        const auto& shape = _output_shapes[i];
+        std::vector<int> shape = _output_shapes[i];
+        if (_any_size && shape.size() >= 2 && shape[1] > 0) {
+            const size_t rest = element_count(shape) / static_cast<size_t>(shape[1]);
+            if (rest > 0) shape[1] = static_cast<int>(blobs[i].total() / rest);
+        }
         if (blobs[i].total() != element_count(shape)) {
             throw ModelFormatError("output " + std::to_string(i) + " has " +
                                    std::to_string(blobs[i].total()) +

@@ -71,8 +71,8 @@ TEST(FacePipeline, AnchorsCoverTheDetectorsGridsInRowColumnAnchorOrder) {
         ASSERT_EQ(c.spec.anchors.size(), c.count);
         for (const auto& [index, centre] : c.anchors) EXPECT_EQ(c.spec.anchors[index], centre) << index;
     }
-    EXPECT_FALSE(short_range_detector().tiled);
-    EXPECT_TRUE(full_range_detector().tiled);
+    EXPECT_EQ(short_range_detector().wide_stride, 0);
+    EXPECT_EQ(full_range_detector().wide_stride, 4);
 }
 
 TEST(FacePipeline, DecodingScalesByTheInputAndKeepsScoresOfAtLeastOneHalf) {
@@ -106,47 +106,66 @@ TEST(FacePipeline, DecodingScalesByTheInputAndKeepsScoresOfAtLeastOneHalf) {
     EXPECT_NEAR(far[0].keypoints[1].x, 1.5f / 48 - 0.05f, 1e-6);
 }
 
-// Tiles of the full-range detector: each is the detector's input size in the
-// shrunk photo, they reach both ends, neighbours overlap by the overlap share,
-// a face of 3 % of the long side spans SMALL_FACE_PIXELS in them, and a point
-// of a tile maps back onto the photo where it was.
-TEST(FacePipeline, TilesCoverThePhotoSoThatSmallFacesSpanEnoughPixels) {
+// The wide run of the full-range detector: the photo shrunk (never enlarged) so
+// that a face of 3 % of its long side spans SMALL_FACE_PIXELS, on a canvas whose
+// sides are the next multiples of the network's stride; a point of the canvas
+// maps back onto the photo where it was.
+TEST(FacePipeline, TheWideRunSeesSmallFacesLargeEnoughOnACanvasOfWholeStrides) {
     struct Case {
         int width, height;
-        int columns, rows;
+        cv::Size reduced, input;
     };
-    for (const Case c : {Case{6000, 4000, 5, 3}, Case{1600, 1067, 5, 3}, Case{3000, 3000, 5, 5},
-                         Case{2000, 3000, 3, 5}, Case{4000, 600, 5, 1}}) {
+    for (const Case c : {Case{6000, 4000, {667, 444}, {672, 448}}, Case{1600, 1067, {667, 445}, {672, 448}},
+                         Case{3000, 3000, {667, 667}, {672, 672}}, Case{2000, 3000, {444, 667}, {448, 672}},
+                         Case{4000, 600, {667, 100}, {672, 128}}, Case{500, 400, {500, 400}, {512, 416}}}) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-        const DetectorTiles t = detector_tiles(c.width, c.height, 192);
-        ASSERT_EQ(t.tiles.size(), static_cast<size_t>(c.columns * c.rows));
-        const float scale = static_cast<float>(t.reduced.width) / c.width;
-        EXPECT_NEAR(SMALL_FACE_FRACTION * std::max(c.width, c.height) * scale, SMALL_FACE_PIXELS, 0.1);
-        int left = 1 << 30, right = 0, top = 1 << 30, bottom = 0;
-        for (size_t i = 0; i < t.tiles.size(); ++i) {
-            const cv::Rect& tile = t.tiles[i];
-            EXPECT_EQ(tile.size(), cv::Size(192, 192));
-            left = std::min(left, tile.x), right = std::max(right, tile.x + tile.width);
-            top = std::min(top, tile.y), bottom = std::max(bottom, tile.y + tile.height);
-            if (i % static_cast<size_t>(c.columns) != 0) {
-                const int overlap = t.tiles[i - 1].x + 192 - tile.x;
-                EXPECT_GE(overlap, TILE_OVERLAP_FRACTION * std::max(t.reduced.width, t.reduced.height) - 1);
-            }
+        const WidePass pass = wide_pass(c.width, c.height, 192);
+        EXPECT_EQ(pass.reduced, c.reduced);
+        EXPECT_EQ(pass.input, c.input);
+        if (pass.reduced.width < c.width) {
+            const float scale = static_cast<float>(pass.reduced.width) / c.width;
+            EXPECT_NEAR(SMALL_FACE_FRACTION * std::max(c.width, c.height) * scale, SMALL_FACE_PIXELS, 0.1);
         }
-        // Corner to corner, or centred on a side shorter than a tile.
-        EXPECT_EQ(left + right, t.reduced.width);
-        EXPECT_EQ(top + bottom, t.reduced.height);
-        EXPECT_TRUE(left == 0 || t.reduced.width < 192);
-
-        const cv::Rect& last = t.tiles.back();
-        FaceDetection d = box(0.25f, 0.5f, 0.25f, 1.0f);
-        const FaceDetection on_photo = remove_letterbox(d, window_letterbox(last, t.reduced.width, t.reduced.height));
-        EXPECT_NEAR(on_photo.xmin * t.reduced.width, last.x + 0.25f * 192, 1e-2);
-        EXPECT_NEAR(on_photo.ymin * t.reduced.height, last.y + 0.5f * 192, 1e-2);
-        EXPECT_NEAR(on_photo.width * t.reduced.width, 0.25f * 192, 1e-2);
+        const FaceDetection d = box(0.25f, 0.5f, 0.125f, 1.0f);
+        const FaceDetection on_photo = remove_letterbox(d, wide_letterbox(pass));
+        EXPECT_NEAR(on_photo.xmin * pass.reduced.width, 0.25f * pass.input.width, 1e-2);
+        EXPECT_NEAR(on_photo.ymin * pass.reduced.height, 0.5f * pass.input.height, 1e-2);
+        EXPECT_NEAR(on_photo.width * pass.reduced.width, 0.125f * pass.input.width, 1e-2);
+        EXPECT_NEAR(on_photo.keypoints[0].y * pass.reduced.height, (0.5f + 0.0625f) * pass.input.height, 1e-2);
     }
-    // A photo whose tiles would be enlarged gets none: the whole-photo pass sees it all.
-    EXPECT_TRUE(detector_tiles(512, 512, 192).tiles.empty());
+    // A photo no larger than the detector's input needs no wide run.
+    EXPECT_TRUE(wide_pass(192, 150, 192).empty());
+
+    // Its input: the photo at the top left, black (-1) beyond it.
+    const WidePass pass = wide_pass(250, 200, 192);
+    const cv::Mat blob = detector_input(cv::Mat(200, 250, CV_8UC3, cv::Scalar(255, 255, 255)), pass);
+    ASSERT_EQ(blob.size[2], 224);
+    ASSERT_EQ(blob.size[3], 256);
+    const float* red = blob.ptr<float>();
+    EXPECT_FLOAT_EQ(red[199 * 256 + 249], 1.0f);
+    EXPECT_FLOAT_EQ(red[199 * 256 + 250], -1.0f);
+    EXPECT_FLOAT_EQ(red[200 * 256 + 0], -1.0f);
+}
+
+// A wide input's anchors are one per cell, rows then columns; its values are in
+// its own pixels across and down.
+TEST(FacePipeline, WideDecodingUsesTheInputsOwnGridAndSides) {
+    const cv::Size input(64, 32);
+    const auto anchors = grid_anchors(input, 4);
+    ASSERT_EQ(anchors.size(), 16u * 8u);
+    EXPECT_EQ(anchors[1], cv::Point2f(1.5f / 16, 0.5f / 8));
+    EXPECT_EQ(anchors[16], cv::Point2f(0.5f / 16, 1.5f / 8));
+    std::vector<float> regressors(anchors.size() * 16, 0.0f), logits(anchors.size(), -5.0f);
+    float* raw = &regressors[17 * 16];  // anchor (1.5/16, 1.5/8)
+    raw[0] = 6.4f, raw[2] = 16.0f, raw[3] = 8.0f, raw[5] = -3.2f;
+    logits[17] = 3.0f;
+    const auto found = decode_detections(anchors, input, 0.5f, regressors.data(), logits.data());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_NEAR(found[0].xmin, 1.5f / 16 + 0.1f - 0.125f, 1e-6);
+    EXPECT_NEAR(found[0].ymin, 1.5f / 8 - 0.125f, 1e-6);
+    EXPECT_NEAR(found[0].width, 0.25f, 1e-6);
+    EXPECT_NEAR(found[0].height, 0.25f, 1e-6);
+    EXPECT_NEAR(found[0].keypoints[0].y, 1.5f / 8 - 0.1f, 1e-6);
 }
 
 TEST(FacePipeline, WeightedSuppressionAveragesEachGroupByScore) {

@@ -193,6 +193,27 @@ TEST(TfliteNet, GivesWhatAPlainInterpreterGivesOnTheFaceModels) {
     expect_network_matches_interpreter(full_range_bytes());
 }
 
+// The full-range detector built for any input size: at its own size it gives
+// what the fixed network gives, and on a wider input it gives a box and a
+// score for every 4 x 4 cell of it.
+TEST(TfliteNet, RunsTheFullRangeDetectorAtAnySize) {
+    const TfliteModel model = TfliteModel::read(full_range_bytes());
+    TfliteNet fixed(model), any(model, TfliteNet::AnySize{});
+    cv::Mat input(std::vector<int>{1, 3, 192, 192}, CV_32F);
+    cv::randu(input, -1.0f, 1.0f);
+    const auto expected = fixed.forward(input);
+    const auto outputs = any.forward(input);
+    ASSERT_EQ(outputs.size(), expected.size());
+    for (size_t i = 0; i < outputs.size(); ++i) EXPECT_EQ(cv::norm(outputs[i], expected[i], cv::NORM_INF), 0.0) << i;
+
+    cv::Mat wide(std::vector<int>{1, 3, 96, 320}, CV_32F);
+    cv::randu(wide, -1.0f, 1.0f);
+    const auto wide_outputs = any.forward(wide);
+    size_t anchors = 0;
+    for (const auto& out : wide_outputs) anchors += out.size[1];
+    EXPECT_EQ(anchors, (96u / 4) * (320u / 4) * 2);
+}
+
 // These models fuse no activation; the field is honoured all the same.
 TEST(TfliteNet, AppliesFusedActivations) {
     Bytes bytes = detector_bytes();
