@@ -106,7 +106,8 @@ void pick_landmark_outputs(FaceLandmarker::Models& m) {
 
 float sigmoid(float logit) { return 1.0f / (1.0f + std::exp(-logit)); }
 
-// One wide run of a detector on an input of `size`: its boxes, normalised to that input.
+// One wide run of a detector on an input of `size`: its boxes scoring at least
+// WIDE_CANDIDATE_SCORE, normalised to that input.
 std::vector<FaceDetection> run_wide(const DetectorModel& d, TfliteNet& net, const cv::Mat& input, cv::Size size) {
     const auto anchors = grid_anchors(size, d.spec->wide_stride);
     const auto outputs = net.forward(input);
@@ -115,7 +116,7 @@ std::vector<FaceDetection> run_wide(const DetectorModel& d, TfliteNet& net, cons
     if (regressors.total() != anchors.size() * DETECTOR_VALUES || scores.total() != anchors.size()) {
         CV_Error(cv::Error::StsUnmatchedSizes, "the wide detector's outputs do not match its anchors");
     }
-    return decode_detections(anchors, size, d.spec->score_threshold, regressors.ptr<float>(), scores.ptr<float>());
+    return decode_detections(anchors, size, WIDE_CANDIDATE_SCORE, regressors.ptr<float>(), scores.ptr<float>());
 }
 
 // A trial wide run on an input that is not square, so that a detector that
@@ -199,20 +200,44 @@ std::vector<FaceDetection> FaceLandmarker::detect_faces(const cv::Mat& bgr, Netw
     // from its wide run, mapped onto the photo and pooled for one suppression: a
     // face found more than once becomes one face.
     std::vector<FaceDetection> pooled;
-    const Letterbox whole = letterbox_for(bgr.cols, bgr.rows);
+    // One run of detector i at its own input size; its boxes mapped onto the photo.
+    auto look = [&](size_t i, const cv::Mat& input, const Letterbox& box) {
+        const DetectorModel& d = _models->detectors[i];
+        const auto outputs = nets.detectors[i].forward(input);
+        std::vector<FaceDetection> found;
+        for (const auto& f : decode_detections(*d.spec, outputs[d.regressors_output].ptr<float>(),
+                                               outputs[d.scores_output].ptr<float>())) {
+            found.push_back(remove_letterbox(f, box));
+        }
+        return found;
+    };
     for (size_t i = 0; i < _models->detectors.size(); ++i) {
         const DetectorModel& d = _models->detectors[i];
-        const auto outputs = nets.detectors[i].forward(detector_input(bgr, d.spec->input_size));
-        for (const auto& found : decode_detections(*d.spec, outputs[d.regressors_output].ptr<float>(),
-                                                   outputs[d.scores_output].ptr<float>())) {
-            pooled.push_back(remove_letterbox(found, whole));
+        const int size = d.spec->input_size;
+        for (const auto& found : look(i, detector_input(bgr, size), letterbox_for(bgr.cols, bgr.rows))) {
+            pooled.push_back(found);
         }
         if (!nets.wide[i]) continue;
-        const WidePass pass = wide_pass(bgr.cols, bgr.rows, d.spec->input_size);
+        const WidePass pass = wide_pass(bgr.cols, bgr.rows, size);
         if (pass.empty()) continue;
         const cv::Mat reduced = pass.reduced == bgr.size() ? bgr : shrink(bgr, pass.reduced);
+        std::vector<FaceDetection> candidates;
         for (const auto& found : run_wide(d, *nets.wide[i], detector_input(reduced, pass), pass.input)) {
-            pooled.push_back(remove_letterbox(found, wide_letterbox(pass)));
+            const FaceDetection on_photo = remove_letterbox(found, wide_letterbox(pass));
+            if (found.score >= d.spec->score_threshold) {
+                pooled.push_back(on_photo);
+            } else {
+                candidates.push_back(on_photo);
+            }
+        }
+        // Candidates that are one face get one look, the best of them.
+        candidates = weighted_nms(std::move(candidates), MOST_SECOND_LOOKS);
+        for (const auto& candidate : candidates) {
+            const cv::Rect window = second_look_window(candidate, reduced.cols, reduced.rows, size);
+            for (const auto& found :
+                 look(i, detector_input(reduced, window, size), window_letterbox(window, reduced.cols, reduced.rows))) {
+                if (same_face(found, candidate)) pooled.push_back(found);
+            }
         }
     }
     return weighted_nms(std::move(pooled), _models->max_faces);

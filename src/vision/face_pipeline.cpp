@@ -65,7 +65,7 @@ Letterbox letterbox_for(int width, int height) {
 
 WidePass wide_pass(int width, int height, int input_size) {
     const int long_side = std::max(width, height);
-    const double scale = std::min(1.0, SMALL_FACE_PIXELS / (SMALL_FACE_FRACTION * long_side));
+    const double scale = std::min(1.0, static_cast<double>(SMALL_FACE_PIXELS / (SMALL_FACE_FRACTION * long_side)));
     if (long_side * scale <= input_size) return {};
     const cv::Size reduced(std::max(1, static_cast<int>(std::lround(width * scale))),
                            std::max(1, static_cast<int>(std::lround(height * scale))));
@@ -85,6 +85,21 @@ Letterbox wide_letterbox(const WidePass& pass) {
     return Letterbox{0.0f, 0.0f, 1.0f - static_cast<float>(pass.reduced.width) / pass.input.width,
                      1.0f - static_cast<float>(pass.reduced.height) / pass.input.height};
 }
+
+cv::Rect second_look_window(const FaceDetection& candidate, int width, int height, int input_size) {
+    const float cx = (candidate.xmin + candidate.width / 2) * static_cast<float>(width);
+    const float cy = (candidate.ymin + candidate.height / 2) * static_cast<float>(height);
+    const float half = static_cast<float>(input_size) / 2.0f;
+    return {static_cast<int>(std::lround(cx - half)), static_cast<int>(std::lround(cy - half)), input_size, input_size};
+}
+
+Letterbox window_letterbox(const cv::Rect& window, int width, int height) {
+    const float side = static_cast<float>(window.width);
+    return Letterbox{-window.x / side, -window.y / side, (window.x + window.width - width) / side,
+                     (window.y + window.height - height) / side};
+}
+
+bool same_face(const FaceDetection& a, const FaceDetection& b) { return iou(a, b) > SUPPRESSION_IOU; }
 
 cv::Mat shrink(const cv::Mat& bgr, cv::Size size) {
     cv::Mat current = bgr;
@@ -115,6 +130,12 @@ cv::Mat sample_rect(const cv::Mat& bgr, const FaceRect& r, int size, int border,
 cv::Mat detector_input(const cv::Mat& bgr, int size) {
     const float side = static_cast<float>(std::max(bgr.cols, bgr.rows));
     const FaceRect square{bgr.cols / 2.0f, bgr.rows / 2.0f, side, side, 0.0f};
+    return sample_rect(bgr, square, size, cv::BORDER_CONSTANT, 127.5, 2.0 / 255.0);
+}
+
+cv::Mat detector_input(const cv::Mat& bgr, const cv::Rect& window, int size) {
+    const FaceRect square{window.x + window.width / 2.0f, window.y + window.height / 2.0f,
+                          static_cast<float>(window.width), static_cast<float>(window.height), 0.0f};
     return sample_rect(bgr, square, size, cv::BORDER_CONSTANT, 127.5, 2.0 / 255.0);
 }
 

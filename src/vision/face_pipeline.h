@@ -98,6 +98,28 @@ cv::Mat detector_input(const cv::Mat& reduced, const WidePass& pass);
 // Where the reduced photo lies in the wide input.
 Letterbox wide_letterbox(const WidePass& pass);
 
+// A face that the wide run scores at least WIDE_CANDIDATE_SCORE but below the
+// detector's threshold gets a second look: the detector at its own input size
+// on a window of the reduced photo centred on the face (second_look_window).
+// A small face scores unevenly in one run, by where it falls on the network's
+// 4-pixel grid and by its neighbours, and closed eyes lower its score; centred
+// in a window of its own it scores as it would in any tile that held it. It is
+// kept when that look finds it (same_face) at the detector's threshold. At most
+// MOST_SECOND_LOOKS a photo, the best candidates first.
+constexpr float WIDE_CANDIDATE_SCORE = 0.2f;
+constexpr size_t MOST_SECOND_LOOKS = 20;
+
+// The input_size square window of a width x height photo centred on a
+// detection normalised to it.
+cv::Rect second_look_window(const FaceDetection& candidate, int width, int height, int input_size);
+
+// Where a width x height image lies relative to a square window on it (in its
+// pixels): negative padding where the image reaches beyond the window.
+Letterbox window_letterbox(const cv::Rect& window, int width, int height);
+
+// Whether two detections are one face by the suppression's rule (IoU > 0.3).
+bool same_face(const FaceDetection& a, const FaceDetection& b);
+
 // The photo shrunk to `size` by area averaging: halved while it stays at least
 // as large (OpenCV's fast path), then averaged to the exact size by less than
 // 2 times: OpenCV's general area averaging costs by the pixels it reads, so the
@@ -113,6 +135,9 @@ cv::Mat sample_rect(const cv::Mat& bgr, const FaceRect& rect_px, int size, int b
 // A detector's input: the whole photo letterboxed into size x size, values
 // 2 * pixel / 255 - 1.
 cv::Mat detector_input(const cv::Mat& bgr, int size);
+
+// The same for a square window of `bgr` (in its pixels), black outside it.
+cv::Mat detector_input(const cv::Mat& bgr, const cv::Rect& window, int size);
 
 // The boxes scoring at least the spec's threshold from a detector's raw outputs
 // (anchors x 16 values, and one logit per anchor), normalised to its input square.

@@ -133,6 +133,11 @@ TEST(FacePipeline, TheWideRunSeesSmallFacesLargeEnoughOnACanvasOfWholeStrides) {
         EXPECT_NEAR(on_photo.width * pass.reduced.width, 0.125f * pass.input.width, 1e-2);
         EXPECT_NEAR(on_photo.keypoints[0].y * pass.reduced.height, (0.5f + 0.0625f) * pass.input.height, 1e-2);
     }
+    // A second look centres the candidate in a window of the detector's size,
+    // reaching past the photo's edge where the face is near it.
+    EXPECT_EQ(second_look_window(box(0.5f, 0.25f, 0.1f, 0.3f), 667, 444, 192), cv::Rect(271, 37, 192, 192));
+    EXPECT_EQ(second_look_window(box(0.0f, 0.0f, 0.02f, 0.3f), 667, 444, 192), cv::Rect(-89, -92, 192, 192));
+
     // A photo no larger than the detector's input needs no wide run.
     EXPECT_TRUE(wide_pass(192, 150, 192).empty());
 

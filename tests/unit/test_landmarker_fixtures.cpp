@@ -47,32 +47,30 @@ Verdict verdict(const FaceLandmarker& lm, const std::string& name) {
 
 }  // namespace
 
-// Every photo: the faces in it, the fewest the landmarker must find (all but
-// one 3 % face at the corner of the 12-face photo, which the full-range
-// detector scores just below 0.5), and the faces with closed eyes, which must
-// all be found.
+// Every photo: the faces in it, all of which the landmarker must find (down to
+// the 3 % faces of the 12-face photo, some of which the wide run alone scores
+// below 0.5 and only a second look finds), and the faces with closed eyes.
 TEST(FaceLandmarkerFixtures, FindsTheFacesAndEveryClosedPairOfEyes) {
     struct Case {
         const char* name;
-        size_t faces, at_least, closed;
+        size_t faces, closed;
     };
     const std::vector<Case> cases = {
-        {"astronaut.png", 1, 1, 0},
-        {"astronaut_eyes_closed.png", 1, 1, 1},
-        {"astronaut_exif_rotated.jpg", 1, 1, 0},
-        {"faces_open_and_closed.png", 2, 2, 1},
-        {"six_faces.png", 6, 6, 0},
-        {"group_1_open.jpg", 6, 6, 0},
-        {"group_1_one_closed.jpg", 6, 6, 1},
-        {"group_2_open.jpg", 9, 9, 0},
-        {"group_2_one_closed.jpg", 9, 9, 1},
-        {"group_3_open.jpg", 12, 11, 0},
-        {"group_3_one_closed.jpg", 12, 11, 1},
+        {"astronaut.png", 1, 0},
+        {"astronaut_eyes_closed.png", 1, 1},
+        {"astronaut_exif_rotated.jpg", 1, 0},
+        {"faces_open_and_closed.png", 2, 1},
+        {"six_faces.png", 6, 0},
+        {"group_1_open.jpg", 6, 0},
+        {"group_1_one_closed.jpg", 6, 1},
+        {"group_2_open.jpg", 9, 0},
+        {"group_2_one_closed.jpg", 9, 1},
+        {"group_3_open.jpg", 12, 0},
+        {"group_3_one_closed.jpg", 12, 1},
     };
     for (const auto& c : cases) {
         const Verdict v = verdict(landmarker(), c.name);
-        EXPECT_GE(v.faces, c.at_least) << c.name;
-        EXPECT_LE(v.faces, c.faces) << c.name;
+        EXPECT_EQ(v.faces, c.faces) << c.name;
         EXPECT_EQ(v.closed, c.closed) << c.name;
     }
 }
