@@ -4,7 +4,9 @@
 # decode alone, all on the analysis controller's workers, and the face landmarker
 # per face on one core; the landmarker with both detectors and 20 faces against
 # the short-range detector alone with 5 faces, after the blur check, and its cost
-# per face on a photo of 20 faces. Medians of 5 interleaved runs.
+# per face on a photo of 20 faces. Each worker has built its networks before
+# the clock starts, as in a run over a folder; that once-per-run cost is shown
+# apart. Medians of 5 interleaved runs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 corpus="$ORVANTA_BENCH_CORPUS/vision"
@@ -52,6 +54,10 @@ print("imread + blur check + landmarker, same workers:")
 print(f"  both detectors, up to 20 faces    {1000 / both:6.2f} photos/s  ({both:7.1f} ms per photo)")
 print(f"  short-range only, up to 5 faces   {1000 / today:6.2f} photos/s  ({today:7.1f} ms per photo)")
 print(f"  both / short-range photos/s  {today / both:5.2f}x   (goal >= 0.80x)")
+first_both = median["BM_LandmarkerFirstPhoto/0"]["real_time"]
+first_today = median["BM_LandmarkerFirstPhoto/1"]["real_time"]
+print(f"  (each worker first builds its networks, untimed above; once per worker and run:")
+print(f"   both {first_both:.0f} ms, short-range {first_today:.0f} ms for its first photo, one core)")
 twenty = median["BM_LandmarkerPerFaceOfTwenty"]
 print(f"landmarker on a photo of 20 faces, one core: {1000 / twenty['items_per_second']:.1f} ms per face")
 PY

@@ -21,7 +21,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <chrono>
 #include <functional>
+#include <latch>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <string>
@@ -60,7 +62,10 @@ const EyeCheck& eye_check() {
     return check;
 }
 
-// Every corpus photo once, shared out to the workers as they become free.
+// Every corpus photo once, shared out to the workers as they become free. As in
+// a run of the analysis over a whole folder, each worker has built its
+// networks before the clock starts: it checks one photo first, untimed (what
+// that costs once per worker and run is BM_LandmarkerFirstPhoto's figure).
 void run_on_workers(benchmark::State& state, const std::function<void(const std::string&)>& work) {
     const auto& photos = corpus();
     if (photos.empty()) {
@@ -69,13 +74,21 @@ void run_on_workers(benchmark::State& state, const std::function<void(const std:
     }
     for (auto _ : state) {
         std::atomic<size_t> next{0};
+        std::latch warm(static_cast<std::ptrdiff_t>(AnalysisController::WORKERS) + 1), go(1);
         std::vector<std::thread> workers;
         for (std::size_t w = 0; w < AnalysisController::WORKERS; ++w) {
             workers.emplace_back([&] {
+                work(photos.front());
+                warm.arrive_and_wait();
+                go.wait();
                 for (size_t i = next++; i < photos.size(); i = next++) work(photos[i]);
             });
         }
+        warm.arrive_and_wait();
+        const auto start = std::chrono::steady_clock::now();
+        go.count_down();
         for (auto& t : workers) t.join();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(photos.size()));
     state.counters["workers"] = static_cast<double>(AnalysisController::WORKERS);
@@ -147,6 +160,22 @@ void BM_VisionLandmarker(benchmark::State& state) {
     state.SetLabel(landmarker.uses_full_range() ? "both detectors, 20 faces" : "short-range, 5 faces");
 }
 
+// The first photo a worker thread checks with a configuration: it builds the
+// thread's networks and sizes them for the photo, once per worker and run.
+void BM_LandmarkerFirstPhoto(benchmark::State& state) {
+    if (!eye_check().MEDIAPIPE_AVAILABLE || corpus().empty()) {
+        state.SkipWithError("needs the eye check and the corpus");
+        return;
+    }
+    const cv::Mat bgr = read_photo_for_analysis(corpus().front());
+    const FaceLandmarker& landmarker = configured_landmarker(state.range(0));
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        std::thread([&] { benchmark::DoNotOptimize(landmarker.detect(bgr).size()); }).join();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+
 // A photo of 20 faces: the astronaut's head in 5 columns and 4 rows.
 cv::Mat twenty_faces() {
     const cv::Mat astronaut = cv::imread(std::string(ORVANTA_SOURCE_ROOT) + "/tests/data/astronaut.png");
@@ -178,9 +207,10 @@ void BM_LandmarkerPerFaceOfTwenty(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_VisionFloor_ReadAndLaplacian)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_VisionDecodeOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_VisionWholeCheck)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_VisionLandmarker)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_VisionFloor_ReadAndLaplacian)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_VisionDecodeOnly)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_VisionWholeCheck)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_VisionLandmarker)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_LandmarkerFirstPhoto)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_LandmarkerPerFace)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_LandmarkerPerFaceOfTwenty)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);

@@ -1,5 +1,6 @@
 #include "vision/face_landmarker.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <opencv2/core.hpp>
@@ -196,9 +197,10 @@ std::vector<FaceDetection> FaceLandmarker::detect_faces(const cv::Mat& bgr) cons
 
 std::vector<FaceDetection> FaceLandmarker::detect_faces(const cv::Mat& bgr, Networks& nets) const {
     if (bgr.empty()) return {};
-    // Each detector's boxes, from the whole photo and, for one that runs wide,
-    // from its wide run, mapped onto the photo and pooled for one suppression: a
-    // face found more than once becomes one face.
+    // Each detector's boxes, from the whole photo at its input size or, for one
+    // that runs wide on a photo larger than that, from its wide run and second
+    // looks, mapped onto the photo and pooled for one suppression: a face found
+    // more than once becomes one face.
     std::vector<FaceDetection> pooled;
     // One run of detector i at its own input size; its boxes mapped onto the photo.
     auto look = [&](size_t i, const cv::Mat& input, const Letterbox& box) {
@@ -214,28 +216,33 @@ std::vector<FaceDetection> FaceLandmarker::detect_faces(const cv::Mat& bgr, Netw
     for (size_t i = 0; i < _models->detectors.size(); ++i) {
         const DetectorModel& d = _models->detectors[i];
         const int size = d.spec->input_size;
-        for (const auto& found : look(i, detector_input(bgr, size), letterbox_for(bgr.cols, bgr.rows))) {
-            pooled.push_back(found);
+        const WidePass pass = nets.wide[i] ? wide_pass(bgr.cols, bgr.rows, size) : WidePass{};
+        if (pass.empty()) {
+            for (const auto& found : look(i, detector_input(bgr, size), letterbox_for(bgr.cols, bgr.rows))) {
+                pooled.push_back(found);
+            }
+            continue;
         }
-        if (!nets.wide[i]) continue;
-        const WidePass pass = wide_pass(bgr.cols, bgr.rows, size);
-        if (pass.empty()) continue;
         const cv::Mat reduced = pass.reduced == bgr.size() ? bgr : shrink(bgr, pass.reduced);
         std::vector<FaceDetection> candidates;
         for (const auto& found : run_wide(d, *nets.wide[i], detector_input(reduced, pass), pass.input)) {
             const FaceDetection on_photo = remove_letterbox(found, wide_letterbox(pass));
             if (found.score >= d.spec->score_threshold) {
                 pooled.push_back(on_photo);
-            } else {
+            } else if (is_second_look_candidate(on_photo, pass)) {
                 candidates.push_back(on_photo);
             }
         }
-        // Candidates that are one face get one look, the best of them.
+        // Candidates that are one face get one look, the best of them, unless
+        // that face is found already.
         candidates = weighted_nms(std::move(candidates), MOST_SECOND_LOOKS);
+        std::erase_if(candidates, [&](const FaceDetection& c) {
+            return std::any_of(pooled.begin(), pooled.end(), [&](const FaceDetection& p) { return same_face(p, c); });
+        });
         for (const auto& candidate : candidates) {
-            const cv::Rect window = second_look_window(candidate, reduced.cols, reduced.rows, size);
+            const cv::Rect window = second_look_window(candidate, bgr.cols, bgr.rows, size);
             for (const auto& found :
-                 look(i, detector_input(reduced, window, size), window_letterbox(window, reduced.cols, reduced.rows))) {
+                 look(i, detector_input(bgr, window, size), window_letterbox(window, bgr.cols, bgr.rows))) {
                 if (same_face(found, candidate)) pooled.push_back(found);
             }
         }

@@ -1,8 +1,8 @@
 #pragma once
 // MediaPipe's face landmarker in single-image mode, run on OpenCV's DNN module:
 // the short-range face detector, and the full-range one when the bundle has it
-// (on the photo at its input size, and once more on the photo at a size where
-// faces down to 3 % of its long side are large enough for it), find faces (their boxes pooled by one weighted non-maximum
+// (on the photo shrunk only so far that faces down to 3 % of its long side are
+// large enough for it, with a second look at faces it is unsure of), find faces (their boxes pooled by one weighted non-maximum
 // suppression, at most 20 faces by default), and the face mesh model places
 // 468 points (478 with newer bundles) on each, cropped from the
 // full-resolution photo: a first look through the detector's box, a second

@@ -86,11 +86,18 @@ Letterbox wide_letterbox(const WidePass& pass) {
                      1.0f - static_cast<float>(pass.reduced.height) / pass.input.height};
 }
 
+bool is_second_look_candidate(const FaceDetection& candidate, const WidePass& pass) {
+    const float face = std::max(candidate.width * static_cast<float>(pass.reduced.width),
+                                candidate.height * static_cast<float>(pass.reduced.height));
+    return face > 0.0f && face <= SECOND_LOOK_FACE_PIXELS;
+}
+
 cv::Rect second_look_window(const FaceDetection& candidate, int width, int height, int input_size) {
-    const float cx = (candidate.xmin + candidate.width / 2) * static_cast<float>(width);
-    const float cy = (candidate.ymin + candidate.height / 2) * static_cast<float>(height);
-    const float half = static_cast<float>(input_size) / 2.0f;
-    return {static_cast<int>(std::lround(cx - half)), static_cast<int>(std::lround(cy - half)), input_size, input_size};
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    const float face = std::max(candidate.width * w, candidate.height * h);
+    const int side = std::max(1, static_cast<int>(std::lround(face * static_cast<float>(input_size) / SECOND_LOOK_FACE_PIXELS)));
+    const float cx = (candidate.xmin + candidate.width / 2) * w, cy = (candidate.ymin + candidate.height / 2) * h;
+    return {static_cast<int>(std::lround(cx - side / 2.0f)), static_cast<int>(std::lround(cy - side / 2.0f)), side, side};
 }
 
 Letterbox window_letterbox(const cv::Rect& window, int width, int height) {
@@ -134,9 +141,18 @@ cv::Mat detector_input(const cv::Mat& bgr, int size) {
 }
 
 cv::Mat detector_input(const cv::Mat& bgr, const cv::Rect& window, int size) {
-    const FaceRect square{window.x + window.width / 2.0f, window.y + window.height / 2.0f,
-                          static_cast<float>(window.width), static_cast<float>(window.height), 0.0f};
-    return sample_rect(bgr, square, size, cv::BORDER_CONSTANT, 127.5, 2.0 / 255.0);
+    const cv::Rect inside = window & cv::Rect(0, 0, bgr.cols, bgr.rows);
+    cv::Mat square, input;
+    if (inside.empty()) {
+        square = cv::Mat(size, size, CV_8UC3, cv::Scalar::all(0));
+    } else {
+        cv::copyMakeBorder(bgr(inside), square, inside.y - window.y, window.br().y - inside.br().y,
+                           inside.x - window.x, window.br().x - inside.br().x, cv::BORDER_CONSTANT,
+                           cv::Scalar::all(0));
+    }
+    cv::resize(square, input, cv::Size(size, size), 0, 0, window.width > size ? cv::INTER_AREA : cv::INTER_LINEAR);
+    return cv::dnn::blobFromImage(input, 2.0 / 255.0, cv::Size(), cv::Scalar::all(127.5), /*swapRB=*/true,
+                                  /*crop=*/false);
 }
 
 std::vector<FaceDetection> decode_detections(const DetectorSpec& spec, const float* regressors,

@@ -67,15 +67,17 @@ const DetectorSpec& full_range_detector();
 // The padding that centres a width x height photo in a square.
 Letterbox letterbox_for(int width, int height);
 
-// On the whole photo the full-range detector misses faces below about 16 of its
-// 192 input pixels, 8 % of the photo's long side. So it also looks at the whole
-// photo shrunk only so far that a face of 3 % of the long side spans 20 input
-// pixels (at 16 it scores such faces near 0.5, at 20 well above): one run of
-// the network at that size (it is fully convolutional), which costs about the
-// pixels it reads, where overlapping tiles of its own input size read many of
-// them twice and pay its fixed cost per tile.
+// On the whole photo at its 192-pixel input the full-range detector misses
+// faces below about 16 of its pixels, 8 % of the photo's long side. So where
+// the photo is larger than that input, it runs instead on the whole photo
+// shrunk only so far that a face of 3 % of the long side spans 18 pixels: one
+// run of the network at that size (it is fully convolutional), which costs
+// about the pixels it reads, where overlapping tiles of its own input size
+// read many of them twice and pay its fixed cost per tile. Faces that large
+// score from near 0.5 up; those below get a second look (below). Larger faces
+// than the wide run sees well are the short-range detector's.
 constexpr float SMALL_FACE_FRACTION = 0.03f;
-constexpr float SMALL_FACE_PIXELS = 20.0f;
+constexpr float SMALL_FACE_PIXELS = 18.0f;
 // The sides of the wide input are multiples of this: the network's largest
 // stride, so that its upsampled layers meet the layers they are added to.
 constexpr int WIDE_INPUT_MULTIPLE = 32;
@@ -100,17 +102,26 @@ Letterbox wide_letterbox(const WidePass& pass);
 
 // A face that the wide run scores at least WIDE_CANDIDATE_SCORE but below the
 // detector's threshold gets a second look: the detector at its own input size
-// on a window of the reduced photo centred on the face (second_look_window).
-// A small face scores unevenly in one run, by where it falls on the network's
-// 4-pixel grid and by its neighbours, and closed eyes lower its score; centred
-// in a window of its own it scores as it would in any tile that held it. It is
-// kept when that look finds it (same_face) at the detector's threshold. At most
-// MOST_SECOND_LOOKS a photo, the best candidates first.
+// on a window of the photo centred on the face, so large that the face spans
+// SECOND_LOOK_FACE_PIXELS there (second_look_window). Small faces score
+// unevenly in one run, by where they fall on the network's 4-pixel grid and by
+// their neighbours, and closed eyes lower the score; centred and at a size the
+// detector sees best, a face scores as a face. It is kept when that look finds
+// it (same_face) at the detector's threshold. Only faces no larger than that
+// in the wide input are looked at again (is_second_look_candidate): larger ones
+// are the whole-photo runs' to find. At most MOST_SECOND_LOOKS a photo, the
+// best candidates first, none for a face found already.
 constexpr float WIDE_CANDIDATE_SCORE = 0.2f;
+constexpr float SECOND_LOOK_FACE_PIXELS = 40.0f;
 constexpr size_t MOST_SECOND_LOOKS = 20;
 
-// The input_size square window of a width x height photo centred on a
-// detection normalised to it.
+// Whether a wide run's detection, normalised to the photo, is small enough in
+// the wide input for a second look.
+bool is_second_look_candidate(const FaceDetection& candidate, const WidePass& pass);
+
+// The square window of a width x height photo, in its pixels, centred on a
+// detection normalised to it, in which the detection's box spans
+// SECOND_LOOK_FACE_PIXELS of input_size.
 cv::Rect second_look_window(const FaceDetection& candidate, int width, int height, int input_size);
 
 // Where a width x height image lies relative to a square window on it (in its
@@ -136,7 +147,8 @@ cv::Mat sample_rect(const cv::Mat& bgr, const FaceRect& rect_px, int size, int b
 // 2 * pixel / 255 - 1.
 cv::Mat detector_input(const cv::Mat& bgr, int size);
 
-// The same for a square window of `bgr` (in its pixels), black outside it.
+// The same for a square window of `bgr` (in its pixels), black outside it,
+// shrunk by area averaging (or enlarged bilinearly) to size x size.
 cv::Mat detector_input(const cv::Mat& bgr, const cv::Rect& window, int size);
 
 // The boxes scoring at least the spec's threshold from a detector's raw outputs

@@ -115,9 +115,9 @@ TEST(FacePipeline, TheWideRunSeesSmallFacesLargeEnoughOnACanvasOfWholeStrides) {
         int width, height;
         cv::Size reduced, input;
     };
-    for (const Case c : {Case{6000, 4000, {667, 444}, {672, 448}}, Case{1600, 1067, {667, 445}, {672, 448}},
-                         Case{3000, 3000, {667, 667}, {672, 672}}, Case{2000, 3000, {444, 667}, {448, 672}},
-                         Case{4000, 600, {667, 100}, {672, 128}}, Case{500, 400, {500, 400}, {512, 416}}}) {
+    for (const Case c : {Case{6000, 4000, {600, 400}, {608, 416}}, Case{1600, 1067, {600, 400}, {608, 416}},
+                         Case{3000, 3000, {600, 600}, {608, 608}}, Case{2000, 3000, {400, 600}, {416, 608}},
+                         Case{4000, 600, {600, 90}, {608, 96}}, Case{500, 400, {500, 400}, {512, 416}}}) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         const WidePass pass = wide_pass(c.width, c.height, 192);
         EXPECT_EQ(pass.reduced, c.reduced);
@@ -133,10 +133,15 @@ TEST(FacePipeline, TheWideRunSeesSmallFacesLargeEnoughOnACanvasOfWholeStrides) {
         EXPECT_NEAR(on_photo.width * pass.reduced.width, 0.125f * pass.input.width, 1e-2);
         EXPECT_NEAR(on_photo.keypoints[0].y * pass.reduced.height, (0.5f + 0.0625f) * pass.input.height, 1e-2);
     }
-    // A second look centres the candidate in a window of the detector's size,
-    // reaching past the photo's edge where the face is near it.
-    EXPECT_EQ(second_look_window(box(0.5f, 0.25f, 0.1f, 0.3f), 667, 444, 192), cv::Rect(271, 37, 192, 192));
-    EXPECT_EQ(second_look_window(box(0.0f, 0.0f, 0.02f, 0.3f), 667, 444, 192), cv::Rect(-89, -92, 192, 192));
+    // A second look is for faces no larger than SECOND_LOOK_FACE_PIXELS in the
+    // wide input; it centres the face in a window of the photo in which it
+    // spans that many of the detector's pixels, reaching past the photo's edge
+    // where the face is near it.
+    const WidePass large = wide_pass(6000, 4000, 192);
+    EXPECT_TRUE(is_second_look_candidate(box(0.5f, 0.25f, 0.05f, 0.3f), large));  // 30 px there
+    EXPECT_FALSE(is_second_look_candidate(box(0.5f, 0.25f, 0.1f, 0.3f), large));  // 60 px
+    EXPECT_EQ(second_look_window(box(0.5f, 0.25f, 0.05f, 0.3f), 6000, 4000, 192), cv::Rect(2430, 380, 1440, 1440));
+    EXPECT_EQ(second_look_window(box(0.0f, 0.0f, 0.02f, 0.3f), 6000, 4000, 192), cv::Rect(-228, -248, 576, 576));
 
     // A photo no larger than the detector's input needs no wide run.
     EXPECT_TRUE(wide_pass(192, 150, 192).empty());
