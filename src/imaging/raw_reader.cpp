@@ -1,0 +1,194 @@
+#include "imaging/raw_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <memory>
+#include <utility>
+
+#include <libraw/libraw.h>
+#ifdef _OPENMP
+#include <omp.h>
+#endif
+
+#include "imaging/image_loader.h"
+#include "utils/file_operations.h"
+
+namespace orvanta {
+
+namespace {
+
+// LibRaw's flip (dcraw's: bit 4 swaps the axes, then 2 mirrors rows, 1 columns)
+// as the EXIF orientation that libvips turns by.
+int exif_orientation(int flip) {
+    constexpr std::array<int, 8> ORIENTATION_OF_FLIP = {1, 2, 4, 3, 5, 8, 6, 7};
+    return flip >= 0 && flip < 8 ? ORIENTATION_OF_FLIP[static_cast<std::size_t>(flip)] : 1;
+}
+
+struct Bytes {
+    std::unique_ptr<std::uint8_t[]> data;
+    std::size_t size = 0;
+};
+
+// The whole file, read through a descriptor that is checked to be a regular file
+// after opening (a name swapped for a pipe in between cannot block us).
+std::optional<Bytes> read_file(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct stat info {};
+    std::optional<Bytes> bytes;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
+        static_cast<std::uintmax_t>(info.st_size) <= MAX_RAW_FILE_BYTES) {
+        Bytes read_bytes{std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(info.st_size)), 0};
+        const auto wanted = static_cast<std::size_t>(info.st_size);
+        while (read_bytes.size < wanted) {
+            const ssize_t got = read(fd, read_bytes.data.get() + read_bytes.size, wanted - read_bytes.size);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;  // the file shrank under us: parse what there is
+            read_bytes.size += static_cast<std::size_t>(got);
+        }
+        if (read_bytes.size > 0) bytes = std::move(read_bytes);
+    }
+    close(fd);
+    return bytes;
+}
+
+// LibRaw reports damaged data on stderr by default; a damaged file shows as its failure result instead.
+void ignore_data_error(void*, const char*, const int) {}
+
+void quiet_memory_error(void*, const char*, const char*) {}
+
+struct ProcessedImageDeleter {
+    void operator()(libraw_processed_image_t* image) const { LibRaw::dcraw_clear_mem(image); }
+};
+using ProcessedImage = std::unique_ptr<libraw_processed_image_t, ProcessedImageDeleter>;
+
+// An 8-bit grey or RGB bitmap from LibRaw as a libvips image of its own.
+std::optional<vips::VImage> bitmap_image(const ProcessedImage& image) {
+    if (!image || image->type != LIBRAW_IMAGE_BITMAP || image->bits != 8 ||
+        (image->colors != 1 && image->colors != 3) || image->width == 0 || image->height == 0 ||
+        image->data_size != static_cast<unsigned>(image->width) * image->height * image->colors) {
+        return std::nullopt;
+    }
+    VipsImage* copy = vips_image_new_from_memory_copy(image->data, image->data_size, image->width,
+                                                      image->height, image->colors, VIPS_FORMAT_UCHAR);
+    if (!copy) {
+        vips_error_clear();
+        return std::nullopt;
+    }
+    return vips::VImage(copy);
+}
+
+int long_side(const vips::VImage& image) { return std::max(image.width(), image.height()); }
+
+// The embedded preview, when there is one that libvips reads and that is large enough.
+std::optional<RawPicture> usable_preview(LibRaw& raw, std::size_t file_size, int sensor_long_side) {
+    const libraw_thumbnail_t& thumbnail = raw.imgdata.thumbnail;
+    if (!raw.thumbOK(static_cast<INT64>(file_size)) ||
+        static_cast<long long>(thumbnail.twidth) * thumbnail.theight > MAX_FULL_PIXELS ||
+        raw.unpack_thumb() != LIBRAW_SUCCESS) {
+        return std::nullopt;
+    }
+    RawPicture picture;
+    vips::VImage header;
+    if (thumbnail.tformat == LIBRAW_THUMBNAIL_JPEG && thumbnail.thumb && thumbnail.tlength > 0) {
+        picture.jpeg.assign(thumbnail.thumb, thumbnail.tlength);
+        header = raw_image(picture, vips::VImage::option());
+    } else if (thumbnail.tformat == LIBRAW_THUMBNAIL_BITMAP) {
+        int error = 0;
+        auto bitmap = bitmap_image(ProcessedImage(raw.dcraw_make_mem_thumb(&error)));
+        if (!bitmap) return std::nullopt;
+        header = picture.pixels = *bitmap;
+    } else {
+        return std::nullopt;
+    }
+    if (static_cast<long long>(header.width()) * header.height() > MAX_FULL_PIXELS ||
+        long_side(header) * MIN_PREVIEW_SHARE < sensor_long_side) {
+        return std::nullopt;
+    }
+    return picture;
+}
+
+std::optional<RawPicture> half_size_development(LibRaw& raw, std::size_t file_size) {
+    const libraw_image_sizes_t& sizes = raw.imgdata.sizes;
+    const long long sensor_pixels = static_cast<long long>(sizes.raw_width) * sizes.raw_height;
+    // Every sensor pixel takes at least one bit in any of the cameras' encodings: a
+    // larger declared sensor is a lie that LibRaw would allocate for before noticing.
+    if (sensor_pixels <= 0 || sensor_pixels > MAX_FULL_PIXELS ||
+        sensor_pixels > static_cast<long long>(file_size) * 8) {
+        return std::nullopt;
+    }
+    libraw_output_params_t& params = raw.imgdata.params;
+    params.half_size = 1;
+    params.use_camera_wb = 1;
+    params.output_bps = 8;
+    params.user_flip = 0;  // turned by turned_upright, like a preview
+    if (raw.unpack() != LIBRAW_SUCCESS || raw.dcraw_process() != LIBRAW_SUCCESS) return std::nullopt;
+    int error = 0;
+    auto pixels = bitmap_image(ProcessedImage(raw.dcraw_make_mem_image(&error)));
+    if (!pixels) return std::nullopt;
+    RawPicture picture;
+    picture.origin = RawPicture::Origin::half_size;
+    picture.pixels = *pixels;
+    return picture;
+}
+
+std::optional<RawPicture> read_opened(LibRaw& raw, std::size_t file_size) {
+    const int orientation = exif_orientation(raw.imgdata.sizes.flip);
+    const int sensor_long_side = std::max(raw.imgdata.sizes.width, raw.imgdata.sizes.height);
+    auto picture = usable_preview(raw, file_size, sensor_long_side);
+    if (!picture) picture = half_size_development(raw, file_size);
+    if (picture) picture->orientation = orientation;
+    return picture;
+}
+
+}  // namespace
+
+std::optional<RawPicture> read_raw_bytes(const void* data, std::size_t size) {
+    if (!data || size == 0 || size > MAX_RAW_FILE_BYTES || !init_image_library()) return std::nullopt;
+#ifdef _OPENMP
+    omp_set_num_threads(1);
+#endif
+    try {
+        // LibRaw's object holds large tables: on the heap, not on a worker's stack.
+        auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+        raw->set_dataerror_handler(ignore_data_error, nullptr);
+        raw->set_memerror_handler(quiet_memory_error, nullptr);
+        raw->imgdata.params.max_raw_memory_mb = static_cast<unsigned>(MAX_RAW_FILE_BYTES >> 20);
+        if (raw->open_buffer(const_cast<void*>(data), size) != LIBRAW_SUCCESS) return std::nullopt;
+        return read_opened(*raw, size);
+    } catch (const vips::VError&) {
+        vips_error_clear();
+    } catch (const std::exception&) {
+        // std::bad_alloc from LibRaw's allocations: the same failure result.
+    }
+    return std::nullopt;
+}
+
+std::optional<RawPicture> read_raw(const std::string& path) {
+    if (!has_raw_extension(path)) return std::nullopt;
+    const auto bytes = read_file(path);
+    if (!bytes) return std::nullopt;
+    return read_raw_bytes(bytes->data.get(), bytes->size);
+}
+
+vips::VImage raw_image(const RawPicture& picture, vips::VOption* options) {
+    if (picture.jpeg.empty()) {
+        delete options;
+        return picture.pixels;
+    }
+    return vips::VImage::new_from_buffer(picture.jpeg.data(), picture.jpeg.size(), "", options);
+}
+
+vips::VImage turned_upright(const vips::VImage& image, int orientation) {
+    if (orientation <= 1 || orientation > 8) return image;
+    vips::VImage tagged = image.copy();
+    tagged.set(VIPS_META_ORIENTATION, orientation);
+    return tagged.autorot();
+}
+
+}  // namespace orvanta
