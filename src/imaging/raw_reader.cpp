@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -97,7 +98,13 @@ std::optional<RawPicture> usable_preview(LibRaw& raw, std::size_t file_size, int
     vips::VImage header;
     if (thumbnail.tformat == LIBRAW_THUMBNAIL_JPEG && thumbnail.thumb && thumbnail.tlength > 0) {
         picture.jpeg.assign(thumbnail.thumb, thumbnail.tlength);
-        header = raw_image(picture, vips::VImage::option());
+        try {
+            header = raw_image(picture, vips::VImage::option());
+        } catch (const vips::VError&) {
+            // A preview that does not even have a readable header: develop the sensor instead.
+            vips_error_clear();
+            return std::nullopt;
+        }
     } else if (thumbnail.tformat == LIBRAW_THUMBNAIL_BITMAP) {
         int error = 0;
         auto bitmap = bitmap_image(ProcessedImage(raw.dcraw_make_mem_thumb(&error)));

@@ -177,10 +177,12 @@ TEST(ImageLoader, DecodesEveryKindToUprightEightBitRgb) {
         {"raw/orientation_8.dng", "GWRB", 320, 640, false},
         // The larger of two previews, whichever directory holds it.
         {"raw/two_previews.dng", "RGBW", 640, 320, false},
-        // Without a preview, or with one too small to stand for the photo, the half-size development.
+        // Without a preview, or with one too small to stand for the photo or unreadable, the
+        // half-size development.
         {"raw/no_preview.dng", "RGBW", 128, 64, false},
         {"raw/no_preview_orientation_8.dng", "GWRB", 64, 128, false},
         {"raw/small_preview.dng", "RGBW", 128, 64, false},
+        {"raw/bad_preview.dng", "RGBW", 128, 64, false},
     };
     for (const auto& c : cases) {
         const std::string path = fixture(DATA / c.file);

@@ -46,6 +46,7 @@ TEST(RawReader, ShowsTheLargestUsablePreviewElseTheHalfSizeDevelopment) {
         {"no_preview_orientation_8.dng", Origin::half_size, 128, 64, 8},
         // 32 pixels long against a sensor of 256: a blur, where the development is sharp.
         {"small_preview.dng", Origin::half_size, 128, 64, 1},
+        {"bad_preview.dng", Origin::half_size, 128, 64, 1},
     };
     for (const auto& c : cases) {
         const auto picture = read_raw(fixture(c.file));
