@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -63,6 +64,16 @@ void ignore_data_error(void*, const char*, const int) {}
 
 void quiet_memory_error(void*, const char*, const char*) {}
 
+// LibRaw 0.20's TIFF parser reads one of its local variables before it sets it
+// (valgrind shows it on damaged files), so what LibRaw made of such a file
+// depended on what earlier calls had left on the stack: the grid could read a
+// file that the loupe then could not. Zeroing the stack that LibRaw's calls will
+// use makes the same bytes always give the same answer.
+[[gnu::noinline]] void clear_stack_for_libraw() {
+    char area[128 * 1024];
+    explicit_bzero(area, sizeof area);
+}
+
 struct ProcessedImageDeleter {
     void operator()(libraw_processed_image_t* image) const { LibRaw::dcraw_clear_mem(image); }
 };
@@ -89,6 +100,9 @@ int long_side(const vips::VImage& image) { return std::max(image.width(), image.
 // The embedded preview, when there is one that libvips reads and that is large enough.
 std::optional<RawPicture> usable_preview(LibRaw& raw, std::size_t file_size, int sensor_long_side) {
     const libraw_thumbnail_t& thumbnail = raw.imgdata.thumbnail;
+    // thumbOK checks that the preview's declared bytes lie in the file; unpacking
+    // may replace the count with what its pixels need.
+    const long long declared_bytes = thumbnail.tlength;
     if (!raw.thumbOK(static_cast<INT64>(file_size)) ||
         static_cast<long long>(thumbnail.twidth) * thumbnail.theight > MAX_FULL_PIXELS ||
         raw.unpack_thumb() != LIBRAW_SUCCESS) {
@@ -106,6 +120,12 @@ std::optional<RawPicture> usable_preview(LibRaw& raw, std::size_t file_size, int
             return std::nullopt;
         }
     } else if (thumbnail.tformat == LIBRAW_THUMBNAIL_BITMAP) {
+        // Uncompressed pixels that run past their declared bytes were read past the file's
+        // end, into memory that LibRaw never filled.
+        const int colours = thumbnail.tcolors == 1 ? 1 : 3;
+        if (static_cast<long long>(thumbnail.twidth) * thumbnail.theight * colours > declared_bytes) {
+            return std::nullopt;
+        }
         int error = 0;
         auto bitmap = bitmap_image(ProcessedImage(raw.dcraw_make_mem_thumb(&error)));
         if (!bitmap) return std::nullopt;
@@ -166,6 +186,7 @@ std::optional<RawPicture> read_raw_bytes(const void* data, std::size_t size) {
         raw->set_dataerror_handler(ignore_data_error, nullptr);
         raw->set_memerror_handler(quiet_memory_error, nullptr);
         raw->imgdata.params.max_raw_memory_mb = static_cast<unsigned>(MAX_RAW_FILE_BYTES >> 20);
+        clear_stack_for_libraw();
         if (raw->open_buffer(const_cast<void*>(data), size) != LIBRAW_SUCCESS) return std::nullopt;
         return read_opened(*raw, size);
     } catch (const vips::VError&) {
