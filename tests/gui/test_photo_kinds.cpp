@@ -16,6 +16,7 @@
 #include "grid_screenshot.h"
 #include "gui_test_support.h"
 #include "live_window_fixture.h"
+#include "scanned_window.h"
 #include "temp_home.h"
 #include "test_eye_check.h"
 #include "view_test_support.h"
@@ -71,16 +72,9 @@ TEST(PhotoKinds, RawHeicAndTheOthersInTheSingleViewAndTheGrid) {
         ASSERT_TRUE(std::filesystem::exists(source)) << source << " is missing: run scripts/setup";
         std::filesystem::create_symlink(source, folder / photo.name);
     }
-    auto* window = new MainWindow(dialogs, test_eye_check());
-    window->Show();
-    pump_until([&] { return window->IsMaximized(); });
-    PhotoManager& photos = window->photo_list();
-    int loaded = 0;
-    EventSubscriptions watch;
-    watch += AppEventSubscriptions::photo_loaded([&](const NoPayload&) { ++loaded; });
-    AppEvents::project_set_source({folder.string()});
     const int count = static_cast<int>(shown.size());
-    ASSERT_TRUE(pump_until([&] { return photos.n_viewable_photos() == count && loaded > 0; }, 10s));
+    auto* window = open_window_on_folder(dialogs, folder, count);
+    PhotoManager& photos = window->photo_list();
     ASSERT_TRUE(photos.photo_bitmap().IsOk());
     // The cat's preview at its own size: the RAW's sensor developed at half size would be 225 x 150.
     EXPECT_EQ(photos.current_photo_size(), wxSize(451, 300));

@@ -18,6 +18,7 @@
 #include "fake_dialogs.h"
 #include "gui_test_support.h"
 #include "live_window_fixture.h"
+#include "scanned_window.h"
 #include "model/app_config_manager.h"
 #include "model/project_manager.h"
 #include "temp_home.h"
@@ -84,15 +85,8 @@ TEST(ViewScreenshots, SingleViewAndGridInBothThemes) {
         ASSERT_TRUE(std::filesystem::exists(source)) << source << " is missing: run scripts/setup";
         std::filesystem::create_symlink(source, folder / source.filename());
     }
-    auto* window = new MainWindow(dialogs, test_eye_check());
-    window->Show();
-    pump_until([&] { return window->IsMaximized(); });
+    auto* window = open_window_on_folder(dialogs, folder, 12);
     PhotoManager& photos = window->photo_list();
-    int loaded = 0;
-    EventSubscriptions watch;
-    watch += AppEventSubscriptions::photo_loaded([&](const NoPayload&) { ++loaded; });
-    AppEvents::project_set_source({folder.string()});
-    ASSERT_TRUE(pump_until([&] { return photos.n_viewable_photos() == 12 && loaded > 0; }, 10s));
     ASSERT_TRUE(photos.photo_bitmap().IsOk());
 
     const PhotoList list = photos.viewable_photos();
