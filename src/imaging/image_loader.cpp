@@ -173,6 +173,7 @@ bool too_large_for_full(const vips::VImage& image) {
 FullImage load_full_raw(const std::string& path) {
     const auto raw = read_raw(path);
     if (!raw) return {};
+    if (auto jpeg = decode_jpeg_full_bytes(raw->jpeg, raw->orientation)) return std::move(*jpeg);
     const vips::VImage image = raw_image(*raw, vips::VImage::option()->set("fail_on", VIPS_FAIL_ON_ERROR));
     if (too_large_for_full(image)) return {};
     return full_image_from(turned_upright(image, raw->orientation));

@@ -1,12 +1,7 @@
 #include "imaging/raw_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -18,6 +13,7 @@
 #endif
 
 #include "imaging/image_loader.h"
+#include "imaging/raw_file_stream.h"
 #include "utils/file_operations.h"
 
 namespace orvanta {
@@ -29,34 +25,6 @@ namespace {
 int exif_orientation(int flip) {
     constexpr std::array<int, 8> ORIENTATION_OF_FLIP = {1, 2, 4, 3, 5, 8, 6, 7};
     return flip >= 0 && flip < 8 ? ORIENTATION_OF_FLIP[static_cast<std::size_t>(flip)] : 1;
-}
-
-struct Bytes {
-    std::unique_ptr<std::uint8_t[]> data;
-    std::size_t size = 0;
-};
-
-// The whole file, read through a descriptor that is checked to be a regular file
-// after opening (a name swapped for a pipe in between cannot block us).
-std::optional<Bytes> read_file(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    struct stat info {};
-    std::optional<Bytes> bytes;
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
-        static_cast<std::uintmax_t>(info.st_size) <= MAX_RAW_FILE_BYTES) {
-        Bytes read_bytes{std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(info.st_size)), 0};
-        const auto wanted = static_cast<std::size_t>(info.st_size);
-        while (read_bytes.size < wanted) {
-            const ssize_t got = read(fd, read_bytes.data.get() + read_bytes.size, wanted - read_bytes.size);
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) break;  // the file shrank under us: parse what there is
-            read_bytes.size += static_cast<std::size_t>(got);
-        }
-        if (read_bytes.size > 0) bytes = std::move(read_bytes);
-    }
-    close(fd);
-    return bytes;
 }
 
 // LibRaw reports damaged data on stderr by default; a damaged file shows as its failure result instead.
@@ -175,33 +143,30 @@ std::optional<RawPicture> read_opened(LibRaw& raw, std::size_t file_size) {
 
 }  // namespace
 
-std::optional<RawPicture> read_raw_bytes(const void* data, std::size_t size) {
-    if (!data || size == 0 || size > MAX_RAW_FILE_BYTES || !init_image_library()) return std::nullopt;
+std::optional<RawPicture> read_raw(const std::string& path) {
+    if (!has_raw_extension(path) || !init_image_library()) return std::nullopt;
 #ifdef _OPENMP
     omp_set_num_threads(1);
 #endif
     try {
+        // Outlives LibRaw's object, which reads from it until it is destroyed.
+        const auto stream = RawFileStream::open(path, MAX_RAW_FILE_BYTES);
+        if (!stream) return std::nullopt;
+        const auto file_size = static_cast<std::size_t>(stream->size());
         // LibRaw's object holds large tables: on the heap, not on a worker's stack.
         auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
         raw->set_dataerror_handler(ignore_data_error, nullptr);
         raw->set_memerror_handler(quiet_memory_error, nullptr);
         raw->imgdata.params.max_raw_memory_mb = static_cast<unsigned>(MAX_RAW_FILE_BYTES >> 20);
         clear_stack_for_libraw();
-        if (raw->open_buffer(const_cast<void*>(data), size) != LIBRAW_SUCCESS) return std::nullopt;
-        return read_opened(*raw, size);
+        if (raw->open_datastream(stream.get()) != LIBRAW_SUCCESS) return std::nullopt;
+        return read_opened(*raw, file_size);
     } catch (const vips::VError&) {
         vips_error_clear();
     } catch (const std::exception&) {
         // std::bad_alloc from LibRaw's allocations: the same failure result.
     }
     return std::nullopt;
-}
-
-std::optional<RawPicture> read_raw(const std::string& path) {
-    if (!has_raw_extension(path)) return std::nullopt;
-    const auto bytes = read_file(path);
-    if (!bytes) return std::nullopt;
-    return read_raw_bytes(bytes->data.get(), bytes->size);
 }
 
 vips::VImage raw_image(const RawPicture& picture, vips::VOption* options) {

@@ -8,8 +8,8 @@
 // Safety: LibRaw only ever sees files whose name has a RAW ending
 // (has_raw_extension in utils/file_operations.h), and only
 // through read_raw (libvips has no RAW loader, so it never hands a file on). The
-// file is read by us, not by LibRaw: regular files only, at most
-// MAX_RAW_FILE_BYTES, into memory, and LibRaw parses that copy. Declared sizes are
+// file is opened by us, not by LibRaw: regular files only, of at most
+// MAX_RAW_FILE_BYTES, read through RawFileStream (raw_file_stream.h). Declared sizes are
 // checked before LibRaw allocates for them: a sensor above MAX_FULL_PIXELS, or
 // one with less than a bit of data per pixel in the file, is refused, and so is
 // a preview that does not fit in the file. A damaged, truncated or unknown file
@@ -52,9 +52,6 @@ struct RawPicture {
 
 // The picture of the RAW file at `path`; nothing on any failure.
 std::optional<RawPicture> read_raw(const std::string& path);
-
-// The same for a RAW file's bytes, which must stay valid during the call.
-std::optional<RawPicture> read_raw_bytes(const void* data, std::size_t size);
 
 // The picture as a libvips image, not yet upright; `options` go to the JPEG loader.
 vips::VImage raw_image(const RawPicture& picture, vips::VOption* options);

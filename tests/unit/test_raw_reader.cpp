@@ -6,7 +6,12 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
+#include <cstdio>
+
 #include "imaging/image_loader.h"
+#include "imaging/raw_file_stream.h"
 #include "imaging/raw_reader.h"
 #include "test_support.h"
 
@@ -72,10 +77,55 @@ TEST(RawReader, OnlyFilesWithARawEndingReachLibRaw) {
     orvanta::testing::write_bytes(scratch.path() / "photo.tif", bytes);
     EXPECT_FALSE(read_raw((scratch.path() / "photo.tif").string()));
     EXPECT_NE(upright_size((scratch.path() / "photo.tif").string()), (PixelSize{128, 64}));
+}
 
-    // The bytes read by us and handed over give what the file gives.
-    const auto from_bytes = read_raw_bytes(bytes.data(), bytes.size());
-    ASSERT_TRUE(from_bytes);
-    EXPECT_EQ(from_bytes->pixels.width(), 128);
-    EXPECT_FALSE(read_raw_bytes(bytes.data(), bytes.size() / 2));
+// LibRaw reads the file through our stream: small reads from its window, large
+// ones past it, every position held inside the file.
+TEST(RawFileStream, ReadsAnyStretchOfTheFileAndKeepsInsideIt) {
+    orvanta::testing::TempDir scratch("raw_stream");
+    std::string pattern(200'000, '\0');
+    for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<char>(i * 7 % 251);
+    pattern.replace(10, 11, "line one\nab");
+    const fs::path file = scratch.path() / "pattern.nef";
+    orvanta::testing::write_bytes(file, pattern);
+    const auto stream = RawFileStream::open(file.string(), MAX_RAW_FILE_BYTES);
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(stream->size(), 200'000);
+
+    struct Stretch {
+        long long at;
+        std::size_t length;
+    } stretches[] = {{0, 1}, {65'530, 12}, {1000, 70'000}, {131'000, 2000}, {199'990, 10}, {30, 150'000}};
+    for (const auto& s : stretches) {
+        std::string got(s.length, '\0');
+        stream->seek(s.at, SEEK_SET);
+        EXPECT_EQ(stream->read(got.data(), 1, s.length), static_cast<int>(s.length)) << s.at;
+        EXPECT_EQ(got, pattern.substr(static_cast<std::size_t>(s.at), s.length)) << s.at;
+        EXPECT_EQ(stream->tell(), s.at + static_cast<long long>(s.length)) << s.at;
+    }
+    // Four-byte items, the last one partial at the end: counted as read.
+    char tail[8];
+    stream->seek(-6, SEEK_END);
+    EXPECT_EQ(stream->read(tail, 4, 2), 2);
+    EXPECT_TRUE(stream->eof());
+    EXPECT_EQ(stream->get_char(), -1);
+    stream->seek(1'000'000, SEEK_CUR);
+    EXPECT_EQ(stream->tell(), 200'000);
+    stream->seek(-5'000'000, SEEK_CUR);
+    EXPECT_EQ(stream->tell(), 0);
+
+    char line[16];
+    stream->seek(10, SEEK_SET);
+    ASSERT_TRUE(stream->gets(line, sizeof line));
+    EXPECT_STREQ(line, "line one\n");
+    EXPECT_EQ(stream->get_char(), 'a');
+
+    // Only regular files of at most the limit are opened.
+    const fs::path pipe = scratch.path() / "pipe.dng";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    orvanta::testing::write_bytes(scratch.path() / "empty.dng", "");
+    for (const fs::path& refused : {pipe, scratch.path() / "empty.dng", scratch.path(), scratch.path() / "none.dng"}) {
+        EXPECT_FALSE(RawFileStream::open(refused.string(), MAX_RAW_FILE_BYTES)) << refused;
+    }
+    EXPECT_FALSE(RawFileStream::open(file.string(), 199'999));
 }
