@@ -65,6 +65,23 @@ TEST(RawReader, ShowsTheLargestUsablePreviewElseTheHalfSizeDevelopment) {
     }
 }
 
+// Other makers' TIFF-based RAWs, written by the fixtures as those cameras lay them
+// out: LibRaw knows them by their camera and the view shows their JPEG preview.
+TEST(RawReader, OtherMakersFilesShowTheirPreview) {
+    for (const char* file : {"nikon.nef", "pentax.pef", "sony.arw", "olympus.orf", "samsung.srw"}) {
+        const std::string path = fixture(std::string("makers/") + file);
+        const auto picture = read_raw(path);
+        ASSERT_TRUE(picture) << file;
+        EXPECT_EQ(picture->origin, RawPicture::Origin::preview) << file;
+        const RgbImage view = load_and_scale_image(path, SINGLE_VIEW_SIZE);
+        ASSERT_EQ(view.width(), 320) << file;
+        ASSERT_EQ(view.height(), 160) << file;
+        const std::uint8_t* red = view.pixel(80, 40);
+        EXPECT_GT(red[0], 200) << file;
+        EXPECT_LT(red[1] + red[2], 60) << file;
+    }
+}
+
 TEST(RawReader, OnlyFilesWithARawEndingReachLibRaw) {
     orvanta::testing::TempDir scratch("raw_endings");
     const std::string bytes = bytes_of(fixture("no_preview.dng"));
