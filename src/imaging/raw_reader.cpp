@@ -8,9 +8,7 @@
 #include <utility>
 
 #include <libraw/libraw.h>
-#ifdef _OPENMP
 #include <omp.h>
-#endif
 
 #include "imaging/image_loader.h"
 #include "imaging/raw_file_stream.h"
@@ -145,9 +143,8 @@ std::optional<RawPicture> read_opened(LibRaw& raw, std::size_t file_size) {
 
 std::optional<RawPicture> read_raw(const std::string& path) {
     if (!has_raw_extension(path) || !init_image_library()) return std::nullopt;
-#ifdef _OPENMP
+    // Debian's LibRaw is built with OpenMP: its loops would take every core from this one thread.
     omp_set_num_threads(1);
-#endif
     try {
         // Outlives LibRaw's object, which reads from it until it is destroyed.
         const auto stream = RawFileStream::open(path, MAX_RAW_FILE_BYTES);
