@@ -1,5 +1,7 @@
 #include "analysis/image_analysis.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -9,6 +11,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "imaging/image_loader.h"
 #include "utils/logger.h"
 #include "utils/paths.h"
 
@@ -88,6 +91,15 @@ cv::Point2d eye_centre(const std::vector<cv::Point3f>& points, const std::array<
     return sum / static_cast<double>(indices.size());
 }
 
+// PNG and JPEG have always been read by OpenCV, and their scores stay as they were;
+// every other kind is read as the views read it, a RAW through its largest preview.
+bool read_by_opencv(const std::string& path) {
+    std::string ending = std::filesystem::path(path).extension().string();
+    std::transform(ending.begin(), ending.end(), ending.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ending == ".png" || ending == ".jpg" || ending == ".jpeg";
+}
+
 }  // namespace
 
 std::string EyeCheck::default_model_path() { return resource_path("resources/face_landmarker.task"); }
@@ -106,7 +118,14 @@ EyeCheck::EyeCheck(Started started)
       error(std::move(started.error)) {}
 
 cv::Mat read_photo_for_analysis(const std::string& image_path) {
-    return cv::imread(image_path, cv::IMREAD_COLOR);
+    if (read_by_opencv(image_path)) return cv::imread(image_path, cv::IMREAD_COLOR);
+    const FullImage full = load_full_image(image_path);
+    if (full.empty()) return {};
+    cv::Mat bgr;
+    cv::cvtColor(cv::Mat(full.height(), full.width(), CV_8UC4, const_cast<std::uint8_t*>(full.data()),
+                         static_cast<std::size_t>(full.stride())),
+                 bgr, cv::COLOR_BGRA2BGR);
+    return bgr;
 }
 
 double laplacian_variance(const cv::Mat& bgr) {

@@ -13,6 +13,8 @@
 #include <wx/image.h>
 
 #include "imaging/jpeg_full_decode.h"
+#include "imaging/raw_reader.h"
+#include "utils/file_operations.h"
 
 namespace orvanta {
 
@@ -82,21 +84,49 @@ bool is_regular_file(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+vips::VOption* fit_options(int size) {
+    return vips::VImage::option()->set("height", size)->set("size", VIPS_SIZE_DOWN)->set("fail_on", VIPS_FAIL_ON_ERROR);
+}
+
+// A RAW's picture fitted in size x size, upright. A JPEG preview is decoded with
+// shrink-on-load like any JPEG, but turned by the RAW's orientation, not its own.
+vips::VImage fitted_raw(const RawPicture& picture, int size) {
+    if (picture.jpeg.empty()) {
+        return turned_upright(picture.pixels.thumbnail_image(size, fit_options(size)),
+                              picture.orientation);
+    }
+    VipsBlob* blob = vips_blob_new(nullptr, picture.jpeg.data(), picture.jpeg.size());
+    try {
+        vips::VImage image = vips::VImage::thumbnail_buffer(
+            blob, size, fit_options(size)->set("no_rotate", true)->set("option_string", "fail_on=error"));
+        vips_area_unref(VIPS_AREA(blob));
+        return turned_upright(image, picture.orientation);
+    } catch (...) {
+        vips_area_unref(VIPS_AREA(blob));
+        throw;
+    }
+}
+
 std::optional<RgbImage> decode_to_fit(const std::string& path, int size) {
     if (size <= 0 || !init_image_library() || !is_regular_file(path)) return std::nullopt;
     try {
-        // A source, not a file name: libvips reads "[...]" at the end of a file name as loader options.
-        vips::VSource source = vips::VSource::new_from_file(path.c_str());
-        // Damaged data must fail rather than decode as grey: a header that declares
-        // 100000 x 100000 pixels over one row of data would otherwise be "decoded" for
-        // minutes. The loader is told through the option string as well, because
-        // thumbnail_source does not hand its own fail_on to it.
-        vips::VImage image = vips::VImage::thumbnail_source(source, size,
-                                                            vips::VImage::option()
-                                                                ->set("height", size)
-                                                                ->set("size", VIPS_SIZE_DOWN)
-                                                                ->set("fail_on", VIPS_FAIL_ON_ERROR)
-                                                                ->set("option_string", "fail_on=error"));
+        vips::VImage image;
+        // Outlives the decode below, which reads the preview's bytes.
+        std::optional<RawPicture> raw;
+        if (has_raw_extension(path)) {
+            raw = read_raw(path);
+            if (!raw) return std::nullopt;
+            image = fitted_raw(*raw, size);
+        } else {
+            // A source, not a file name: libvips reads "[...]" at the end of a file name as loader options.
+            vips::VSource source = vips::VSource::new_from_file(path.c_str());
+            // Damaged data must fail rather than decode as grey: a header that declares
+            // 100000 x 100000 pixels over one row of data would otherwise be "decoded" for
+            // minutes. The loader is told through the option string as well, because
+            // thumbnail_source does not hand its own fail_on to it.
+            image = vips::VImage::thumbnail_source(source, size,
+                                                   fit_options(size)->set("option_string", "fail_on=error"));
+        }
         image = to_rgb8(image);
         if (image.bands() != 3 || image.format() != VIPS_FORMAT_UCHAR) return std::nullopt;
         const int width = image.width();
@@ -120,6 +150,35 @@ std::optional<RgbImage> decode_to_fit(const std::string& path, int size) {
     return std::nullopt;
 }
 
+// The upright photo in the loupe's layout; empty when it cannot be decoded.
+FullImage full_image_from(vips::VImage image) {
+    image = to_rgb8(image).bandjoin_const({255});
+    const int width = image.width();
+    const int height = image.height();
+    std::size_t bytes = 0;
+    auto* pixels = static_cast<std::uint8_t*>(image.write_to_memory(&bytes));
+    if (bytes != static_cast<std::size_t>(width) * height * FullImage::BYTES_PER_PIXEL) {
+        g_free(pixels);
+        return {};
+    }
+    // Red and blue trade places: R G B A becomes B G R A.
+    for (std::size_t i = 0; i < bytes; i += FullImage::BYTES_PER_PIXEL) std::swap(pixels[i], pixels[i + 2]);
+    return FullImage(width, height, pixels);
+}
+
+bool too_large_for_full(const vips::VImage& image) {
+    return static_cast<long long>(image.width()) * image.height() > MAX_FULL_PIXELS;
+}
+
+FullImage load_full_raw(const std::string& path) {
+    const auto raw = read_raw(path);
+    if (!raw) return {};
+    if (auto jpeg = decode_jpeg_full_bytes(raw->jpeg, raw->orientation)) return std::move(*jpeg);
+    const vips::VImage image = raw_image(*raw, vips::VImage::option()->set("fail_on", VIPS_FAIL_ON_ERROR));
+    if (too_large_for_full(image)) return {};
+    return full_image_from(turned_upright(image, raw->orientation));
+}
+
 }  // namespace
 
 RgbImage load_and_scale_image(const std::string& path, int size) {
@@ -130,10 +189,11 @@ RgbImage load_and_scale_image(const std::string& path, int size) {
 FullImage load_full_image(const std::string& path) {
     if (!init_image_library() || !is_regular_file(path)) return {};
     try {
+        if (has_raw_extension(path)) return load_full_raw(path);
         const auto option = [] { return vips::VImage::option()->set("fail_on", VIPS_FAIL_ON_ERROR); };
         const vips::VImage header =
             vips::VImage::new_from_source(vips::VSource::new_from_file(path.c_str()), "", option());
-        if (static_cast<long long>(header.width()) * header.height() > MAX_FULL_PIXELS) return {};
+        if (too_large_for_full(header)) return {};
         const int orientation =
             header.get_typeof(VIPS_META_ORIENTATION) != 0 ? header.get_int(VIPS_META_ORIENTATION) : 1;
         if (auto jpeg = decode_jpeg_full(path, orientation)) return std::move(*jpeg);
@@ -143,18 +203,7 @@ FullImage load_full_image(const std::string& path) {
             vips::VSource::new_from_file(path.c_str()), "",
             option()->set("access", turned ? VIPS_ACCESS_RANDOM : VIPS_ACCESS_SEQUENTIAL));
         if (turned) image = image.autorot();
-        image = to_rgb8(image).bandjoin_const({255});
-        const int width = image.width();
-        const int height = image.height();
-        std::size_t bytes = 0;
-        auto* pixels = static_cast<std::uint8_t*>(image.write_to_memory(&bytes));
-        if (bytes != static_cast<std::size_t>(width) * height * FullImage::BYTES_PER_PIXEL) {
-            g_free(pixels);
-            return {};
-        }
-        // Red and blue trade places: R G B A becomes B G R A.
-        for (std::size_t i = 0; i < bytes; i += FullImage::BYTES_PER_PIXEL) std::swap(pixels[i], pixels[i + 2]);
-        return FullImage(width, height, pixels);
+        return full_image_from(image);
     } catch (const vips::VError&) {
         vips_error_clear();
     } catch (const std::exception&) {
@@ -165,13 +214,22 @@ FullImage load_full_image(const std::string& path) {
 std::optional<PixelSize> upright_size(const std::string& path) {
     if (!init_image_library() || !is_regular_file(path)) return std::nullopt;
     try {
-        vips::VSource source = vips::VSource::new_from_file(path.c_str());
-        const vips::VImage header = vips::VImage::new_from_source(source, "", vips::VImage::option());
+        std::optional<RawPicture> raw;
+        vips::VImage header;
+        int orientation = 1;
+        if (has_raw_extension(path)) {
+            raw = read_raw(path);
+            if (!raw) return std::nullopt;
+            header = raw_image(*raw, vips::VImage::option());
+            orientation = raw->orientation;
+        } else {
+            header = vips::VImage::new_from_source(vips::VSource::new_from_file(path.c_str()), "",
+                                                   vips::VImage::option());
+            if (header.get_typeof(VIPS_META_ORIENTATION) != 0) orientation = header.get_int(VIPS_META_ORIENTATION);
+        }
         PixelSize size{header.width(), header.height()};
         // Orientations 5 to 8 turn the photo a quarter: its sides swap.
-        if (header.get_typeof(VIPS_META_ORIENTATION) != 0 && header.get_int(VIPS_META_ORIENTATION) >= 5) {
-            std::swap(size.width, size.height);
-        }
+        if (orientation >= 5) std::swap(size.width, size.height);
         if (size.width <= 0 || size.height <= 0) return std::nullopt;
         return size;
     } catch (const vips::VError&) {

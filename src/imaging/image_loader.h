@@ -7,6 +7,9 @@
 // enlarging), apply the EXIF orientation so the result is upright, and convert to
 // 8-bit sRGB with three bands: an alpha channel is dropped, not blended; grey,
 // CMYK and 16-bit images are converted. There is no ceiling on the pixel count.
+// Any format libvips reads is read by content (PNG, JPEG, HEIC, AVIF, WebP, TIFF);
+// a file with a RAW ending is read by read_raw alone (raw_reader.h), which gives
+// its embedded preview or half-size development, turned by the RAW's orientation.
 // Damaged, truncated, unknown or missing files never throw; each loader returns
 // its own failure result and writes nothing to the log.
 //

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -87,7 +88,8 @@ void place_band(const Turn& turn, const std::uint32_t* band, int width, int firs
     }
 }
 
-std::optional<FullImage> decode(std::FILE* file, int orientation) {
+// `attach` points the decoder at the JPEG's bytes.
+std::optional<FullImage> decode(const std::function<void(jpeg_decompress_struct&)>& attach, int orientation) {
     auto job = std::make_unique<Decode>();
     jpeg_decompress_struct& info = job->info;
     info.err = jpeg_std_error(&job->failure.manager);
@@ -95,7 +97,7 @@ std::optional<FullImage> decode(std::FILE* file, int orientation) {
     job->failure.manager.emit_message = on_message;
     if (setjmp(job->failure.jump)) return std::nullopt;
     jpeg_create_decompress(&info);
-    jpeg_stdio_src(&info, file);
+    attach(info);
     jpeg_read_header(&info, TRUE);
     if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) return std::nullopt;
     if (static_cast<long long>(info.image_width) * info.image_height > MAX_FULL_PIXELS) return FullImage();
@@ -140,7 +142,18 @@ std::optional<FullImage> decode(std::FILE* file, int orientation) {
 std::optional<FullImage> decode_jpeg_full(const std::string& path, int orientation) {
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file || !starts_as_jpeg(file.get())) return std::nullopt;
-    return decode(file.get(), orientation);
+    return decode([&file](jpeg_decompress_struct& info) { jpeg_stdio_src(&info, file.get()); }, orientation);
+}
+
+std::optional<FullImage> decode_jpeg_full_bytes(const std::string& bytes, int orientation) {
+    if (bytes.size() < 3 || static_cast<unsigned char>(bytes[0]) != 0xFF || static_cast<unsigned char>(bytes[1]) != 0xD8) {
+        return std::nullopt;
+    }
+    return decode(
+        [&bytes](jpeg_decompress_struct& info) {
+            jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+        },
+        orientation);
 }
 
 }  // namespace orvanta

@@ -18,4 +18,7 @@ namespace orvanta {
 // is larger than MAX_FULL_PIXELS; nothing when the general reader should try.
 std::optional<FullImage> decode_jpeg_full(const std::string& path, int orientation);
 
+// The same for a JPEG held in memory: a RAW's embedded preview.
+std::optional<FullImage> decode_jpeg_full_bytes(const std::string& bytes, int orientation);
+
 }  // namespace orvanta

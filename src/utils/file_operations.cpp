@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "utils/logger.h"
@@ -12,6 +13,12 @@
 namespace orvanta {
 
 namespace {
+
+// Lower case; a name matches whatever the case of its ending.
+constexpr std::array<std::string_view, 9> LIBVIPS_ENDINGS = {".jpg",  ".jpeg", ".png", ".heic", ".heif",
+                                                             ".avif", ".webp", ".tif", ".tiff"};
+constexpr std::array<std::string_view, 10> RAW_ENDINGS = {".dng", ".cr2", ".cr3", ".nef", ".arw",
+                                                          ".raf", ".orf", ".rw2", ".pef", ".srw"};
 
 bool ends_with_ignoring_case(std::string_view name, std::string_view ending) {
     const std::size_t length = ending.size();
@@ -91,8 +98,14 @@ bool scan_folder(const std::string& folder, PhotoScan& scan, std::vector<std::st
 }  // namespace
 
 bool has_photo_extension(std::string_view name) {
-    return ends_with_ignoring_case(name, ".jpg") || ends_with_ignoring_case(name, ".png") ||
-           ends_with_ignoring_case(name, ".jpeg");
+    return has_raw_extension(name) || std::any_of(LIBVIPS_ENDINGS.begin(), LIBVIPS_ENDINGS.end(), [name](auto ending) {
+               return ends_with_ignoring_case(name, ending);
+           });
+}
+
+bool has_raw_extension(std::string_view name) {
+    return std::any_of(RAW_ENDINGS.begin(), RAW_ENDINGS.end(),
+                       [name](auto ending) { return ends_with_ignoring_case(name, ending); });
 }
 
 PhotoScan scan_photos(const std::string& source_dir, const ScanStop& should_stop) {

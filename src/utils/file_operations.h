@@ -19,8 +19,8 @@ struct PhotoScan {
 };
 
 // Walks the tree below `source_dir` top-down. Links to folders are not followed,
-// folders that cannot be listed are skipped, and every non-folder whose name,
-// lower-cased, ends in ".png", ".jpg" or ".jpeg" is a photo (the content is not
+// folders that cannot be listed are skipped, and every non-folder whose name
+// has a photo ending (has_photo_extension) is a photo (the content is not
 // looked at). Photo paths are the folder path joined to the name with "/", built
 // from `source_dir` as given. Logs "Searching for photos in ..." and "Found N
 // photos in M folders."; a path that is empty or names nothing gives an empty
@@ -44,7 +44,14 @@ std::string photo_folder(const std::string& photo_path, const std::string& sourc
 std::vector<std::string> photos_in_folder(const std::vector<std::string>& photos, const std::string& folder,
                                           const std::string& source_dir);
 
-// Whether a file name counts as a photo by its ending.
+// Whether a file name counts as a photo by its ending, whatever its case: ".jpg",
+// ".jpeg", ".png", ".heic", ".heif", ".avif", ".webp", ".tif", ".tiff" (read by
+// libvips) or a RAW ending.
 bool has_photo_extension(std::string_view name);
+
+// Whether the name has a RAW ending, whatever its case: ".dng", ".cr2", ".cr3",
+// ".nef", ".arw", ".raf", ".orf", ".rw2", ".pef", ".srw" (read by LibRaw, and
+// only when the name says so).
+bool has_raw_extension(std::string_view name);
 
 }  // namespace orvanta

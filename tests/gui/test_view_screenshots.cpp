@@ -18,11 +18,13 @@
 #include "fake_dialogs.h"
 #include "gui_test_support.h"
 #include "live_window_fixture.h"
+#include "scanned_window.h"
 #include "model/app_config_manager.h"
 #include "model/project_manager.h"
 #include "temp_home.h"
 #include "test_eye_check.h"
 #include "view_test_support.h"
+#include "grid_screenshot.h"
 #include "widgets/grid_geometry.h"
 #include "widgets/grid_panel.h"
 #include "widgets/photo_panel.h"
@@ -35,35 +37,6 @@ namespace {
 
 // Colours are compared as #rrggbb, so that a failure shows them.
 std::string hex(const wxColour& colour) { return colour.GetAsString(wxC2S_HTML_SYNTAX).utf8_string(); }
-
-// A saved screenshot of the main window, read at points of the grid's own
-// (unscrolled) area: what the X server shows, not what a test draws itself.
-class GridScreenshot {
-public:
-    GridScreenshot(const std::string& png, wxWindow* window, GridPanel* grid)
-        : _image(wxString::FromUTF8(png), wxBITMAP_TYPE_PNG),
-          _grid(grid),
-          _origin(grid->ClientToScreen(wxPoint(0, 0)) - window->GetScreenRect().GetPosition()) {}
-
-    bool ok() const { return _image.IsOk(); }
-    wxColour at(wxPoint virtual_point) const {
-        const wxPoint p = _origin + _grid->CalcScrolledPosition(virtual_point);
-        return {_image.GetRed(p.x, p.y), _image.GetGreen(p.x, p.y), _image.GetBlue(p.x, p.y)};
-    }
-    // How many pixels inside `area` have exactly `colour`, or (with `other`) any other.
-    int count(const wxRect& area, const wxColour& colour, bool other = false) const {
-        int found = 0;
-        for (int y = area.y; y <= area.GetBottom(); ++y) {
-            for (int x = area.x; x <= area.GetRight(); ++x) found += (at({x, y}) == colour) != other;
-        }
-        return found;
-    }
-
-private:
-    wxImage _image;
-    GridPanel* _grid;
-    wxPoint _origin;
-};
 
 // The status frame shows in the cell's corner, outside the thumbnail; a checked
 // box is green inside a white rim with a white tick, an unchecked one plain.
@@ -112,15 +85,8 @@ TEST(ViewScreenshots, SingleViewAndGridInBothThemes) {
         ASSERT_TRUE(std::filesystem::exists(source)) << source << " is missing: run scripts/setup";
         std::filesystem::create_symlink(source, folder / source.filename());
     }
-    auto* window = new MainWindow(dialogs, test_eye_check());
-    window->Show();
-    pump_until([&] { return window->IsMaximized(); });
+    auto* window = open_window_on_folder(dialogs, folder, 12);
     PhotoManager& photos = window->photo_list();
-    int loaded = 0;
-    EventSubscriptions watch;
-    watch += AppEventSubscriptions::photo_loaded([&](const NoPayload&) { ++loaded; });
-    AppEvents::project_set_source({folder.string()});
-    ASSERT_TRUE(pump_until([&] { return photos.n_viewable_photos() == 12 && loaded > 0; }, 10s));
     ASSERT_TRUE(photos.photo_bitmap().IsOk());
 
     const PhotoList list = photos.viewable_photos();

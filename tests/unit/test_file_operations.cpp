@@ -61,12 +61,15 @@ TEST(FindPhotos, MatchesByLowerCasedEndingAndSortsWholePaths) {
     touch(tree.path(), "c.png.txt");
     touch(tree.path(), "d.gif");
     const std::string f = touch(tree.path(), "e.jpg/f.png");
+    const std::string g = touch(tree.path(), "g.HEIC");
+    const std::string h = touch(tree.path(), "h.Nef");
+    touch(tree.path(), "h.Nef.xmp");
     LogCapture captured;
     const PhotoScan scan = scan_photos(tree.path().string());
-    EXPECT_EQ(scan.photos, (std::vector<std::string>{a, b, f}));
+    EXPECT_EQ(scan.photos, (std::vector<std::string>{a, b, f, g, h}));
     EXPECT_EQ(scan.folders_with_photos, 2u);
     EXPECT_EQ(captured.text(),
-              log_text({"Searching for photos in " + tree.path().string(), "Found 3 photos in 2 folders."}));
+              log_text({"Searching for photos in " + tree.path().string(), "Found 5 photos in 2 folders."}));
     EXPECT_EQ(find_photos(tree.path().string()), scan.photos);
 }
 
@@ -139,8 +142,23 @@ TEST(FindPhotos, PhotoEndings) {
     struct Case {
         const char* name;
         bool photo;
-    } cases[] = {{"x.jpg", true},   {"x.JPG", true},      {"x.JpEg", true},  {"x.png", true}, {".png", true},
-                 {"x.PNG", true},   {"x.png.txt", false}, {"xjpg", false},   {"x.jp", false}, {"x.gif", false},
-                 {"x.jpeg ", false}, {"", false},         {"x.jpe", false}};
-    for (const auto& c : cases) EXPECT_EQ(has_photo_extension(c.name), c.photo) << '"' << c.name << '"';
+        bool raw;  // read by LibRaw
+    } cases[] = {
+        {"x.jpg", true, false},      {"x.JPG", true, false},      {"x.JpEg", true, false},
+        {"x.png", true, false},      {".png", true, false},       {"x.PNG", true, false},
+        {"x.heic", true, false},     {"x.HEIF", true, false},     {"x.avif", true, false},
+        {"x.WebP", true, false},     {"x.tif", true, false},      {"x.TIFF", true, false},
+        {"x.dng", true, true},       {"x.CR2", true, true},       {"x.cr3", true, true},
+        {"x.NEF", true, true},       {"x.arw", true, true},       {"x.Raf", true, true},
+        {"x.orf", true, true},       {"x.RW2", true, true},       {"x.pef", true, true},
+        {"x.srw", true, true},       {".dng", true, true},        {"x.png.txt", false, false},
+        {"xjpg", false, false},      {"x.jp", false, false},      {"x.gif", false, false},
+        {"x.jpeg ", false, false},   {"", false, false},          {"x.jpe", false, false},
+        {"x.dng.xmp", false, false}, {"x.tif.bak", false, false}, {"x.crw", false, false},
+        {"x.raw", false, false},     {"xnef", false, false},      {"x.heics", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(has_photo_extension(c.name), c.photo) << '"' << c.name << '"';
+        EXPECT_EQ(has_raw_extension(c.name), c.raw) << '"' << c.name << '"';
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include "analysis/image_analysis.h"
+#include "imaging/image_loader.h"
 #include "face_model_files.h"
 #include "test_support.h"
 #include "vision/tflite_model.h"
@@ -40,7 +42,7 @@ std::vector<std::string> unreadable_files() {
     std::ofstream(dir / "empty.jpg");
     std::ofstream(dir / "notes.png") << "not a picture";
     return {(dir / "missing.jpg").string(), (dir / "empty.jpg").string(), (dir / "notes.png").string(),
-            data_photo("truncated.jpg")};
+            data_photo("truncated.jpg"),       data_photo("raw/truncated.dng"),  data_photo("raw/random.nef")};
 }
 
 }  // namespace
@@ -108,6 +110,33 @@ TEST(BlurCheck, VarianceIsThatOfOneLaplacianOverTheWholePhoto) {
         cv::meanStdDev(laplacian, mean, deviation);
         EXPECT_NEAR(laplacian_variance(bgr), deviation[0] * deviation[0], 1e-9 * deviation[0] * deviation[0])
             << name;
+    }
+}
+
+// Beyond PNG and JPEG the checks see exactly what the loupe shows: a RAW's largest
+// preview, upright, or its half-size development; HEIC and the rest as libvips reads them.
+TEST(BlurCheck, OtherKindsAreReadAsTheLoupeShowsThem) {
+    struct Case {
+        const char* file;
+        int width, height;
+    } cases[] = {
+        {"raw/two_previews.dng", 640, 320},   {"raw/orientation_6.dng", 320, 640},
+        {"raw/no_preview.dng", 128, 64},      {"formats/quadrants.heic", 64, 32},
+        {"formats/quadrants.avif", 64, 32},   {"formats/quadrants.webp", 64, 32},
+        {"formats/quadrants.tif", 64, 32},
+    };
+    for (const auto& c : cases) {
+        const cv::Mat bgr = read_photo_for_analysis(data_photo(c.file));
+        ASSERT_EQ(bgr.type(), CV_8UC3) << c.file;
+        ASSERT_EQ(bgr.cols, c.width) << c.file;
+        ASSERT_EQ(bgr.rows, c.height) << c.file;
+        const FullImage shown = load_full_image(data_photo(c.file));
+        int different = 0;
+        for (int y = 0; y < bgr.rows; ++y)
+            for (int x = 0; x < bgr.cols; ++x)
+                different += std::memcmp(bgr.ptr<std::uint8_t>(y, x), shown.pixel(x, y), 3) != 0;
+        EXPECT_EQ(different, 0) << c.file;
+        EXPECT_GT(laplacian_variance(bgr), 0.0) << c.file << ": the quadrants' edges are sharp";
     }
 }
 

@@ -101,6 +101,10 @@ TEST(ImageLoader, BadInputGivesTheFailureResultOfEachView) {
     orvanta::testing::write_bytes(text_png, "This is a shopping list, not a picture.\n");
     const fs::path pipe_jpeg = scratch.path() / "pipe.jpg";  // opening it would wait for a writer
     ASSERT_EQ(::mkfifo(pipe_jpeg.c_str(), 0600), 0);
+    const fs::path empty_raw = scratch.path() / "empty.CR2";
+    orvanta::testing::write_bytes(empty_raw, "");
+    const fs::path pipe_raw = scratch.path() / "pipe.arw";
+    ASSERT_EQ(::mkfifo(pipe_raw.c_str(), 0600), 0);
     const std::string cases[] = {
         empty_jpeg.string(),
         text_png.string(),
@@ -113,6 +117,13 @@ TEST(ImageLoader, BadInputGivesTheFailureResultOfEachView) {
         (scratch.path() / "no_such_photo.jpg").string(),
         pipe_jpeg.string(),
         scratch.path().string(),
+        // A RAW fails as a JPEG does: cut in half, random bytes, a sensor declared
+        // far larger than the file's data, an empty file, a pipe.
+        fixture(DATA / "raw/truncated.dng"),
+        fixture(DATA / "raw/random.nef"),
+        fixture(DATA / "raw/huge_declared.dng"),
+        empty_raw.string(),
+        pipe_raw.string(),
     };
     for (const auto& path : cases) {
         EXPECT_TRUE(load_and_scale_image(path, SINGLE_VIEW_SIZE).empty()) << path;
@@ -121,36 +132,60 @@ TEST(ImageLoader, BadInputGivesTheFailureResultOfEachView) {
         EXPECT_TRUE(is_broken_photo_tile(load_thumbnail(path, 37), 37)) << path;
     }
     // Only the header is read for the size: the declared giants have one, the rest none.
-    for (const auto& path : {empty_jpeg, text_png, scratch.path() / "no_such_photo.jpg", pipe_jpeg, scratch.path()}) {
+    for (const auto& path : {empty_jpeg, text_png, scratch.path() / "no_such_photo.jpg", pipe_jpeg, scratch.path(),
+                             DATA / "raw/truncated.dng", DATA / "raw/random.nef", DATA / "raw/huge_declared.dng",
+                             empty_raw, pipe_raw}) {
         EXPECT_FALSE(upright_size(path.string())) << path;
     }
 }
 
-// Stored pixels: red, green / blue, white (64 x 32). Each case says what must be seen
-// upright, quadrant by quadrant, and at what size.
+// Stored pixels: red, green / blue, white (64 x 32; the RAWs' previews 640 x 320,
+// their sensors 256 x 128, developed at half size). Each case says what must be
+// seen upright, quadrant by quadrant, and at what size.
 TEST(ImageLoader, DecodesEveryKindToUprightEightBitRgb) {
     struct Case {
-        std::string file;
+        std::string file;  // below the test data
         std::string upright;
         int width, height;
         bool exact;  // lossless files give the pure colours
     } cases[] = {
-        {"quadrants.png", "RGBW", 64, 32, true},
-        {"quadrants_16bit.png", "RGBW", 64, 32, true},
+        {"images/quadrants.png", "RGBW", 64, 32, true},
+        {"images/quadrants_16bit.png", "RGBW", 64, 32, true},
         // Half-transparent: blending would give (255, 128, 128) on white or (128, 0, 0) on black.
-        {"quadrants_alpha.png", "RGBW", 64, 32, true},
-        {"quadrants_cmyk.jpg", "RGBW", 64, 32, false},
-        {"orientation_1.jpg", "RGBW", 64, 32, false},
-        {"orientation_2.jpg", "GRWB", 64, 32, false},
-        {"orientation_3.jpg", "WBGR", 64, 32, false},
-        {"orientation_4.jpg", "BWRG", 64, 32, false},
-        {"orientation_5.jpg", "RBGW", 32, 64, false},
-        {"orientation_6.jpg", "BRWG", 32, 64, false},
-        {"orientation_7.jpg", "WGBR", 32, 64, false},
-        {"orientation_8.jpg", "GWRB", 32, 64, false},
+        {"images/quadrants_alpha.png", "RGBW", 64, 32, true},
+        {"images/quadrants_cmyk.jpg", "RGBW", 64, 32, false},
+        {"images/orientation_1.jpg", "RGBW", 64, 32, false},
+        {"images/orientation_2.jpg", "GRWB", 64, 32, false},
+        {"images/orientation_3.jpg", "WBGR", 64, 32, false},
+        {"images/orientation_4.jpg", "BWRG", 64, 32, false},
+        {"images/orientation_5.jpg", "RBGW", 32, 64, false},
+        {"images/orientation_6.jpg", "BRWG", 32, 64, false},
+        {"images/orientation_7.jpg", "WGBR", 32, 64, false},
+        {"images/orientation_8.jpg", "GWRB", 32, 64, false},
+        {"formats/quadrants.heic", "RGBW", 64, 32, false},
+        {"formats/quadrants.avif", "RGBW", 64, 32, false},
+        {"formats/quadrants.webp", "RGBW", 64, 32, false},
+        {"formats/quadrants.tif", "RGBW", 64, 32, true},
+        // A RAW shows its embedded preview, turned by the RAW's orientation.
+        {"raw/preview.dng", "RGBW", 640, 320, false},
+        {"raw/orientation_2.dng", "GRWB", 640, 320, false},
+        {"raw/orientation_3.dng", "WBGR", 640, 320, false},
+        {"raw/orientation_4.dng", "BWRG", 640, 320, false},
+        {"raw/orientation_5.dng", "RBGW", 320, 640, false},
+        {"raw/orientation_6.dng", "BRWG", 320, 640, false},
+        {"raw/orientation_7.dng", "WGBR", 320, 640, false},
+        {"raw/orientation_8.dng", "GWRB", 320, 640, false},
+        // The larger of two previews, whichever directory holds it.
+        {"raw/two_previews.dng", "RGBW", 640, 320, false},
+        // Without a preview, or with one too small to stand for the photo or unreadable, the
+        // half-size development.
+        {"raw/no_preview.dng", "RGBW", 128, 64, false},
+        {"raw/no_preview_orientation_8.dng", "GWRB", 64, 128, false},
+        {"raw/small_preview.dng", "RGBW", 128, 64, false},
+        {"raw/bad_preview.dng", "RGBW", 128, 64, false},
     };
     for (const auto& c : cases) {
-        const std::string path = fixture(MADE / c.file);
+        const std::string path = fixture(DATA / c.file);
         const RgbImage view = load_and_scale_image(path, SINGLE_VIEW_SIZE);
         ASSERT_FALSE(view.empty()) << c.file;
         EXPECT_EQ(view.width(), c.width) << c.file << ": small photos are never enlarged";
@@ -162,8 +197,9 @@ TEST(ImageLoader, DecodesEveryKindToUprightEightBitRgb) {
         EXPECT_EQ(quadrants(full, c.exact), c.upright) << c.file << " at full resolution";
 
         const RgbImage thumb = load_thumbnail(path, 32);
-        EXPECT_EQ(thumb.width(), c.width / 2) << c.file;
-        EXPECT_EQ(thumb.height(), c.height / 2) << c.file;
+        const int long_side = std::max(c.width, c.height);
+        EXPECT_EQ(thumb.width(), c.width * 32 / long_side) << c.file;
+        EXPECT_EQ(thumb.height(), c.height * 32 / long_side) << c.file;
         // Lanczos rings a little at the edges; the quadrant centres keep their colour.
         EXPECT_EQ(quadrants(thumb, false), c.upright) << c.file;
     }
@@ -225,7 +261,9 @@ TEST(ImageLoader, ThumbnailLooksLikeTheFullPhoto) {
 
 TEST(ImageLoader, ThreadsDecodingAtOnceGetTheSameResults) {
     const std::vector<std::string> files = {fixture(DATA / "astronaut.png"), fixture(DATA / "hubble_deep_field.jpg"),
-                                            fixture(MADE / "orientation_6.jpg"), fixture(DATA / "truncated.jpg")};
+                                            fixture(MADE / "orientation_6.jpg"), fixture(DATA / "truncated.jpg"),
+                                            fixture(DATA / "raw/orientation_6.dng"),
+                                            fixture(DATA / "raw/no_preview.dng")};
     std::vector<std::vector<std::uint8_t>> expected;
     for (const auto& f : files) {
         const RgbImage image = load_thumbnail(f, 160);
