@@ -8,6 +8,10 @@ FUZZ_SECONDS ?= 60
 JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 # Builds on this machine wait for one another (two cores are easily swamped).
 LOCK        := flock /tmp/orvanta-build.lock
+# The test and sanitizer builds compile their files in batches: from scratch
+# (as CI builds) that takes much less time. UNITY=OFF suits a build
+# folder that is rebuilt after every small change.
+UNITY       ?= ON
 
 .PHONY: all setup build release run test test-unit test-gui test-e2e test-kill test-keys test-load fuzz fuzz-smoke bench install clean
 
@@ -17,7 +21,7 @@ setup:
 	scripts/setup
 
 $(BUILD_DIR)/CMakeCache.txt:
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_UNITY_BUILD=$(UNITY)
 
 build: $(BUILD_DIR)/CMakeCache.txt
 	$(LOCK) cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -72,7 +76,7 @@ bench: setup
 # under ThreadSanitizer; each in its own build folder, only the test programs.
 ASAN_DIR      ?= build-asan
 TSAN_DIR      ?= build-tsan
-SANITIZE_CMAKE := -DCMAKE_BUILD_TYPE=Debug -DORVANTA_BUILD_BENCH=OFF
+SANITIZE_CMAKE := -DCMAKE_BUILD_TYPE=Debug -DORVANTA_BUILD_BENCH=OFF -DCMAKE_UNITY_BUILD=$(UNITY)
 
 .PHONY: sanitize sanitize-address sanitize-thread
 sanitize: sanitize-address sanitize-thread

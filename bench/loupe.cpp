@@ -148,18 +148,6 @@ const std::vector<wxBitmap>& corpus_previews() {
     return previews;
 }
 
-// Pumps the event loop until `done`; false after 30 seconds without it.
-bool pump_until(const std::function<bool()>& done) {
-    const auto start = Clock::now();
-    while (!done()) {
-        if (seconds_since(start) > 30) return false;
-        pump();
-        if (done()) break;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
-}
-
 // Photos, their bitmaps and a display, or a skip with the reason; false then.
 bool ready(benchmark::State& state, std::size_t least_photos) {
     if (!wx_ready()) {
@@ -220,7 +208,7 @@ void BM_Loupe_OpenToPixels(benchmark::State& state) {
 BENCHMARK(BM_Loupe_OpenToPixels)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // djpeg with its output thrown away; true when it exits with 0.
-bool run_djpeg(const std::string& photo) {
+bool run_full_djpeg(const std::string& photo) {
     const char* argv[] = {"djpeg", "-outfile", "/dev/null", photo.c_str(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -240,7 +228,7 @@ void BM_Loupe_Djpeg(benchmark::State& state) {
     if (photos.empty()) return state.SkipWithError("no photos in $ORVANTA_BENCH_CORPUS/photos_24mp");
     for (auto _ : state) {
         for (const auto& p : photos) {
-            if (!run_djpeg(p)) return state.SkipWithError("djpeg failed (libjpeg-turbo-progs)");
+            if (!run_full_djpeg(p)) return state.SkipWithError("djpeg failed (libjpeg-turbo-progs)");
         }
     }
 }
@@ -250,7 +238,7 @@ void BM_Loupe_DjpegStartup(benchmark::State& state) {
     const fs::path tiny = corpus() / "startup" / "tiny.jpg";
     if (!fs::exists(tiny)) return state.SkipWithError("no $ORVANTA_BENCH_CORPUS/startup/tiny.jpg");
     for (auto _ : state) {
-        if (!run_djpeg(tiny.string())) return state.SkipWithError("djpeg failed (libjpeg-turbo-progs)");
+        if (!run_full_djpeg(tiny.string())) return state.SkipWithError("djpeg failed (libjpeg-turbo-progs)");
     }
 }
 BENCHMARK(BM_Loupe_DjpegStartup)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -22,6 +22,7 @@
 #include "model/project_manager.h"
 #include "model/state/ui_state.h"
 #include "ui/dialog_service.h"
+#include "wx_session.h"
 
 namespace fs = std::filesystem;
 using namespace orvanta;
@@ -55,17 +56,6 @@ bool start_wx() {
         return true;
     }();
     return started;
-}
-
-bool pump_until(const std::function<bool()>& condition) {
-    const auto deadline = Clock::now() + std::chrono::seconds(30);
-    while (!condition()) {
-        if (Clock::now() > deadline) return false;
-        wxTheApp->ProcessPendingEvents();
-        while (wxTheApp->Pending()) wxTheApp->Dispatch();
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
-    return true;
 }
 
 // The controller on the corpus, with the time of the latest "photo.loaded".

@@ -40,7 +40,7 @@ using namespace orvanta;
 
 namespace {
 
-const std::vector<std::string>& corpus() {
+const std::vector<std::string>& vision_photos() {
     static const std::vector<std::string> photos = [] {
         std::vector<std::string> found;
         const char* root = std::getenv("ORVANTA_BENCH_CORPUS");
@@ -67,7 +67,7 @@ const EyeCheck& eye_check() {
 // networks before the clock starts: it checks one photo first, untimed (what
 // that costs once per worker and run is BM_LandmarkerFirstPhoto's figure).
 void run_on_workers(benchmark::State& state, const std::function<void(const std::string&)>& work) {
-    const auto& photos = corpus();
+    const auto& photos = vision_photos();
     if (photos.empty()) {
         state.SkipWithError("no photos in $ORVANTA_BENCH_CORPUS/vision (run bench/run_vision.sh)");
         return;
@@ -122,11 +122,11 @@ void BM_VisionWholeCheck(benchmark::State& state) {
 
 // One face: the detector on the whole photo, then the mesh on the face.
 void BM_LandmarkerPerFace(benchmark::State& state) {
-    if (!eye_check().MEDIAPIPE_AVAILABLE || corpus().empty()) {
+    if (!eye_check().MEDIAPIPE_AVAILABLE || vision_photos().empty()) {
         state.SkipWithError("needs the eye check and the corpus");
         return;
     }
-    const cv::Mat bgr = read_photo_for_analysis(corpus().front());
+    const cv::Mat bgr = read_photo_for_analysis(vision_photos().front());
     const FaceLandmarker& landmarker = *eye_check().face_landmarker;
     size_t faces = landmarker.detect(bgr).size();  // builds this thread's networks
     if (faces != 1) {
@@ -163,11 +163,11 @@ void BM_VisionLandmarker(benchmark::State& state) {
 // The first photo a worker thread checks with a configuration: it builds the
 // thread's networks and sizes them for the photo, once per worker and run.
 void BM_LandmarkerFirstPhoto(benchmark::State& state) {
-    if (!eye_check().MEDIAPIPE_AVAILABLE || corpus().empty()) {
+    if (!eye_check().MEDIAPIPE_AVAILABLE || vision_photos().empty()) {
         state.SkipWithError("needs the eye check and the corpus");
         return;
     }
-    const cv::Mat bgr = read_photo_for_analysis(corpus().front());
+    const cv::Mat bgr = read_photo_for_analysis(vision_photos().front());
     const FaceLandmarker& landmarker = configured_landmarker(state.range(0));
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();

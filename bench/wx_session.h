@@ -2,7 +2,10 @@
 // wxWidgets started once for the benchmark process, with an event loop pumped
 // by hand. Needs a display (the run_*.sh scripts start one).
 
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <thread>
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -35,6 +38,18 @@ inline bool wx_ready() {
 inline void pump() {
     wxTheApp->ProcessPendingEvents();
     while (wxTheApp->Pending()) wxTheApp->Dispatch();
+}
+
+// Pumps the event loop until `done`; false after 30 seconds without it.
+inline bool pump_until(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        pump();
+        if (done()) break;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return true;
 }
 
 }  // namespace orvanta

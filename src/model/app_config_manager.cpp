@@ -23,11 +23,6 @@ std::string home_directory() {
     return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : ".";
 }
 
-bool is_string_array(const OrderedJson& value) {
-    return value.is_array() &&
-           std::all_of(value.begin(), value.end(), [](const OrderedJson& v) { return v.is_string(); });
-}
-
 bool is_bool_object(const OrderedJson& value) {
     return value.is_object() &&
            std::all_of(value.begin(), value.end(), [](const OrderedJson& v) { return v.is_boolean(); });

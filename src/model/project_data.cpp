@@ -7,12 +7,6 @@
 namespace orvanta {
 namespace {
 
-bool is_string_array(const OrderedJson& value) {
-    return value.is_array() && std::all_of(value.begin(), value.end(), [](const OrderedJson& item) {
-               return item.is_string();
-           });
-}
-
 PhotoList to_photo_list(const OrderedJson& value) {
     PhotoList list;
     list.reserve(value.size());

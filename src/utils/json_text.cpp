@@ -4,6 +4,7 @@
 #include "utils/json_byte_escapes.h"
 #include "utils/logger.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -103,6 +104,11 @@ bool write_json_file(const std::string& path, const OrderedJson& document, std::
         log().warn("No temporary file could be made beside " + path + "; the file was rewritten in place.");
     }
     return true;
+}
+
+bool is_string_array(const OrderedJson& value) {
+    return value.is_array() &&
+           std::all_of(value.begin(), value.end(), [](const OrderedJson& item) { return item.is_string(); });
 }
 
 }  // namespace orvanta

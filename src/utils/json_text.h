@@ -46,4 +46,7 @@ bool write_json_file(const std::string& path, const OrderedJson& document, std::
 // Parses text held in memory with the same rules as read_json_file.
 JsonReadResult parse_json_text(const std::string& text);
 
+// True for an array whose items are all strings (an empty array included).
+bool is_string_array(const OrderedJson& value);
+
 }  // namespace orvanta

@@ -105,8 +105,6 @@ void pick_landmark_outputs(FaceLandmarker::Models& m) {
     }
 }
 
-float sigmoid(float logit) { return 1.0f / (1.0f + std::exp(-logit)); }
-
 // One wide run of a detector on an input of `size`: its boxes scoring at least
 // WIDE_CANDIDATE_SCORE, normalised to that input.
 std::vector<FaceDetection> run_wide(const DetectorModel& d, TfliteNet& net, const cv::Mat& input, cv::Size size) {

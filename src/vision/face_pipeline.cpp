@@ -6,10 +6,10 @@
 #include <opencv2/dnn/dnn.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "vision/tflite_net.h"
+
 namespace orvanta {
 namespace {
-
-float sigmoid(float logit) { return 1.0f / (1.0f + std::exp(-std::clamp(logit, -100.0f, 100.0f))); }
 
 float iou(const FaceDetection& a, const FaceDetection& b) {
     const float left = std::max(a.xmin, b.xmin), right = std::min(a.xmin + a.width, b.xmin + b.width);

@@ -12,6 +12,8 @@
 // Not thread-safe: an OpenCV Net keeps per-run buffers, so each thread builds
 // and uses its own TfliteNet. Building one from a shared TfliteModel is safe.
 
+#include <algorithm>
+#include <cmath>
 #include <opencv2/core/mat.hpp>
 #include <opencv2/dnn/dnn.hpp>
 #include <string>
@@ -55,5 +57,8 @@ private:
     std::vector<std::string> _output_layers;
     std::vector<std::vector<int>> _output_shapes;
 };
+
+// A score from a network's raw output; the clamp keeps exp() finite.
+inline float sigmoid(float logit) { return 1.0f / (1.0f + std::exp(-std::clamp(logit, -100.0f, 100.0f))); }
 
 }  // namespace orvanta
