@@ -87,7 +87,7 @@ TEST(RawJpegPairs, OnePhotoThatIsDecidedAndCopiedAsAPair) {
     project.set_destination_directory(destination.string());
     bool ended = false;
     EventSubscriptions watch;
-    watch += AppEventSubscriptions::copy_event([&](const CopyEventPayload& payload) {
+    watch += AppEventSubscriptions::copy_event([&](const EventDataPayload& payload) {
         ended = ended || payload.event == std::optional<std::string>("copy_finished");
     });
     AppEvents::edit_copy();
