@@ -83,7 +83,7 @@ void BM_Raw_DcrawAndVips(benchmark::State& state) {
     // simple_dcraw writes the preview beside the RAW it is given: a copy in the output folder.
     const fs::path raw = out / "preview_24mp.dng";
     fs::copy_file(raw_photo(), raw, fs::copy_options::overwrite_existing);
-    const std::string preview = (out / "preview_24mp.thumb.jpg").string();
+    const std::string preview = (out / "preview_24mp.dng.thumb.jpg").string();  // simple_dcraw adds to the whole name
     for (auto _ : state) {
         if (!run_quietly({"simple_dcraw", "-e", raw.string()}) ||
             !run_quietly({"vipsthumbnail", "--size", "2000", "-o", (out / "%s.v").string(), preview},
