@@ -24,12 +24,11 @@
 #include <vector>
 
 #include "corpus_photos.h"
+#include "run_tool.h"
 #include "imaging/image_loader.h"
 #include "utils/file_operations.h"
 #include "utils/logger.h"
 #include "utils/thread_pool.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using namespace orvanta;
@@ -38,30 +37,8 @@ namespace {
 
 using bench::corpus;
 using bench::corpus_photos;
-
-// Runs a program with its output thrown away; true when it exits with 0.
-bool run_quietly(const std::vector<std::string>& args, const std::vector<std::string>& extra_env = {}) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> env_strings(extra_env);
-    for (char** e = environ; *e; ++e) env_strings.emplace_back(*e);
-    std::vector<char*> envp;
-    for (auto& e : env_strings) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using bench::run_quietly;
+using bench::tool_output_folder;
 
 bool have_photos(benchmark::State& state, const std::vector<std::string>& photos) {
     if (photos.empty()) state.SkipWithError("no photos in $ORVANTA_BENCH_CORPUS/photos_24mp (run bench/run_images.sh)");
@@ -80,15 +57,6 @@ void decode_all(benchmark::State& state, RgbImage (*load)(const std::string&, in
         }
     }
     state.SetItemsProcessed(state.iterations() * static_cast<long>(photos.size()));
-}
-
-// Where vipsthumbnail writes: a memory-backed folder where there is one, as our
-// loaders write nothing at all. Removed when the benchmark ends.
-fs::path tool_output_folder() {
-    std::error_code error;
-    const fs::path shm("/dev/shm");
-    const fs::path base = fs::is_directory(shm, error) && ::access(shm.c_str(), W_OK) == 0 ? shm : corpus();
-    return base / ("orvanta_bench_out_" + std::to_string(::getpid()));
 }
 
 // One vipsthumbnail process for the whole corpus; ".v" output costs no encoding.

@@ -51,10 +51,15 @@ MainWindow::MainWindow(DialogService& dialogs, const EyeCheck& eye_check)
     _project_manager = std::make_unique<ProjectManager>();
     _project_manager->set_project_path(_app_config->last_project_path());
     _photo_manager = std::make_unique<PhotoManager>(*_project_manager, *_ui_state, _dialogs);
+    _photo_manager->set_pair_raw_with_jpeg(_app_config->pair_raw_with_jpeg());
     _album_controller = std::make_unique<AlbumController>(*_project_manager, _dialogs);
     _selection_controller = std::make_unique<SelectionController>(*_project_manager, *_photo_manager, *_album_controller);
     _undo_controller = std::make_unique<UndoController>(*_project_manager, *_photo_manager);
     _copy_manager = std::make_unique<CopyManager>(*_project_manager);
+    _copy_manager->set_raw_partner_lookup([photos = _photo_manager.get()](const std::string& photo) {
+        const std::string* raw = photos->raw_partner(photo);
+        return raw ? std::optional<std::string>(*raw) : std::nullopt;
+    });
     _analysis_findings = std::make_unique<AnalysisFindings>(*_project_manager);
     _analysis_controller = std::make_unique<AnalysisController>(
         *_project_manager, _dialogs, eye_check, *_analysis_findings,

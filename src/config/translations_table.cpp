@@ -173,6 +173,7 @@ const std::vector<TranslationRow>& translation_rows() {
         {"action_pan_up", "Pan Up", "ಮೇಲಕ್ಕೆ ಸರಿಸಿ"},
         {"action_pan_down", "Pan Down", "ಕೆಳಕ್ಕೆ ಸರಿಸಿ"},
         {"loupe_scale_label", "Zoom: ", "ಜೂಮ್: "},
+        {"raw_jpeg_pair", "RAW+JPEG", "RAW+JPEG ಜೋಡಿ"},
         {"compare_shortcuts", "Compare", "ಹೋಲಿಕೆ"},
         {"action_compare", "Compare Photos", "ಫೋಟೋಗಳನ್ನು ಹೋಲಿಸಿ"},
         {"action_compare_switch", "Next Pane", "ಮುಂದಿನ ಫಲಕ"},

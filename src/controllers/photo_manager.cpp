@@ -51,6 +51,11 @@ void PhotoManager::subscribe() {
     _subscriptions += AppEventSubscriptions::cancel_task([this](const NoPayload&) { cancel_scan(); });
 }
 
+const std::string* PhotoManager::raw_partner(const std::string& photo) const {
+    auto found = _raw_partners.find(photo);
+    return found == _raw_partners.end() ? nullptr : &found->second;
+}
+
 std::string PhotoManager::get_current_photo() const {
     if (_current_index < 0 || _current_index >= n_viewable_photos()) return {};
     return _viewable_photos[static_cast<std::size_t>(_current_index)];
@@ -77,15 +82,17 @@ void PhotoManager::load_photos(const std::optional<std::string>& source_dir) {
     AppEvents::show_progress({"Loading Photos", "Finding photos in source directory..."});
     _scan_cancel = std::make_shared<std::atomic<bool>>(false);
     _background.start([owner = _life.watch(), this, request, folder = *source_dir, cancel = _scan_cancel,
-                       hook = _scan_hook](const std::atomic<bool>& stop) {
+                       hook = _scan_hook, pairing = _pair_raw_with_jpeg](const std::atomic<bool>& stop) {
         const std::function<bool()> stopping = [&stop, &cancel] { return stop.load() || cancel->load(); };
-        auto found = std::make_shared<PhotoList>(find_photos(folder, [&] {
+        PhotoList photos = find_photos(folder, [&] {
             if (hook) hook(stopping);
             return stopping();
-        }));
+        });
         if (stopping()) return;
+        auto found = std::make_shared<PairedPhotos>(pairing ? orvanta::pair_raw_with_jpeg(std::move(photos))
+                                                            : PairedPhotos{std::move(photos), {}});
         post_to_ui(owner, [this, request, found] {
-            if (request == _scan_request_id) on_photos_found(std::move(*found));
+            if (request == _scan_request_id) on_photos_found(std::move(found->photos), std::move(found->raw_partners));
         });
     });
 }
@@ -117,9 +124,10 @@ void PhotoManager::_set_all_photos(PhotoList photos) {
     _all_photos_index.insert(_all_photos.begin(), _all_photos.end());
 }
 
-void PhotoManager::on_photos_found(PhotoList found) {
+void PhotoManager::on_photos_found(PhotoList found, RawPartners partners) {
     _scan_pending = false;
     _set_all_photos(std::move(found));
+    _raw_partners = std::move(partners);
     // A new scan may have found changed files behind the same paths.
     _decoded.clear();
     update_viewable_photos();
@@ -358,7 +366,10 @@ void PhotoManager::clean_missing_photos() {
         return;
     }
     PhotoPlaces removed;
-    const std::size_t missing_count = _project_manager.clean_missing_photos(_all_photos, &removed);
+    // Half a pair is still the photo: the JPEG's decisions wait for it to come back.
+    MissingFilter still_there;
+    if (_pair_raw_with_jpeg) still_there = [](const std::string& photo) { return raw_partner_on_disk(photo).has_value(); };
+    const std::size_t missing_count = _project_manager.clean_missing_photos(_all_photos, &removed, still_there);
     if (missing_count > 0) {
         ProjectManager& project = _project_manager;
         record_places_step(project, "clean " + std::to_string(missing_count) + " missing photos", removed,

@@ -57,6 +57,7 @@
 
 #include "controllers/decoded_photos.h"
 #include "events.h"
+#include "imaging/raw_pairs.h"
 #include "model/state/ui_state.h"
 #include "utils/background_threads.h"
 #include "utils/ui_thread.h"
@@ -80,6 +81,15 @@ public:
     // only by the scan, together with its index.
     const PhotoList& all_photos() const { return _all_photos; }
     int n_photos() const { return static_cast<int>(_all_photos.size()); }
+    // The RAW shot with a photo of all_photos (a RAW+JPEG pair), or null. Set by
+    // the scan together with all_photos; empty while pairing is off.
+    const std::string* raw_partner(const std::string& photo) const;
+    const RawPartners& raw_partners() const { return _raw_partners; }
+    // Whether the next scans fold a RAW into the JPEG or HEIC of its stem (the
+    // setting "pair_raw_with_jpeg"); on unless told otherwise. Applies from the
+    // next scan on, and to Clean Missing at once.
+    void set_pair_raw_with_jpeg(bool on) { _pair_raw_with_jpeg = on; }
+    bool pair_raw_with_jpeg() const { return _pair_raw_with_jpeg; }
     // all_photos for lookups.
     const PhotoIndex& all_photos_index() const { return _all_photos_index; }
     // The photos the view filter shows, in the order of their source list.
@@ -99,8 +109,8 @@ public:
     // With a folder: scans it in the background under the progress indication.
     // Without one (empty or absent): empties the photo list and recomputes the view.
     void load_photos(const std::optional<std::string>& source_dir = std::nullopt);
-    // Takes a scan's list and recomputes the view.
-    void on_photos_found(PhotoList found);
+    // Takes a scan's list, with its RAW+JPEG pairs, and recomputes the view.
+    void on_photos_found(PhotoList found, RawPartners partners = {});
     // Stops the scan under way, if any, and keeps the photo list as it was.
     void cancel_scan();
     // While a scan is under way: once its list is shown, the current photo is the
@@ -163,8 +173,9 @@ public:
     void open_photo(int index);
 
     // Removes from the project the photos the last scan did not find, tells the
-    // user what happened, and scans again when anything was removed. The removal
-    // is recorded in the undo history.
+    // user what happened, and scans again when anything was removed. While
+    // pairing is on, a JPEG or HEIC whose RAW is still beside it is not missing.
+    // The removal is recorded in the undo history.
     void clean_missing_photos();
 
     // How many decoded photos are kept right now (never above MAX_DECODED_PHOTOS).
@@ -210,6 +221,8 @@ private:
 
     PhotoList _all_photos;
     PhotoIndex _all_photos_index;
+    RawPartners _raw_partners;
+    bool _pair_raw_with_jpeg = true;
     PhotoList _viewable_photos;
     int _current_index = -1;
     wxBitmap _photo_bitmap;

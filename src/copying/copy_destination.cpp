@@ -84,7 +84,7 @@ std::string destination_path(const std::string& destination, const std::string& 
 }
 
 std::vector<CopyJob> build_copy_jobs(const std::string& destination, const std::string& source_folder,
-                                     const std::vector<AlbumPhotos>& albums) {
+                                     const std::vector<AlbumPhotos>& albums, const RawPartnerOf& raw_partner) {
     std::vector<std::string> names;
     names.reserve(albums.size());
     for (const AlbumPhotos& album : albums) names.push_back(album.name);
@@ -97,7 +97,22 @@ std::vector<CopyJob> build_copy_jobs(const std::string& destination, const std::
         }
     }
     give_each_photo_its_own_file(jobs);
-    return jobs;
+    if (!raw_partner) return jobs;
+    // The RAW follows its photo's final name, so that a numbered JPEG keeps its RAW beside it.
+    std::vector<CopyJob> with_partners;
+    with_partners.reserve(jobs.size());
+    for (CopyJob& job : jobs) {
+        const std::optional<std::string> raw = raw_partner(job.src);
+        std::string raw_dest = raw ? partner_destination(job.dest, *raw) : std::string();
+        with_partners.push_back(std::move(job));
+        if (raw) with_partners.push_back({*raw, std::move(raw_dest)});
+    }
+    return with_partners;
+}
+
+std::string partner_destination(const std::string& photo_dest, const std::string& raw_path) {
+    const fs::path dest(photo_dest);
+    return (dest.parent_path() / (dest.stem().string() + fs::path(raw_path).extension().string())).string();
 }
 
 std::string numbered_file_name(const std::string& path, int number) {

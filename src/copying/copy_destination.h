@@ -7,6 +7,7 @@
 // compared lexically after normalisation, by whole components and with letter
 // case, as the photo paths of the scan are; links are not followed.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,11 +44,21 @@ std::optional<std::string> path_below(const std::string& path, const std::string
 std::string destination_path(const std::string& destination, const std::string& album_folder,
                              const std::string& photo_path, const std::string& source_folder);
 
+// The RAW file that goes with a photo (a RAW+JPEG pair), or none.
+using RawPartnerOf = std::function<std::optional<std::string>(const std::string& photo)>;
+
 // The job list: album by album in the order given, each album's photos in their
 // order, one job each, no two photos sharing a file (see
-// give_each_photo_its_own_file). Photos are not checked for existence.
+// give_each_photo_its_own_file). Photos are not checked for existence. A photo
+// that `raw_partner` gives a RAW for is followed by a job for the RAW, copied
+// beside it under the name the photo's copy got, with the RAW's ending.
 std::vector<CopyJob> build_copy_jobs(const std::string& destination, const std::string& source_folder,
-                                     const std::vector<AlbumPhotos>& albums);
+                                     const std::vector<AlbumPhotos>& albums, const RawPartnerOf& raw_partner = {});
+
+// Where the RAW of a pair goes: beside `photo_dest`, the photo's copy, with its
+// stem and the RAW's own ending ("D/a/IMG_9 (2).jpg" and "x/IMG_9.CR2" give
+// "D/a/IMG_9 (2).CR2").
+std::string partner_destination(const std::string& photo_dest, const std::string& raw_path);
 
 // `path` with " (number)" put before its extension: "a/IMG_9.jpg", 2 gives
 // "a/IMG_9 (2).jpg".

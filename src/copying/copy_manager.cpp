@@ -116,7 +116,7 @@ void CopyManager::start_copy_from_selection() {
     }
     std::vector<AlbumPhotos> albums;
     for (const Album& album : _project_manager.albums()) albums.push_back({album.name, album.photos});
-    _start_copy(build_copy_jobs(destination, _project_manager.source_directory(), albums), destination);
+    _start_copy(build_copy_jobs(destination, _project_manager.source_directory(), albums, _raw_partner), destination);
 }
 
 void CopyManager::_start_copy(std::vector<CopyJob> jobs, const std::string& destination) {

@@ -40,6 +40,10 @@ public:
     CopyManager(const CopyManager&) = delete;
     CopyManager& operator=(const CopyManager&) = delete;
 
+    // Where the copy finds the RAW of a RAW+JPEG pair; without it, photos are
+    // copied alone.
+    void set_raw_partner_lookup(RawPartnerOf raw_partner) { _raw_partner = std::move(raw_partner); }
+
     // Copies the project's selection; ignored while a copy runs.
     void start_copy_from_selection();
     // From the start of a copy until its monitor has taken the last result; the
@@ -67,6 +71,7 @@ private:
     static void _monitor(const std::shared_ptr<CopyRun>& run, const std::weak_ptr<void>& owner);
 
     ProjectManager& _project_manager;
+    RawPartnerOf _raw_partner;
     std::shared_ptr<CopyRun> _run;  // the latest copy; empty before the first
     LifeToken _life;
     EventSubscriptions _subscriptions;

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "imaging/broken_photo_tile.h"
 #include <wx/image.h>
 
+#include "imaging/exif_thumbnail.h"
 #include "imaging/jpeg_full_decode.h"
 #include "imaging/raw_reader.h"
 #include "utils/file_operations.h"
@@ -107,6 +109,44 @@ vips::VImage fitted_raw(const RawPicture& picture, int size) {
     }
 }
 
+// The pixels of `image` as 8-bit RGB; the decode runs here. Throws as libvips does.
+std::optional<RgbImage> rgb_image_of(vips::VImage image) {
+    image = to_rgb8(image);
+    if (image.bands() != 3 || image.format() != VIPS_FORMAT_UCHAR) return std::nullopt;
+    const int width = image.width();
+    const int height = image.height();
+    std::size_t bytes = 0;
+    // Decoding happens here, so damaged data surfaces here. Since GLib 2.46 g_malloc is
+    // the system malloc, so the buffer can be adopted and later freed with free().
+    auto* pixels = static_cast<std::uint8_t*>(image.write_to_memory(&bytes));
+    if (bytes != static_cast<std::size_t>(width) * height * 3) {
+        g_free(pixels);
+        return std::nullopt;
+    }
+    return RgbImage(width, height, pixels);
+}
+
+// The camera's own small thumbnail scaled to fill the size x size box (enlarged
+// if need be, so that the real thumbnail takes its place without a jump), upright.
+std::optional<RgbImage> decode_quick(const std::string& path, int size) {
+    if (size <= 0 || !init_image_library()) return std::nullopt;
+    const std::optional<ExifThumbnail> thumbnail = read_exif_thumbnail(path);
+    if (!thumbnail) return std::nullopt;
+    try {
+        vips::VImage image = vips::VImage::new_from_buffer(thumbnail->jpeg.data(), thumbnail->jpeg.size(), "",
+                                                           vips::VImage::option()->set("fail_on", VIPS_FAIL_ON_ERROR));
+        if (std::max(image.width(), image.height()) < MIN_QUICK_THUMBNAIL_SIDE) return std::nullopt;
+        const double scale = std::min(static_cast<double>(size) / image.width(), static_cast<double>(size) / image.height());
+        image = turned_upright(image.resize(scale), thumbnail->orientation);
+        // Written out before the thumbnail's bytes go.
+        return rgb_image_of(image);
+    } catch (const vips::VError&) {
+        vips_error_clear();
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
 std::optional<RgbImage> decode_to_fit(const std::string& path, int size) {
     if (size <= 0 || !init_image_library() || !is_regular_file(path)) return std::nullopt;
     try {
@@ -127,19 +167,7 @@ std::optional<RgbImage> decode_to_fit(const std::string& path, int size) {
             image = vips::VImage::thumbnail_source(source, size,
                                                    fit_options(size)->set("option_string", "fail_on=error"));
         }
-        image = to_rgb8(image);
-        if (image.bands() != 3 || image.format() != VIPS_FORMAT_UCHAR) return std::nullopt;
-        const int width = image.width();
-        const int height = image.height();
-        std::size_t bytes = 0;
-        // Decoding happens here, so damaged data surfaces here. Since GLib 2.46 g_malloc is
-        // the system malloc, so the buffer can be adopted and later freed with free().
-        auto* pixels = static_cast<std::uint8_t*>(image.write_to_memory(&bytes));
-        if (bytes != static_cast<std::size_t>(width) * height * 3) {
-            g_free(pixels);
-            return std::nullopt;
-        }
-        return RgbImage(width, height, pixels);
+        return rgb_image_of(image);
     } catch (const vips::VError&) {
         // The message buffer is shared by all threads; it is not ours to report (failures
         // show as their result), only to keep from filling up.
@@ -237,6 +265,11 @@ std::optional<PixelSize> upright_size(const std::string& path) {
     } catch (const std::exception&) {
     }
     return std::nullopt;
+}
+
+RgbImage load_quick_thumbnail(const std::string& path, int size) {
+    auto image = decode_quick(path, size);
+    return image ? std::move(*image) : RgbImage();
 }
 
 RgbImage load_thumbnail(const std::string& path, int size) {

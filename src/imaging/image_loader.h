@@ -86,6 +86,17 @@ std::optional<PixelSize> upright_size(const std::string& path);
 // tile of size x size (broken_photo_tile.h), which the grid caches like a thumbnail.
 RgbImage load_thumbnail(const std::string& path, int size);
 
+// A camera's thumbnail is worth showing while the real one decodes when its long
+// side has at least this many pixels.
+inline constexpr int MIN_QUICK_THUMBNAIL_SIDE = 120;
+
+// The thumbnail the camera stored in the file (exif_thumbnail.h), scaled to fit
+// size x size (enlarged when smaller) and upright, for the grid to show until
+// load_thumbnail is done; empty when the file holds none of at least
+// MIN_QUICK_THUMBNAIL_SIDE pixels, or it cannot be read. Reads only the file's
+// first bytes and the thumbnail's own.
+RgbImage load_quick_thumbnail(const std::string& path, int size);
+
 // Starts libvips once (any thread, any number of calls): one thread per
 // operation, so that our pools decide how many cores are busy; no operation
 // cache; loaders that are not meant for untrusted files blocked. False when

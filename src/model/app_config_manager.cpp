@@ -35,6 +35,7 @@ bool has_expected_kind(const std::string& key, const OrderedJson& value) {
     if (key == "recent_projects") return is_string_array(value);
     if (key == "theme" || key == "language") return value.is_string();
     if (key == "mouse_controls") return is_bool_object(value);
+    if (key == "pair_raw_with_jpeg") return value.is_boolean();
     return true;
 }
 
@@ -179,6 +180,11 @@ AnalysisLimits AppConfigManager::analysis_limits() const {
     const AnalysisLimits defaults;
     return {read("blur_threshold", BLUR_LIMIT_RANGE.first, BLUR_LIMIT_RANGE.second, defaults.blur),
             read("eye_threshold", EYE_LIMIT_RANGE.first, EYE_LIMIT_RANGE.second, defaults.eye)};
+}
+
+bool AppConfigManager::pair_raw_with_jpeg() const {
+    const OrderedJson value = get("pair_raw_with_jpeg");
+    return !value.is_boolean() || value.get<bool>();
 }
 
 void AppConfigManager::set_analysis_limits(const AnalysisLimits& limits) {

@@ -65,6 +65,10 @@ public:
     AnalysisLimits analysis_limits() const;
     void set_analysis_limits(const AnalysisLimits& limits);
 
+    // Whether a RAW and a JPEG or HEIC of one stem in one folder are one photo
+    // ("pair_raw_with_jpeg"); on when absent or not true or false.
+    bool pair_raw_with_jpeg() const;
+
     const std::string& config_path() const { return _config_path; }
 
 private:

@@ -28,20 +28,22 @@ std::string joined_names(const AlbumList& albums) {
 // When the lookup itself fails, the photo is not called missing.
 class MissingFiles {
 public:
-    explicit MissingFiles(const PhotoList& scanned) : _scanned(scanned.begin(), scanned.end()) {}
+    MissingFiles(const PhotoList& scanned, const MissingFilter& still_there)
+        : _scanned(scanned.begin(), scanned.end()), _still_there(still_there) {}
 
     bool operator()(const std::string& photo) {
         if (_scanned.count(photo) != 0) return false;
         auto [found, fresh] = _missing.try_emplace(photo, false);
         if (fresh) {
             std::error_code error;
-            found->second = !std::filesystem::exists(photo, error) && !error;
+            found->second = !std::filesystem::exists(photo, error) && !error && !(_still_there && _still_there(photo));
         }
         return found->second;
     }
 
 private:
     std::unordered_set<std::string> _scanned;
+    const MissingFilter& _still_there;
     std::unordered_map<std::string, bool> _missing;
 };
 
@@ -350,8 +352,9 @@ void ProjectManager::add_rejected_photos(const PhotoList& photos) {
     _change([photos](ProjectData& data) { return reject_photos(data, photos); });
 }
 
-std::size_t ProjectManager::clean_missing_photos(const PhotoList& all_photos_on_disk, PhotoPlaces* removed) {
-    MissingFiles is_missing(all_photos_on_disk);
+std::size_t ProjectManager::clean_missing_photos(const PhotoList& all_photos_on_disk, PhotoPlaces* removed,
+                                                 const MissingFilter& still_there) {
+    MissingFiles is_missing(all_photos_on_disk, still_there);
     PhotoList missing;
     std::unordered_set<std::string> seen;
     const auto collect = [&](const PhotoList& list) {

@@ -32,6 +32,9 @@
 
 namespace orvanta {
 
+// Says of a photo whose file is gone whether it still counts as there.
+using MissingFilter = std::function<bool(const std::string& photo)>;
+
 class ProjectManager {
 public:
     ProjectManager() = default;
@@ -168,7 +171,10 @@ public:
     // `all_photos_on_disk` (the last scan) is kept without a look, any other only
     // when its file is on disk. Returns the number of entries removed over all
     // lists and albums; `removed`, when given, receives their places.
-    std::size_t clean_missing_photos(const PhotoList& all_photos_on_disk, PhotoPlaces* removed = nullptr);
+    // A photo whose file is gone but which `still_there` (when given) says true
+    // of is kept as well.
+    std::size_t clean_missing_photos(const PhotoList& all_photos_on_disk, PhotoPlaces* removed = nullptr,
+                                     const MissingFilter& still_there = {});
 
     // Takes the photos out of every list and album, "analyzed_photos" included.
     void forget_photos(const PhotoList& photos);

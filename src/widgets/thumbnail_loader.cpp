@@ -23,6 +23,20 @@ ThumbnailLoader::~ThumbnailLoader() { shutdown(); }
 void ThumbnailLoader::load(const std::shared_ptr<Shared>& shared, const std::string& path,
                            ThumbnailCache::RequestId id) {
     if (shared->shutting_down) return;
+    // The camera's own thumbnail first, when the file has one: the cell shows the
+    // photo at once, and the real thumbnail takes its place in the same entry.
+    if (!shared->cache.find(path)) {
+        RgbImage quick = load_quick_thumbnail(path, shared->thumbnail_size);
+        if (!quick.empty()) {
+            shared->cache.store(path, std::make_shared<const RgbImage>(std::move(quick)));
+            ++shared->quick_stored;
+            if (shared->shutting_down) return;
+            if (shared->on_stored) {
+                ++shared->stored_calls;
+                shared->on_stored();
+            }
+        }
+    }
     auto image = std::make_shared<const RgbImage>(load_thumbnail(path, shared->thumbnail_size));
     shared->cache.finish(path, id, std::move(image));
     if (shared->shutting_down) return;

@@ -7,6 +7,12 @@
 // drops the queued loads of every path not in view; a load already running
 // finishes and is cached.
 //
+// A file that holds a camera thumbnail (load_quick_thumbnail) has it stored
+// and `on_stored` called first, so that the cell shows it at once; the decoded
+// thumbnail then replaces it in the same cache entry, which a repaint swaps in
+// whole. While that entry holds the camera thumbnail, the path's request stays
+// in flight (has_request).
+//
 // Each load ends at once if the loader is shutting down; otherwise it decodes
 // the thumbnail (upright, 8-bit RGB; a red square for a file that cannot be
 // read, cached like any other), stores it, and then, unless shutting down,
@@ -58,6 +64,8 @@ public:
     // Counts since construction, for tests and benchmarks.
     std::size_t loads_queued() const { return _loads_queued; }
     std::size_t loads_dropped() const { return _loads_dropped; }
+    // How many camera thumbnails were stored ahead of their real thumbnail.
+    std::size_t quick_thumbnails_stored() const { return _shared->quick_stored.load(); }
     // How many times `on_stored` has been called, counted by the workers in the
     // state they share with this object. The pointer keeps that state alive, so a
     // test can still read the count after the loader is gone; while any load task
@@ -71,6 +79,7 @@ private:
         ThumbnailCache cache;
         std::atomic<bool> shutting_down{false};
         std::atomic<std::size_t> stored_calls{0};
+        std::atomic<std::size_t> quick_stored{0};
         std::function<void()> on_stored;
         int thumbnail_size = 0;
     };

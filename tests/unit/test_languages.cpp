@@ -22,9 +22,9 @@ std::string missing_settings_path() {
 
 }  // namespace
 
-TEST(Translations, BothLanguagesHoldThe179KeysInOneOrder) {
+TEST(Translations, BothLanguagesHoldThe180KeysInOneOrder) {
     const auto& rows = translation_rows();
-    EXPECT_EQ(rows.size(), 179u);
+    EXPECT_EQ(rows.size(), 180u);
     std::set<std::string> keys;
     for (const auto& row : rows) {
         EXPECT_TRUE(keys.insert(row.key).second) << "repeated key " << row.key;
@@ -34,6 +34,7 @@ TEST(Translations, BothLanguagesHoldThe179KeysInOneOrder) {
     EXPECT_EQ(translation_keys().front(), "window_title");
     EXPECT_EQ(translation_keys().back(), "recovery_question");
     EXPECT_EQ(text("en", "mode_preview_review"), "Mode: Previewing Review Required");
+    EXPECT_EQ(text("en", "raw_jpeg_pair"), "RAW+JPEG");
 }
 
 TEST(Translations, TextsKeepTheRulesCallersRelyOn) {

@@ -229,6 +229,7 @@ void StatusBlock::update_photo_info() {
     }
     const wxSize shown = _photo_manager.current_photo_size();
     wxString info = text("photo_info_label") + wxString::FromUTF8(format_photo_info(shown.x, shown.y, size));
+    if (_photo_manager.raw_partner(photo)) info += "   " + text("raw_jpeg_pair");
     if (_loupe_scale) info += "   " + text("loupe_scale_label") + wxString::FromUTF8(*_loupe_scale);
     photo_info_label->SetLabelText(info);
     folder_info_label->SetLabelText(text("folder_info_label") +

@@ -5,7 +5,8 @@
 // publishes nothing and redraws on "photo.loaded", "photo.status_changed",
 // "view.grid" and "photo.filter_changed".
 //
-// While the loupe is open, the info line ends with its scale ("Zoom: 1:1").
+// A RAW+JPEG pair says so after its sizes ("RAW+JPEG"); while the loupe is
+// open, the info line ends with its scale ("Zoom: 1:1").
 //
 // Below the status it says why a decision was not made ("photo.select_refused":
 // no active album), in the theme's red, wrapped to the block's width; the notice

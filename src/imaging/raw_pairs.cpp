@@ -1,0 +1,94 @@
+#include "imaging/raw_pairs.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
+
+#include "utils/file_operations.h"
+
+namespace fs = std::filesystem;
+
+namespace orvanta {
+namespace {
+
+// The path without its ending: the folder and the stem, which two files of a pair share.
+std::string_view stem_key(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return path;
+    return path.substr(0, dot);
+}
+
+std::string lower_ending(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    std::string ending;
+    if (dot == std::string_view::npos || name.find('/', dot) != std::string_view::npos) return ending;
+    for (char c : name.substr(dot)) ending += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return ending;
+}
+
+bool is_jpeg(std::string_view name) {
+    const std::string ending = lower_ending(name);
+    return ending == ".jpg" || ending == ".jpeg";
+}
+
+// 0 for a JPEG, 1 for a HEIC; a lower rank leads.
+int lead_rank(std::string_view name) { return is_jpeg(name) ? 0 : 1; }
+
+}  // namespace
+
+bool can_lead_pair(std::string_view name) {
+    const std::string ending = lower_ending(name);
+    return is_jpeg(name) || ending == ".heic" || ending == ".heif";
+}
+
+PairedPhotos pair_raw_with_jpeg(std::vector<std::string> photos) {
+    struct Stem {
+        std::size_t leader = SIZE_MAX;
+        std::size_t raw = SIZE_MAX;
+    };
+    std::unordered_map<std::string_view, Stem> stems;
+    for (std::size_t i = 0; i < photos.size(); ++i) {
+        const std::string_view path = photos[i];
+        Stem& stem = stems[stem_key(path)];
+        if (has_raw_extension(path)) {
+            if (stem.raw == SIZE_MAX) stem.raw = i;
+        } else if (can_lead_pair(path)) {
+            if (stem.leader == SIZE_MAX || lead_rank(path) < lead_rank(photos[stem.leader])) stem.leader = i;
+        }
+    }
+    PairedPhotos paired;
+    std::vector<bool> folded(photos.size(), false);
+    for (const auto& [key, stem] : stems) {
+        if (stem.leader == SIZE_MAX || stem.raw == SIZE_MAX) continue;
+        paired.raw_partners.emplace(photos[stem.leader], photos[stem.raw]);
+        folded[stem.raw] = true;
+    }
+    paired.photos.reserve(photos.size() - paired.raw_partners.size());
+    for (std::size_t i = 0; i < photos.size(); ++i) {
+        if (!folded[i]) paired.photos.push_back(std::move(photos[i]));
+    }
+    return paired;
+}
+
+std::optional<std::string> raw_partner_on_disk(const std::string& photo_path) {
+    if (!can_lead_pair(photo_path)) return std::nullopt;
+    const fs::path photo(photo_path);
+    const std::string stem = photo.stem().string();
+    std::error_code error;
+    std::optional<std::string> first;
+    for (fs::directory_iterator it(photo.parent_path().empty() ? fs::path(".") : photo.parent_path(), error), end;
+         !error && it != end; it.increment(error)) {
+        const fs::path& file = it->path();
+        if (file.stem().string() != stem || !has_raw_extension(file.filename().string())) continue;
+        std::error_code kind_error;
+        if (!it->is_regular_file(kind_error)) continue;
+        const std::string name = file.filename().string();
+        if (!first || name < fs::path(*first).filename().string()) {
+            first = (photo.parent_path() / file.filename()).string();
+        }
+    }
+    return first;
+}
+
+}  // namespace orvanta

@@ -1,0 +1,173 @@
+// The camera's own thumbnail: found in a JPEG's EXIF block or a TIFF-based RAW's
+// first IFDs by our bounded parser, refused where its declared place is not
+// sane, turned by the photo's orientation, shown only from 120 pixels up, and
+// stored ahead of the real thumbnail in the grid's cache.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include <vips/vips8>
+
+#include "imaging/exif_thumbnail.h"
+#include "imaging/image_loader.h"
+#include "test_support.h"
+#include "widgets/thumbnail_loader.h"
+
+namespace fs = std::filesystem;
+using namespace orvanta;
+using orvanta::testing::TempDir;
+
+namespace {
+
+void put16(std::string& out, std::uint32_t v) {
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>((v >> 8) & 0xFF);
+}
+void put32(std::string& out, std::uint32_t v) {
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+void entry(std::string& out, std::uint32_t tag, std::uint32_t type, std::uint32_t value) {
+    put16(out, tag);
+    put16(out, type);
+    put32(out, 1);
+    if (type == 3) {
+        put16(out, value);
+        put16(out, 0);
+    } else {
+        put32(out, value);
+    }
+}
+
+// A little-endian TIFF: IFD0 with the orientation, IFD1 naming a thumbnail of
+// `length` bytes at `offset` from the TIFF's start. 56 bytes long.
+std::string tiff(int orientation, std::uint32_t offset, std::uint32_t length) {
+    std::string out = "II";
+    put16(out, 42);
+    put32(out, 8);
+    put16(out, 1);
+    entry(out, 0x0112, 3, static_cast<std::uint32_t>(orientation));
+    put32(out, 26);
+    put16(out, 2);
+    entry(out, 0x0201, 4, offset);
+    entry(out, 0x0202, 4, length);
+    put32(out, 0);
+    return out;
+}
+constexpr std::uint32_t TIFF_SIZE = 56;
+
+// A JPEG of one colour per half: red on the left, blue on the right.
+std::string halves_jpeg(int width, int height) {
+    vips::VImage left = vips::VImage::black(width / 2, height, vips::VImage::option()->set("bands", 3)) +
+                        std::vector<double>{255, 0, 0};
+    vips::VImage right = vips::VImage::black(width - width / 2, height, vips::VImage::option()->set("bands", 3)) +
+                         std::vector<double>{0, 0, 255};
+    vips::VImage image = left.join(right, VIPS_DIRECTION_HORIZONTAL).cast(VIPS_FORMAT_UCHAR);
+    void* bytes = nullptr;
+    std::size_t size = 0;
+    image.write_to_buffer(".jpg", &bytes, &size, vips::VImage::option()->set("Q", 95));
+    std::string jpeg(static_cast<const char*>(bytes), size);
+    g_free(bytes);
+    return jpeg;
+}
+
+// A JPEG start, an APP1 Exif block around `tiff_bytes` + `thumbnail`, and an end marker.
+std::string jpeg_with_exif(const std::string& tiff_bytes, const std::string& thumbnail) {
+    const std::string body = std::string("Exif\0\0", 6) + tiff_bytes + thumbnail;
+    std::string out = "\xFF\xD8\xFF\xE1";
+    out += static_cast<char>(((body.size() + 2) >> 8) & 0xFF);
+    out += static_cast<char>((body.size() + 2) & 0xFF);
+    return out + body + "\xFF\xD9";
+}
+
+}  // namespace
+
+TEST(ExifThumbnail, FoundOnlyWhereItsDeclaredPlaceIsSane) {
+    const std::string thumb = halves_jpeg(160, 80);
+    const auto size = static_cast<std::uint32_t>(thumb.size());
+    struct Case {
+        const char* name;
+        std::string head;
+        bool found;
+        std::size_t offset;
+        int orientation;
+    };
+    const std::string pad(100000, 'x');
+    const std::vector<Case> cases = {
+        {"jpeg", jpeg_with_exif(tiff(6, TIFF_SIZE, size), thumb), true, 4 + 2 + 6 + TIFF_SIZE, 6},
+        {"jpeg, bad orientation kept at 1", jpeg_with_exif(tiff(9, TIFF_SIZE, size), thumb), true,
+         4 + 2 + 6 + TIFF_SIZE, 1},
+        {"thumbnail past the exif block", jpeg_with_exif(tiff(1, TIFF_SIZE, size + 10), thumb), false, 0, 1},
+        {"thumbnail offset far away", jpeg_with_exif(tiff(1, 0xFFFFFFF0u, size), thumb), false, 0, 1},
+        {"jpeg without exif", thumb, false, 0, 1},
+        {"truncated exif block", jpeg_with_exif(tiff(1, TIFF_SIZE, size), thumb).substr(0, 40), false, 0, 1},
+        {"raw-like tiff, thumbnail beyond the head", tiff(8, TIFF_SIZE + 100000, size) + pad + thumb, true,
+         TIFF_SIZE + 100000, 8},
+        {"tiff too short", std::string("II*\0\x08\0", 6), false, 0, 1},
+        {"neither", std::string(200, '\0'), false, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto place = find_exif_thumbnail(std::string_view(c.head).substr(0, QUICK_HEAD_BYTES));
+        ASSERT_EQ(place.has_value(), c.found);
+        if (!place) continue;
+        EXPECT_EQ(place->offset, c.offset);
+        EXPECT_EQ(place->length, thumb.size());
+        EXPECT_EQ(place->orientation, c.orientation);
+        TempDir dir("exif");
+        orvanta::testing::write_bytes(dir.file("photo"), c.head);
+        const auto read = read_exif_thumbnail(dir.file("photo"));
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->jpeg, thumb);
+    }
+}
+
+TEST(ExifThumbnail, QuickThumbnailIsUprightFilledToTheBoxAndOnlyFrom120Pixels) {
+    ASSERT_TRUE(init_image_library());
+    TempDir dir("quick");
+    const std::string big = halves_jpeg(160, 80);
+    const std::string small = halves_jpeg(100, 50);
+    orvanta::testing::write_bytes(dir.file("turned.jpg"),
+                                  jpeg_with_exif(tiff(6, TIFF_SIZE, static_cast<std::uint32_t>(big.size())), big));
+    orvanta::testing::write_bytes(dir.file("small.jpg"),
+                                  jpeg_with_exif(tiff(1, TIFF_SIZE, static_cast<std::uint32_t>(small.size())), small));
+    // Orientation 6: turned a quarter clockwise, the left (red) half ends on top.
+    const RgbImage turned = load_quick_thumbnail(dir.file("turned.jpg"), 160);
+    ASSERT_EQ(turned.width(), 80);
+    ASSERT_EQ(turned.height(), 160);
+    EXPECT_GT(turned.pixel(40, 20)[0], 200);
+    EXPECT_GT(turned.pixel(40, 140)[2], 200);
+    // A small camera thumbnail would show as a blur: none.
+    EXPECT_TRUE(load_quick_thumbnail(dir.file("small.jpg"), 160).empty());
+    // Enlarged to fill the box the real thumbnail will fill.
+    const RgbImage fixture = load_quick_thumbnail(std::string(ORVANTA_TEST_DATA) + "/formats/exif_thumbnail.jpg", 320);
+    EXPECT_EQ(fixture.width(), 320);
+    EXPECT_EQ(fixture.height(), 160);
+    EXPECT_TRUE(load_quick_thumbnail(dir.file("missing.jpg"), 160).empty());
+}
+
+TEST(ExifThumbnail, TheGridCachesTheCameraThumbnailFirstAndTheRealOneInItsPlace) {
+    ASSERT_TRUE(init_image_library());
+    const std::string photo = std::string(ORVANTA_TEST_DATA) + "/formats/exif_thumbnail.jpg";
+    std::atomic<int> stored{0};
+    ThumbnailLoader loader(160, [&] { ++stored; }, 1);
+    EXPECT_EQ(loader.fetch(photo), nullptr);
+    for (int i = 0; i < 500 && (stored < 2 || loader.cache().has_request(photo)); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(stored.load(), 2);
+    EXPECT_EQ(loader.quick_thumbnails_stored(), 1u);
+    EXPECT_EQ(loader.cache().size(), 1u);
+    const ThumbnailCache::Image image = loader.cache().find(photo);
+    ASSERT_TRUE(image);
+    const RgbImage real = load_thumbnail(photo, 160);
+    ASSERT_EQ(image->width(), real.width());
+    ASSERT_EQ(image->height(), real.height());
+    EXPECT_EQ(0, std::memcmp(image->data(), real.data(), real.byte_size()));
+}
