@@ -13,7 +13,7 @@ LOCK        := flock /tmp/orvanta-build.lock
 # folder that is rebuilt after every small change.
 UNITY       ?= ON
 
-.PHONY: all setup build release run test test-unit test-gui test-e2e test-kill test-keys test-load fuzz fuzz-smoke bench install clean
+.PHONY: all setup build release run test test-unit test-gui test-e2e test-command-line test-kill test-keys test-load fuzz fuzz-smoke bench install package clean
 
 all: build
 
@@ -35,7 +35,7 @@ release: $(RELEASE_DIR)/CMakeCache.txt
 run: setup release
 	$(RELEASE_DIR)/orvanta
 
-test: setup build test-unit test-gui test-e2e test-kill test-keys test-load fuzz-smoke
+test: setup build test-unit test-gui test-e2e test-command-line test-kill test-keys test-load fuzz-smoke
 
 test-unit:
 	ctest --test-dir $(BUILD_DIR) -L unit -j $(JOBS) --output-on-failure
@@ -46,6 +46,11 @@ test-gui:
 # The real program in a whole culling session, driven with xdotool.
 test-e2e:
 	scripts/with_x tests/e2e/culling_session.py $(BUILD_DIR)/orvanta
+
+# The real program started on a folder and on a project file; its refusals and
+# --help/--version without a display.
+test-command-line:
+	scripts/with_x tests/e2e/command_line.py $(BUILD_DIR)/orvanta
 
 # The real program killed with SIGKILL at 50 random moments while decisions are typed.
 test-kill:
@@ -98,6 +103,12 @@ sanitize-thread: setup $(TSAN_DIR)/CMakeCache.txt
 
 install: release
 	cmake --install $(RELEASE_DIR)
+
+# The Debian package, orvanta_<version>-1_<arch>.deb in $(RELEASE_DIR); built by
+# the same install rules. scripts/check_package checks, installs and runs it.
+package: setup $(RELEASE_DIR)/CMakeCache.txt
+	$(LOCK) cmake --build $(RELEASE_DIR) -j $(JOBS)
+	cd $(RELEASE_DIR) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD_DIR) $(RELEASE_DIR) $(FUZZ_DIR)

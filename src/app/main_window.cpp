@@ -1,13 +1,15 @@
 #include "app/main_window.h"
 
-#include <filesystem>
-
 #include <wx/display.h>
 #include <wx/sizer.h>
 
+#include <filesystem>
+
 #include "app/analysis_settings_command.h"
+#include "app/command_line.h"
 #include "app/copy_feedback.h"
 #include "app/key_actions.h"
+#include "app/path_drop_target.h"
 #include "app/progress_feedback.h"
 #include "app/project_commands.h"
 #include "config/languages.h"
@@ -37,8 +39,8 @@
 
 namespace orvanta {
 
-MainWindow::MainWindow(DialogService& dialogs, const EyeCheck& eye_check)
-    : wxFrame(nullptr, wxID_ANY, wxEmptyString), _dialogs(dialogs) {
+MainWindow::MainWindow(DialogService& dialogs, const EyeCheck& eye_check, const std::string& start_path)
+    : wxFrame(nullptr, wxID_ANY, wxEmptyString), _dialogs(dialogs), _start_path(start_path) {
     // What the window returns to when the user un-maximises it; without it the
     // window would shrink to its menu bar.
     set_restored_geometry(*this, restored_geometry(wxDisplay().GetClientArea(), RESTORED_PERCENT));
@@ -53,7 +55,8 @@ MainWindow::MainWindow(DialogService& dialogs, const EyeCheck& eye_check)
     _photo_manager = std::make_unique<PhotoManager>(*_project_manager, *_ui_state, _dialogs);
     _photo_manager->set_pair_raw_with_jpeg(_app_config->pair_raw_with_jpeg());
     _album_controller = std::make_unique<AlbumController>(*_project_manager, _dialogs);
-    _selection_controller = std::make_unique<SelectionController>(*_project_manager, *_photo_manager, *_album_controller);
+    _selection_controller =
+        std::make_unique<SelectionController>(*_project_manager, *_photo_manager, *_album_controller);
     _undo_controller = std::make_unique<UndoController>(*_project_manager, *_photo_manager);
     _copy_manager = std::make_unique<CopyManager>(*_project_manager);
     _copy_manager->set_raw_partner_lookup([photos = _photo_manager.get()](const std::string& photo) {
@@ -61,9 +64,9 @@ MainWindow::MainWindow(DialogService& dialogs, const EyeCheck& eye_check)
         return raw ? std::optional<std::string>(*raw) : std::nullopt;
     });
     _analysis_findings = std::make_unique<AnalysisFindings>(*_project_manager);
-    _analysis_controller = std::make_unique<AnalysisController>(
-        *_project_manager, _dialogs, eye_check, *_analysis_findings,
-        [this] { return _app_config->analysis_limits(); });
+    _analysis_controller =
+        std::make_unique<AnalysisController>(*_project_manager, _dialogs, eye_check, *_analysis_findings,
+                                             [this] { return _app_config->analysis_limits(); });
     _shortcuts_manager = std::make_unique<ShortcutsManager>();
     _saver = std::make_unique<ContinuousSaver>(
         *_project_manager,
@@ -75,14 +78,12 @@ MainWindow::MainWindow(DialogService& dialogs, const EyeCheck& eye_check)
         });
     _project_commands = std::make_unique<ProjectCommands>(*this, _dialogs, *_app_config, *_languages,
                                                           *_project_manager, *_photo_manager, *_saver);
-    _key_actions = std::make_unique<KeyActions>(*_shortcuts_manager, *_photo_manager, *_ui_state,
-                                                *_project_commands, [this] { Close(); },
-                                                ViewKeys{[this](const std::string& action) {
-                                                             return photo_panel && photo_panel->compare_panel->takes(action);
-                                                         },
-                                                         [this](const std::string& action) {
-                                                             photo_panel->compare_panel->take(action);
-                                                         }});
+    _key_actions = std::make_unique<KeyActions>(
+        *_shortcuts_manager, *_photo_manager, *_ui_state, *_project_commands, [this] { Close(); },
+        ViewKeys{[this](const std::string& action) {
+                     return photo_panel && photo_panel->compare_panel->takes(action);
+                 },
+                 [this](const std::string& action) { photo_panel->compare_panel->take(action); }});
     _copy_feedback = std::make_unique<CopyFeedback>(*this, _dialogs, *_languages, *_copy_manager);
     _progress_feedback = std::make_unique<ProgressFeedback>(*this);
 
@@ -101,7 +102,13 @@ MainWindow::MainWindow(DialogService& dialogs, const EyeCheck& eye_check)
     _progress_feedback->set_key_handler(
         [this](wxKeyEvent& event) { return !_photo_manager->is_settled() && on_dialog_key(event); });
     _copy_feedback->set_key_handler([this](wxKeyEvent& event) { return on_dialog_key(event); });
-    CallAfter(&MainWindow::_load_last_project);
+    SetDropTarget(
+        new PathDropTarget(*this, [this](const std::string& path) { _project_commands->open_path(path); }));
+    if (_start_path.empty()) {
+        CallAfter(&MainWindow::_load_last_project);
+    } else {
+        CallAfter(&MainWindow::_open_start_path);
+    }
 }
 
 MainWindow::~MainWindow() {
@@ -128,10 +135,11 @@ void MainWindow::build_layout() {
         *this, *_app_config, *_languages,
         MenuPhotoSources{[this] { return _photo_manager->viewable_photos(); }, checked, clear_checks}));
     _splitter = new SidePanelSplitter(this, SIDE_PANEL_WIDTH, MIN_PANE_WIDTH);
-    photo_panel = new PhotoPanel(_splitter, *_app_config, *_project_manager, *_analysis_findings, *_photo_manager,
-                                 *_selection_controller, *_album_controller, *_languages, *_ui_state);
-    right_panel = new RightPanel(_splitter, *_app_config, *_project_manager, *_analysis_findings, *_photo_manager,
-                                 *_album_controller, *_languages, *_ui_state, _dialogs);
+    photo_panel =
+        new PhotoPanel(_splitter, *_app_config, *_project_manager, *_analysis_findings, *_photo_manager,
+                       *_selection_controller, *_album_controller, *_languages, *_ui_state);
+    right_panel = new RightPanel(_splitter, *_app_config, *_project_manager, *_analysis_findings,
+                                 *_photo_manager, *_album_controller, *_languages, *_ui_state, _dialogs);
     _splitter->split(photo_panel, right_panel);
 
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);
@@ -145,28 +153,37 @@ void MainWindow::bind_events() {
     Bind(wxEVT_CLOSE_WINDOW, &MainWindow::on_close, this);
     Bind(wxEVT_CHAR_HOOK, &MainWindow::on_key_down, this);
     UndoHistory& history = _project_manager->undo_history();
-    Bind(wxEVT_UPDATE_UI, [&history](wxUpdateUIEvent& event) { event.Enable(history.can_undo()); }, MenuIDs::undo);
-    Bind(wxEVT_UPDATE_UI, [&history](wxUpdateUIEvent& event) { event.Enable(history.can_redo()); }, MenuIDs::redo);
+    Bind(
+        wxEVT_UPDATE_UI, [&history](wxUpdateUIEvent& event) { event.Enable(history.can_undo()); },
+        MenuIDs::undo);
+    Bind(
+        wxEVT_UPDATE_UI, [&history](wxUpdateUIEvent& event) { event.Enable(history.can_redo()); },
+        MenuIDs::redo);
 
     // The main window subscribes last, so every controller and view has handled a
     // topic before it does; the order below is the order of its handler table.
     ProjectCommands& commands = *_project_commands;
-    _subscriptions += AppEventSubscriptions::file_new([&commands](const NoPayload&) { commands.on_new_project(); });
+    _subscriptions +=
+        AppEventSubscriptions::file_new([&commands](const NoPayload&) { commands.on_new_project(); });
     _subscriptions += AppEventSubscriptions::file_open(
         [&commands](const PathPayload& payload) { commands.on_open_project(payload.path); });
     _subscriptions += AppEventSubscriptions::file_save([&commands](const NoPayload&) { commands.on_save(); });
-    _subscriptions += AppEventSubscriptions::file_save_as([&commands](const NoPayload&) { commands.on_save_as(); });
-    _subscriptions += AppEventSubscriptions::edit_reset([&commands](const NoPayload&) { commands.on_reset(); });
+    _subscriptions +=
+        AppEventSubscriptions::file_save_as([&commands](const NoPayload&) { commands.on_save_as(); });
+    _subscriptions +=
+        AppEventSubscriptions::edit_reset([&commands](const NoPayload&) { commands.on_reset(); });
     _subscriptions += AppEventSubscriptions::help_show_about([this](const NoPayload&) { on_show_about(); });
     _subscriptions += AppEventSubscriptions::tools_analysis_settings([this](const NoPayload&) {
-        show_analysis_settings(this, *_app_config, *_languages, *_project_manager, _analysis_findings->store());
+        show_analysis_settings(this, *_app_config, *_languages, *_project_manager,
+                               _analysis_findings->store());
     });
     _subscriptions += AppEventSubscriptions::grid_open_photo(
         [this](const IndexPayload& payload) { on_grid_open_photo(payload); });
     subscribe_copy_feedback();
     _subscriptions += AppEventSubscriptions::theme_changed(
         [this](const ThemePayload& payload) { apply_theme(payload.theme); });
-    _subscriptions += AppEventSubscriptions::language_changed([this](const LangPayload&) { apply_language(); });
+    _subscriptions +=
+        AppEventSubscriptions::language_changed([this](const LangPayload&) { apply_language(); });
     _subscriptions += AppEventSubscriptions::project_set_source(
         [&commands](const SourceDirPayload& payload) { commands.on_set_source(payload); });
     _subscriptions += AppEventSubscriptions::project_set_destination(
@@ -198,9 +215,9 @@ void MainWindow::apply_theme(const std::optional<std::string>& theme) {
 }
 
 void MainWindow::on_show_about() {
-    _dialogs.about_box(
-        this, AboutInfo{_languages->get_text("app_name"), "1.0.0", _languages->get_text("app_description"),
-                        "Copyright (C) 2026 The Orvanta developers", _icon});
+    _dialogs.about_box(this, AboutInfo{_languages->get_text("app_name"), orvanta_version(),
+                                       _languages->get_text("app_description"),
+                                       "Copyright (C) 2026 The Orvanta developers", _icon});
 }
 
 void MainWindow::on_grid_open_photo(const IndexPayload& payload) {
@@ -231,5 +248,7 @@ void MainWindow::on_close(wxCloseEvent& event) {
 }
 
 void MainWindow::_load_last_project() { _project_commands->load_last_project(); }
+
+void MainWindow::_open_start_path() { _project_commands->open_at_start(_start_path); }
 
 }  // namespace orvanta

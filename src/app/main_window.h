@@ -5,12 +5,12 @@
 // and closes the program in order: the project is saved, then the settings.
 // Everything here runs on the user-interface thread.
 
+#include <wx/frame.h>
+#include <wx/icon.h>
+
 #include <memory>
 #include <optional>
 #include <string>
-
-#include <wx/frame.h>
-#include <wx/icon.h>
 
 #include "events.h"
 #include "model/state/ui_state.h"
@@ -45,8 +45,10 @@ class UndoController;
 class MainWindow : public wxFrame {
 public:
     // `dialogs` shows every dialog and message box; `eye_check` is the start-up
-    // state of the eye check. Both outlive the window.
-    MainWindow(DialogService& dialogs, const EyeCheck& eye_check);
+    // state of the eye check. Both outlive the window. `start_path`, a folder or a
+    // project file from the command line, is opened once the window is up in
+    // place of the last project; empty, the last project reopens.
+    MainWindow(DialogService& dialogs, const EyeCheck& eye_check, const std::string& start_path = "");
     ~MainWindow() override;
 
     PhotoPanel* photo_panel = nullptr;
@@ -92,6 +94,7 @@ private:
     void subscribe_copy_feedback();
     void subscribe_progress_feedback();
     void _load_last_project();
+    void _open_start_path();
 
     DialogService& _dialogs;
     std::unique_ptr<UIState> _ui_state;
@@ -114,6 +117,7 @@ private:
     std::unique_ptr<FocusKeeper> _focus_keeper;
     SidePanelSplitter* _splitter = nullptr;
     wxIcon _icon;
+    std::string _start_path;
     EventSubscriptions _subscriptions;
 };
 

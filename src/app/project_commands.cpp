@@ -1,11 +1,11 @@
 #include "app/project_commands.h"
 
+#include <wx/defs.h>
+
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
-
-#include <wx/defs.h>
 
 #include "config/languages.h"
 #include "controllers/photo_manager.h"
@@ -64,34 +64,73 @@ void ProjectCommands::_show_project_photos() {
 }
 
 void ProjectCommands::load_last_project() {
-    if (std::error_code ec; fs::exists(_saver.recovery_path(), ec)) {
-        _offer_recovery();
-        if (_project_manager.has_unsaved_changes()) return;
-    }
+    // The empty document of the start counts as unsaved (it is bound to a file it
+    // is not in yet), so only the answer tells whether work was restored.
+    if (std::error_code ec; fs::exists(_saver.recovery_path(), ec) && _offer_recovery()) return;
     const std::string path = _app_config.last_project_path();
     std::error_code ec;
     if (path.empty() || !fs::exists(path, ec)) return;
     if (!load_project_data(path)) _project_manager.set_project_path("");
 }
 
-void ProjectCommands::_offer_recovery() {
+void ProjectCommands::open_at_start(const std::string& path) {
+    bool restored = false;
+    if (std::error_code ec; fs::exists(_saver.recovery_path(), ec)) restored = _offer_recovery();
+    if (restored) {
+        open_path(path);
+        return;
+    }
+    // The empty document of the start is still bound to the last project's file:
+    // letting it go must not save it over that file.
+    _project_manager.reset_data();
+    _open_path_now(path);
+}
+
+void ProjectCommands::open_path(const std::string& path) {
+    if (path.empty() || !_let_go_of_current()) return;
+    _open_path_now(path);
+}
+
+void ProjectCommands::_open_path_now(const std::string& path) {
+    if (std::error_code ec; fs::is_directory(path, ec)) {
+        log().info("New project on the folder " + path);
+        _project_manager.new_project(path);
+        _saver.discard_recovery();
+        AppEvents::ui_refresh();
+        AppEvents::project_set_source({path});
+        return;
+    }
+    _load_or_tell(path);
+}
+
+void ProjectCommands::_load_or_tell(const std::string& path) {
+    std::string error;
+    if (!load_project_data(path, &error)) {
+        _dialogs.message_box(&_frame, _languages.get_text("open_failed_message", path, error),
+                             _languages.get_text("open_failed_title"), wxOK | wxICON_ERROR);
+    }
+}
+
+bool ProjectCommands::_offer_recovery() {
     const std::string& path = _saver.recovery_path();
     std::string error;
     std::optional<ProjectData> kept = ProjectManager::read_project_file(path, error);
     if (!kept) {
         // Left where it is: it may still be read by hand.
         log().error("The recovery copy " + path + " cannot be read: " + error);
-        return;
+        return false;
     }
-    const int answer = _dialogs.message_box(&_frame, _languages.get_text("recovery_question", local_change_time(path)),
-                                            _languages.get_text("recovery_title"), wxYES_NO | wxICON_QUESTION);
+    const int answer =
+        _dialogs.message_box(&_frame, _languages.get_text("recovery_question", local_change_time(path)),
+                             _languages.get_text("recovery_title"), wxYES_NO | wxICON_QUESTION);
     if (answer != wxYES) {
         _saver.discard_recovery();
-        return;
+        return false;
     }
     log().info("Unsaved work restored from " + path);
     _project_manager.restore_unbound(std::move(*kept));
     _show_project_photos();
+    return true;
 }
 
 void ProjectCommands::on_new_project() {
@@ -126,11 +165,7 @@ void ProjectCommands::on_open_project(const std::optional<std::string>& path) {
         if (!chosen) return;
     }
     if (!_let_go_of_current()) return;
-    std::string error;
-    if (!load_project_data(*chosen, &error)) {
-        _dialogs.message_box(&_frame, _languages.get_text("open_failed_message", *chosen, error),
-                             _languages.get_text("open_failed_title"), wxOK | wxICON_ERROR);
-    }
+    _load_or_tell(*chosen);
 }
 
 void ProjectCommands::on_save() {
@@ -237,11 +272,11 @@ bool ProjectCommands::_let_go_of_current() {
         question = _languages.get_text("unsaved_project_question");
     }
     for (;;) {
-        const int answer = _dialogs.choice_box(
-            &_frame, question, _languages.get_text("unsaved_project_title"),
-            {_languages.get_text("button_save_as"), _languages.get_text("button_discard"),
-             _languages.get_text("button_cancel")},
-            icon);
+        const int answer =
+            _dialogs.choice_box(&_frame, question, _languages.get_text("unsaved_project_title"),
+                                {_languages.get_text("button_save_as"), _languages.get_text("button_discard"),
+                                 _languages.get_text("button_cancel")},
+                                icon);
         if (answer == wxNO) return true;
         if (answer != wxYES) return false;
         if (_save_as() == Outcome::saved) return true;
@@ -265,7 +300,8 @@ std::optional<std::string> ProjectCommands::_ask_save_path() {
         std::error_code ec;
         if (!fs::exists(*path, ec)) return path;
         const std::string question = "The file " + *path + " already exists. Do you want to replace it?";
-        if (_dialogs.message_box(&_frame, question, title, wxYES_NO | wxNO_DEFAULT | wxICON_WARNING) == wxYES) {
+        if (_dialogs.message_box(&_frame, question, title, wxYES_NO | wxNO_DEFAULT | wxICON_WARNING) ==
+            wxYES) {
             return path;
         }
     }

@@ -41,6 +41,16 @@ public:
     // the settings' last project if its file exists. A file that fails to load
     // leaves an empty project bound to no file, so closing cannot overwrite it.
     void load_last_project();
+    // In place of load_last_project, when the program was started on a folder or
+    // a project file: unsaved work kept from an earlier run is still offered
+    // first (and, if taken, let go of as open_path does); the last project is not
+    // reopened, and its file is left as it is.
+    void open_at_start(const std::string& path);
+    // What a drop on the window or the command line names: a folder starts a new
+    // project on it, bound to no file, and scans it; any other path is opened as a
+    // project file. The open project is let go of first, as Open Project does; a
+    // file that fails to load is reported and changes nothing.
+    void open_path(const std::string& path);
 
     void on_new_project();
     // With a path (a recent project), loads it without asking; otherwise asks for
@@ -81,8 +91,12 @@ private:
     // False when the user cancelled.
     bool _let_go_of_current();
     void _show_save_failure(const std::string& path, const std::string& error);
-    // Asks whether to restore the recovery copy; restores it or removes it.
-    void _offer_recovery();
+    // Asks whether to restore the recovery copy; restores it (true) or removes it.
+    bool _offer_recovery();
+    // open_path once the open project has been let go of.
+    void _open_path_now(const std::string& path);
+    // The load steps; a file that fails to load is reported with its reason.
+    void _load_or_tell(const std::string& path);
     // Scans the project's source folder, if it has one, and shows the photo at the
     // project's "last_index" once the list is there.
     void _show_project_photos();

@@ -128,15 +128,16 @@ class Session:
         return str(self.photos / name)
 
     # --- the program ---------------------------------------------------------------
-    def start(self, photo_count, scan_timeout=30.0, streams_closed=False):
+    def start(self, photo_count, scan_timeout=30.0, streams_closed=False, args=()):
         """Starts the program and waits until it has reopened the project and scanned its folder.
-        With `streams_closed`, it starts with its standard output and error closed."""
+        With `streams_closed`, it starts with its standard output and error closed; `args`
+        are its command-line arguments."""
         self._log_start = len(self.log_text())  # a restart waits for its own lines
         env = dict(os.environ, HOME=str(self.home), TEMP=str(self.temp))
         if streams_closed:
-            self.process = subprocess.Popen(["sh", "-c", 'exec "$0" >&- 2>&-', self.binary], env=env)
+            self.process = subprocess.Popen(["sh", "-c", 'exec "$0" "$@" >&- 2>&-', self.binary, *args], env=env)
         else:
-            self.process = subprocess.Popen([self.binary], env=env, stdout=subprocess.DEVNULL,
+            self.process = subprocess.Popen([self.binary, *args], env=env, stdout=subprocess.DEVNULL,
                                             stderr=open(self.scratch / "stderr.txt", "w"))
         self.wait_for_log(f"Viewable photos count: {photo_count}", timeout=scan_timeout)
         time.sleep(1.0)  # the progress dialog of the scan closes and the first photo arrives
@@ -228,9 +229,12 @@ class Session:
         self.key("ctrl+s")
         wait_for("the saved project", lambda: self.project.stat().st_mtime_ns != before, timeout)
 
-    def quit(self):
-        """Ctrl+Q, and waits for a clean exit."""
+    def quit(self, decline_save=False):
+        """Ctrl+Q, and waits for a clean exit. With `decline_save` (a project bound to no
+        file), the save dialog that the close shows is declined with Escape first."""
         self.key("ctrl+q")
+        if decline_save:
+            self.answer_box("Save Project As", key="Escape")
         try:
             self.process.wait(timeout=60)
         except subprocess.TimeoutExpired:

@@ -120,6 +120,8 @@ TEST_F(SavingTest, DecliningTheRecoveryRemovesItAndOpensTheLastProject) {
     EXPECT_EQ(dialogs.messages.size(), 1u);
     EXPECT_FALSE(fs::exists(recovery_file()));
     EXPECT_EQ(window->project().project_path(), last);
+    // Opened, not only named.
+    EXPECT_EQ(window->project().album_names(), (std::vector<std::string>{"Trip", "Home"}));
 }
 
 TEST_F(SavingTest, OpeningAnotherProjectSavesTheBoundOneFirst) {
