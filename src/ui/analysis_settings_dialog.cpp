@@ -17,8 +17,6 @@
 namespace orvanta {
 namespace {
 
-wxString wx_text(const std::string& utf8) { return wxString::FromUTF8(utf8); }
-
 // A limit as a slider position: `steps` per unit, rounded, within the range.
 int slider_position(double limit, const std::pair<double, double>& range, int steps) {
     const double clamped = std::clamp(std::isfinite(limit) ? limit : range.first, range.first, range.second);
@@ -40,7 +38,7 @@ constexpr int GAP = 12;
 
 AnalysisSettingsDialog::AnalysisSettingsDialog(wxWindow* parent, const Languages& languages, const std::string& theme,
                                                const FindingsStore& store, const AnalysisLimits& limits)
-    : wxDialog(parent, wxID_ANY, wx_text(languages.get_text("analysis_settings"))),
+    : wxDialog(parent, wxID_ANY, wxString::FromUTF8(languages.get_text("analysis_settings"))),
       _languages(languages),
       _store(store) {
     _panel = new wxPanel(this);
@@ -67,9 +65,9 @@ AnalysisSettingsDialog::AnalysisSettingsDialog(wxWindow* parent, const Languages
     column->Add(_flagged_total, 0, wxEXPAND);
     column->AddSpacer(GAP + GAP / 2);
 
-    auto* restore = new ColourButton(_panel, wxID_ANY, wx_text(languages.get_text("restore_defaults")));
-    auto* apply = new ColourButton(_panel, wxID_OK, wx_text(languages.get_text("apply")));
-    auto* cancel = new ColourButton(_panel, wxID_CANCEL, wx_text(languages.get_text("button_cancel")));
+    auto* restore = new ColourButton(_panel, wxID_ANY, wxString::FromUTF8(languages.get_text("restore_defaults")));
+    auto* apply = new ColourButton(_panel, wxID_OK, wxString::FromUTF8(languages.get_text("apply")));
+    auto* cancel = new ColourButton(_panel, wxID_CANCEL, wxString::FromUTF8(languages.get_text("button_cancel")));
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(restore);
     buttons->AddStretchSpacer();
@@ -107,7 +105,7 @@ AnalysisSettingsDialog::LimitRow AnalysisSettingsDialog::add_limit(wxWindow* par
                                                                    const std::string& title_key,
                                                                    const std::string& help_key, int low, int high,
                                                                    int value, const wxString& widest_value) {
-    grid->Add(bold_text(parent, wx_text(_languages.get_text(title_key))), wxGBPosition(row, 0), wxGBSpan(1, 3));
+    grid->Add(bold_text(parent, wxString::FromUTF8(_languages.get_text(title_key))), wxGBPosition(row, 0), wxGBSpan(1, 3));
 
     LimitRow limit{};
     limit.slider = new wxSlider(parent, wxID_ANY, value, low, high, wxDefaultPosition, wxSize(320, -1),
@@ -121,7 +119,7 @@ AnalysisSettingsDialog::LimitRow AnalysisSettingsDialog::add_limit(wxWindow* par
                                    wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
     limit.value->SetMinSize(limit.value->GetBestSize());
     const std::string total = std::to_string(_store.size());
-    limit.count = new wxStaticText(parent, wxID_ANY, wx_text(_languages.get_text("limit_count", total, total)),
+    limit.count = new wxStaticText(parent, wxID_ANY, wxString::FromUTF8(_languages.get_text("limit_count", total, total)),
                                    wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE);
     limit.count->SetMinSize(limit.count->GetBestSize());
     grid->Add(limit.slider, wxGBPosition(row + 1, 0), wxDefaultSpan, wxEXPAND);
@@ -130,7 +128,7 @@ AnalysisSettingsDialog::LimitRow AnalysisSettingsDialog::add_limit(wxWindow* par
     grid->Add(limit.count, wxGBPosition(row + 1, 2), wxDefaultSpan,
               wxALIGN_CENTER_VERTICAL | wxLEFT, GAP + GAP / 2);
 
-    auto* help = new wxStaticText(parent, wxID_ANY, wx_text(_languages.get_text(help_key)));
+    auto* help = new wxStaticText(parent, wxID_ANY, wxString::FromUTF8(_languages.get_text(help_key)));
     _help_lines.push_back(help);
     grid->Add(help, wxGBPosition(row + 2, 0), wxGBSpan(1, 3));
     return limit;
@@ -153,9 +151,9 @@ void AnalysisSettingsDialog::show_limits() {
     const std::size_t analysed = _store.size();
     _blur.value->SetLabel(wxString::Format("%d", _blur.slider->GetValue()));
     _eye.value->SetLabel(eye_text(_eye.slider->GetValue()));
-    _blur.count->SetLabel(wx_text(_languages.get_text("limit_count", counts.blurry, analysed)));
-    _eye.count->SetLabel(wx_text(_languages.get_text("limit_count", counts.eyes_closed, analysed)));
-    _flagged_total->SetLabel(wx_text(_languages.get_text("flagged_for_review", counts.flagged)));
+    _blur.count->SetLabel(wxString::FromUTF8(_languages.get_text("limit_count", counts.blurry, analysed)));
+    _eye.count->SetLabel(wxString::FromUTF8(_languages.get_text("limit_count", counts.eyes_closed, analysed)));
+    _flagged_total->SetLabel(wxString::FromUTF8(_languages.get_text("flagged_for_review", counts.flagged)));
 }
 
 void AnalysisSettingsDialog::colour(const std::string& theme) {

@@ -14,16 +14,11 @@
 #include "ui/shortcut_names.h"
 
 namespace orvanta {
-namespace {
-
-wxString wx_text(const std::string& utf8) { return wxString::FromUTF8(utf8); }
-
-}  // namespace
 
 ShortcutsDialog::ShortcutsDialog(wxWindow* parent, const std::string& shortcuts_path, const Languages& languages)
     : wxDialog(parent, wxID_ANY,
                // A title bar shows no access keys, so the menu label's ampersand would show as one.
-               wxStripMenuCodes(wx_text(languages.get_text("show_shortcuts")), wxStrip_Mnemonics),
+               wxStripMenuCodes(wxString::FromUTF8(languages.get_text("show_shortcuts")), wxStrip_Mnemonics),
                wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       _languages(languages) {
     auto* scrolled = new wxScrolledWindow(this, wxID_ANY);
@@ -34,7 +29,7 @@ ShortcutsDialog::ShortcutsDialog(wxWindow* parent, const std::string& shortcuts_
     grid_sizer->Add(_grid, 1, wxEXPAND);
     scrolled->SetSizer(grid_sizer);
 
-    auto* ok = new wxButton(this, wxID_OK, wx_text(_languages.get_text("ok")));
+    auto* ok = new wxButton(this, wxID_OK, wxString::FromUTF8(_languages.get_text("ok")));
     ok->SetDefault();
     // The grid would take Enter for itself; with the button focused, Enter and Escape both close.
     ok->SetFocus();
@@ -57,17 +52,17 @@ void ShortcutsDialog::fill_grid(const std::string& shortcuts_path) {
     _grid->SetCellHighlightPenWidth(0);
     // Row numbers mean nothing here; the section column says where a row belongs.
     _grid->SetRowLabelSize(0);
-    _grid->SetColLabelValue(0, wx_text(_languages.get_text("section")));
-    _grid->SetColLabelValue(1, wx_text(_languages.get_text("shortcut")));
-    _grid->SetColLabelValue(2, wx_text(_languages.get_text("action")));
+    _grid->SetColLabelValue(0, wxString::FromUTF8(_languages.get_text("section")));
+    _grid->SetColLabelValue(1, wxString::FromUTF8(_languages.get_text("shortcut")));
+    _grid->SetColLabelValue(2, wxString::FromUTF8(_languages.get_text("action")));
 
     int row = 0;
     for (const ShortcutSection& section : sections) {
-        const wxString section_name = wx_text(shortcut_display_name(_languages, section.name));
+        const wxString section_name = wxString::FromUTF8(shortcut_display_name(_languages, section.name));
         for (const ShortcutEntry& shortcut : section.shortcuts) {
             _grid->SetCellValue(row, 0, section_name);
-            _grid->SetCellValue(row, 1, wx_text(shortcut.key_text));
-            _grid->SetCellValue(row, 2, wx_text(shortcut_display_name(_languages, shortcut.action)));
+            _grid->SetCellValue(row, 1, wxString::FromUTF8(shortcut.key_text));
+            _grid->SetCellValue(row, 2, wxString::FromUTF8(shortcut_display_name(_languages, shortcut.action)));
             ++row;
         }
     }

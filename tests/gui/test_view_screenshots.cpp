@@ -36,7 +36,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // Colours are compared as #rrggbb, so that a failure shows them.
-std::string hex(const wxColour& colour) { return colour.GetAsString(wxC2S_HTML_SYNTAX).utf8_string(); }
+std::string colour_hex(const wxColour& colour) { return colour.GetAsString(wxC2S_HTML_SYNTAX).utf8_string(); }
 
 // The status frame shows in the cell's corner, outside the thumbnail; a checked
 // box is green inside a white rim with a white tick, an unchecked one plain.
@@ -50,7 +50,7 @@ void expect_frames_and_boxes(const GridScreenshot& shot, GridPanel* grid, const 
         const wxColour& frame = colours.at(status_of_photo[static_cast<std::size_t>(i)]);
         for (const wxPoint corner : {cell + wxPoint(1, 1), cell + wxPoint(1, grid->cell_size - 2),
                                      cell + wxPoint(grid->cell_size - 2, grid->cell_size - 2)}) {
-            EXPECT_EQ(hex(shot.at(corner)), hex(frame)) << status_of_photo[static_cast<std::size_t>(i)] << " frame";
+            EXPECT_EQ(colour_hex(shot.at(corner)), colour_hex(frame)) << status_of_photo[static_cast<std::size_t>(i)] << " frame";
         }
 
         const wxRect box = geometry.check_box(i, grid->cols());
@@ -59,11 +59,11 @@ void expect_frames_and_boxes(const GridScreenshot& shot, GridPanel* grid, const 
         // The box's left edge, half a pixel either side of the line.
         const wxRect edge(box.x - 1, box.y + 8, 3, 16);
         if (checked.contains(i)) {
-            EXPECT_EQ(hex(shot.at(inside.GetTopLeft())), hex(colours.at("green"))) << "a checked box is green";
+            EXPECT_EQ(colour_hex(shot.at(inside.GetTopLeft())), colour_hex(colours.at("green"))) << "a checked box is green";
             EXPECT_GE(shot.count(edge, *wxWHITE), 16) << "inside a white rim";
             EXPECT_GT(shot.count(inside, colours.at("green"), true), 15) << "and ticked";
         } else {
-            EXPECT_EQ(hex(shot.at(inside.GetTopLeft())), hex(box_face)) << "an unchecked box is plain";
+            EXPECT_EQ(colour_hex(shot.at(inside.GetTopLeft())), colour_hex(box_face)) << "an unchecked box is plain";
             EXPECT_GE(shot.count(edge, *wxBLACK), 16) << "with a black edge";
             EXPECT_EQ(shot.count(inside, box_face, true), 0) << "and nothing in it";
         }

@@ -10,8 +10,12 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace orvanta::testing {
+
+// The system's own text for an errno value, as error messages quote it.
+inline std::string os_text(int error_number) { return std::generic_category().message(error_number); }
 
 class ReadOnlyFolder {
 public:

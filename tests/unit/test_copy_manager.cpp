@@ -31,7 +31,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string os_text(int error_number) { return std::generic_category().message(error_number); }
 
 struct CopyEvent {
     std::string event;

@@ -18,7 +18,6 @@ namespace {
 
 const std::string PHOTO = std::string(ORVANTA_TEST_DATA) + "/chelsea.png";
 
-std::string os_text(int error_number) { return std::generic_category().message(error_number); }
 
 struct stat stat_of(const std::string& path) {
     struct stat info {};

@@ -17,7 +17,7 @@ using namespace orvanta::testing;
 
 namespace {
 
-std::string photo(const std::string& name) {
+std::string fixture_photo(const std::string& name) {
     const std::string path = std::string(ORVANTA_TEST_DATA) + "/" + name;
     if (cv::imread(path).empty()) ADD_FAILURE() << "missing test photo " << path << ": run scripts/setup";
     return path;
@@ -25,7 +25,7 @@ std::string photo(const std::string& name) {
 
 std::string probe() { return std::string(ORVANTA_SOURCE_ROOT) + "/resources/eye_check_probe.png"; }
 
-const FaceLandmarker& landmarker() {
+const FaceLandmarker& both_detectors() {
     static const FaceLandmarker instance = FaceLandmarker::from_bundle(face_bundle_path());
     return instance;
 }
@@ -38,7 +38,7 @@ struct Verdict {
 
 Verdict verdict(const FaceLandmarker& lm, const std::string& name) {
     Verdict v;
-    for (double ratio : mean_eye_aspect_ratios(lm, read_photo_for_analysis(photo(name)))) {
+    for (double ratio : mean_eye_aspect_ratios(lm, read_photo_for_analysis(fixture_photo(name)))) {
         ++v.faces;
         v.closed += ratio < EYE_THRESHOLD;
     }
@@ -69,7 +69,7 @@ TEST(FaceLandmarkerFixtures, FindsTheFacesAndEveryClosedPairOfEyes) {
         {"group_3_one_closed.jpg", 12, 1},
     };
     for (const auto& c : cases) {
-        const Verdict v = verdict(landmarker(), c.name);
+        const Verdict v = verdict(both_detectors(), c.name);
         EXPECT_EQ(v.faces, c.faces) << c.name;
         EXPECT_EQ(v.closed, c.closed) << c.name;
     }
@@ -96,7 +96,7 @@ TEST(FaceLandmarkerBundle, ABundleWithoutTheFullRangeDetectorLoadsAndFindsLargeF
     EXPECT_EQ(verdict(two, "six_faces.png").faces, 6u);
     EXPECT_FALSE(landmarker_health_problem(two, probe()));
 
-    EXPECT_TRUE(landmarker().uses_full_range());
+    EXPECT_TRUE(both_detectors().uses_full_range());
     // A full-range entry that is not a model is an error, not a silent fallback.
     write_zip(dir / "bad.task", {{FaceLandmarker::DETECTOR_ENTRY, models.at(FaceLandmarker::DETECTOR_ENTRY)},
                                  {FaceLandmarker::LANDMARKS_ENTRY, models.at(FaceLandmarker::LANDMARKS_ENTRY)},
@@ -117,15 +117,15 @@ TEST(FaceLandmarkerBundle, ABundleWithoutTheFullRangeDetectorLoadsAndFindsLargeF
 }
 
 TEST(LandmarkerHealth, TheIntactModelsPassOnTheProbe) {
-    EXPECT_EQ(landmarker_health_problem(landmarker(), probe()), std::nullopt);
+    EXPECT_EQ(landmarker_health_problem(both_detectors(), probe()), std::nullopt);
     // The tolerance tells open eyes from closed ones: the closed-eyed astronaut fails.
-    const auto closed = landmarker_health_problem(landmarker(), photo("astronaut_eyes_closed.png"));
+    const auto closed = landmarker_health_problem(both_detectors(), fixture_photo("astronaut_eyes_closed.png"));
     ASSERT_TRUE(closed);
     EXPECT_NE(closed->find("eye aspect ratios 0.1"), std::string::npos) << *closed;
-    const auto no_face = landmarker_health_problem(landmarker(), photo("coffee.png"));
+    const auto no_face = landmarker_health_problem(both_detectors(), fixture_photo("coffee.png"));
     ASSERT_TRUE(no_face);
     EXPECT_NE(no_face->find("find 0 faces"), std::string::npos) << *no_face;
-    const auto missing = landmarker_health_problem(landmarker(), probe() + ".absent");
+    const auto missing = landmarker_health_problem(both_detectors(), probe() + ".absent");
     ASSERT_TRUE(missing);
     EXPECT_NE(missing->find("cannot be read"), std::string::npos) << *missing;
 }

@@ -22,7 +22,7 @@ namespace {
 
 const fs::path RAW = fs::path(ORVANTA_TEST_DATA) / "raw";  // made by scripts/fixtures.d/raw
 
-std::string fixture(const std::string& name) {
+std::string raw_fixture(const std::string& name) {
     const fs::path path = RAW / name;
     if (!fs::exists(path)) ADD_FAILURE() << path << " is missing: run scripts/setup";
     return path.string();
@@ -54,7 +54,7 @@ TEST(RawReader, ShowsTheLargestUsablePreviewElseTheHalfSizeDevelopment) {
         {"bad_preview.dng", Origin::half_size, 128, 64, 1},
     };
     for (const auto& c : cases) {
-        const auto picture = read_raw(fixture(c.file));
+        const auto picture = read_raw(raw_fixture(c.file));
         ASSERT_TRUE(picture) << c.file;
         EXPECT_EQ(picture->origin, c.origin) << c.file;
         EXPECT_EQ(picture->jpeg.empty(), c.origin == Origin::half_size) << c.file;
@@ -69,7 +69,7 @@ TEST(RawReader, ShowsTheLargestUsablePreviewElseTheHalfSizeDevelopment) {
 // out: LibRaw knows them by their camera and the view shows their JPEG preview.
 TEST(RawReader, OtherMakersFilesShowTheirPreview) {
     for (const char* file : {"nikon.nef", "pentax.pef", "sony.arw", "olympus.orf", "samsung.srw"}) {
-        const std::string path = fixture(std::string("makers/") + file);
+        const std::string path = raw_fixture(std::string("makers/") + file);
         const auto picture = read_raw(path);
         ASSERT_TRUE(picture) << file;
         EXPECT_EQ(picture->origin, RawPicture::Origin::preview) << file;
@@ -84,7 +84,7 @@ TEST(RawReader, OtherMakersFilesShowTheirPreview) {
 
 TEST(RawReader, OnlyFilesWithARawEndingReachLibRaw) {
     orvanta::testing::TempDir scratch("raw_endings");
-    const std::string bytes = bytes_of(fixture("no_preview.dng"));
+    const std::string bytes = bytes_of(raw_fixture("no_preview.dng"));
     for (const char* name : {"photo.DNG", "photo.nef", "photo.Cr3"}) {
         orvanta::testing::write_bytes(scratch.path() / name, bytes);
         EXPECT_TRUE(read_raw((scratch.path() / name).string())) << name << ": LibRaw reads by content";
