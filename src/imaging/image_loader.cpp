@@ -129,7 +129,8 @@ std::optional<RgbImage> rgb_image_of(vips::VImage image) {
 // The camera's own small thumbnail scaled to fill the size x size box (enlarged
 // if need be, so that the real thumbnail takes its place without a jump), upright.
 std::optional<RgbImage> decode_quick(const std::string& path, int size) {
-    if (size <= 0 || !init_image_library()) return std::nullopt;
+    // Only JPEGs and RAWs carry a camera thumbnail: other files are not read twice.
+    if (size <= 0 || !(has_jpeg_extension(path) || has_raw_extension(path)) || !init_image_library()) return std::nullopt;
     const std::optional<ExifThumbnail> thumbnail = read_exif_thumbnail(path);
     if (!thumbnail) return std::nullopt;
     try {

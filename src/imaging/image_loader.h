@@ -94,7 +94,7 @@ inline constexpr int MIN_QUICK_THUMBNAIL_SIDE = 120;
 // size x size (enlarged when smaller) and upright, for the grid to show until
 // load_thumbnail is done; empty when the file holds none of at least
 // MIN_QUICK_THUMBNAIL_SIDE pixels, or it cannot be read. Reads only the file's
-// first bytes and the thumbnail's own.
+// first bytes and the thumbnail's own, and only for JPEG and RAW endings.
 RgbImage load_quick_thumbnail(const std::string& path, int size);
 
 // Starts libvips once (any thread, any number of calls): one thread per

@@ -108,6 +108,10 @@ bool has_raw_extension(std::string_view name) {
                        [name](auto ending) { return ends_with_ignoring_case(name, ending); });
 }
 
+bool has_jpeg_extension(std::string_view name) {
+    return ends_with_ignoring_case(name, ".jpg") || ends_with_ignoring_case(name, ".jpeg");
+}
+
 PhotoScan scan_photos(const std::string& source_dir, const ScanStop& should_stop) {
     PhotoScan scan;
     struct stat info {};

@@ -54,4 +54,7 @@ bool has_photo_extension(std::string_view name);
 // only when the name says so).
 bool has_raw_extension(std::string_view name);
 
+// Whether the name ends in ".jpg" or ".jpeg", whatever its case.
+bool has_jpeg_extension(std::string_view name);
+
 }  // namespace orvanta

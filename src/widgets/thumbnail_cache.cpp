@@ -19,25 +19,39 @@ void ThumbnailCache::set_capacity(std::size_t capacity) {
 ThumbnailCache::Image ThumbnailCache::find(const std::string& path) const {
     std::lock_guard lock(_lock);
     auto found = _entries.find(path);
-    return found == _entries.end() ? nullptr : found->second->second;
+    return found == _entries.end() ? nullptr : found->second->image;
 }
 
 void ThumbnailCache::store(const std::string& path, Image image) {
     std::lock_guard lock(_lock);
-    store_locked(path, std::move(image));
+    store_locked(path, std::move(image), false);
 }
 
-void ThumbnailCache::store_locked(const std::string& path, Image image) {
+void ThumbnailCache::store_provisional(const std::string& path, Image image) {
+    std::lock_guard lock(_lock);
+    auto found = _entries.find(path);
+    if (found != _entries.end() && !found->second->provisional) return;
+    store_locked(path, std::move(image), true);
+}
+
+bool ThumbnailCache::is_provisional(const std::string& path) const {
+    std::lock_guard lock(_lock);
+    auto found = _entries.find(path);
+    return found != _entries.end() && found->second->provisional;
+}
+
+void ThumbnailCache::store_locked(const std::string& path, Image image, bool provisional) {
     auto found = _entries.find(path);
     if (found != _entries.end()) {
-        found->second->second = std::move(image);
+        found->second->image = std::move(image);
+        found->second->provisional = provisional;
         return;
     }
     while (_order.size() >= _capacity) {
-        _entries.erase(_order.front().first);
+        _entries.erase(_order.front().path);
         _order.pop_front();
     }
-    _order.emplace_back(path, std::move(image));
+    _order.push_back(Entry{path, std::move(image), provisional});
     _entries.emplace(path, std::prev(_order.end()));
 }
 
@@ -50,7 +64,7 @@ std::vector<std::string> ThumbnailCache::paths() const {
     std::lock_guard lock(_lock);
     std::vector<std::string> paths;
     paths.reserve(_order.size());
-    for (const auto& entry : _order) paths.push_back(entry.first);
+    for (const auto& entry : _order) paths.push_back(entry.path);
     return paths;
 }
 
@@ -58,16 +72,25 @@ ThumbnailCache::Image ThumbnailCache::find_or_request(const std::string& path,
                                                       const std::function<TaskHandle(RequestId)>& submit) {
     std::lock_guard lock(_lock);
     auto found = _entries.find(path);
-    if (found != _entries.end()) return found->second->second;
-    if (_in_flight.contains(path)) return nullptr;
+    Image cached = found == _entries.end() ? nullptr : found->second->image;
+    if (cached && !found->second->provisional) return cached;
+    if (_in_flight.contains(path)) return cached;
     const RequestId id = _next_request++;
     _in_flight.emplace(path, Request{id, submit(id)});
-    return nullptr;
+    return cached;
+}
+
+bool ThumbnailCache::continue_request(const std::string& path, RequestId id, const std::function<TaskHandle()>& submit) {
+    std::lock_guard lock(_lock);
+    auto request = _in_flight.find(path);
+    if (request == _in_flight.end() || request->second.id != id) return false;
+    request->second.task = submit();
+    return true;
 }
 
 void ThumbnailCache::finish(const std::string& path, RequestId id, Image image) {
     std::lock_guard lock(_lock);
-    store_locked(path, std::move(image));
+    store_locked(path, std::move(image), false);
     auto request = _in_flight.find(path);
     if (request != _in_flight.end() && request->second.id == id) _in_flight.erase(request);
 }

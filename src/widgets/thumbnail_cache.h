@@ -11,6 +11,11 @@
 // loads it, with a number that tells this request from a later one for the
 // same path.
 //
+// An entry can be provisional: a camera's small thumbnail, shown until the
+// decoded one replaces it. Lookups return it like any image. A provisional
+// entry whose request was withdrawn (its cell left the view before the decode
+// ran) is requested again by the next find_or_request.
+//
 // Threads: the user-interface thread looks up, requests and cancels; pool
 // workers store their results and withdraw their own requests. Every operation
 // takes the one lock; none calls out while holding it except the `submit`
@@ -48,14 +53,22 @@ public:
     // The cached image, or null. Does not renew the entry.
     Image find(const std::string& path) const;
     void store(const std::string& path, Image image);
+    // Stores a stand-in for the path, unless a final image is there already.
+    void store_provisional(const std::string& path, Image image);
+    bool is_provisional(const std::string& path) const;
     std::size_t size() const;
     // Cached paths, oldest first.
     std::vector<std::string> paths() const;
 
-    // The cached image; or, when there is none and no request is pending for the
-    // path, null after `submit` has queued a load (given the new request's
-    // number) and the request has been entered in the table.
+    // The cached image (final or provisional), or null. When there is no final
+    // image and no request is pending for the path, `submit` first queues a load
+    // (given the new request's number) and the request is entered in the table.
     Image find_or_request(const std::string& path, const std::function<TaskHandle(RequestId)>& submit);
+    // A worker hands its request on to a further task (the decode after the
+    // provisional image): if request `id` is still in the table, `submit` queues
+    // the task and its handle replaces the request's, so cancelling still reaches
+    // it. False, and nothing queued, when the request was withdrawn meanwhile.
+    bool continue_request(const std::string& path, RequestId id, const std::function<TaskHandle()>& submit);
     // A worker's result: stores the image and withdraws the worker's own request
     // if it is still in the table (a later request for the path stays).
     void finish(const std::string& path, RequestId id, Image image);
@@ -71,9 +84,14 @@ private:
         RequestId id;
         TaskHandle task;
     };
-    using Order = std::list<std::pair<std::string, Image>>;
+    struct Entry {
+        std::string path;
+        Image image;
+        bool provisional = false;
+    };
+    using Order = std::list<Entry>;
 
-    void store_locked(const std::string& path, Image image);
+    void store_locked(const std::string& path, Image image, bool provisional);
 
     mutable std::mutex _lock;
     std::size_t _capacity;

@@ -20,36 +20,43 @@ ThumbnailLoader::ThumbnailLoader(int thumbnail_size, std::function<void()> on_st
 
 ThumbnailLoader::~ThumbnailLoader() { shutdown(); }
 
-void ThumbnailLoader::load(const std::shared_ptr<Shared>& shared, const std::string& path,
+void ThumbnailLoader::tell_stored(Shared& shared) {
+    if (shared.shutting_down || !shared.on_stored) return;
+    ++shared.stored_calls;
+    shared.on_stored();
+}
+
+void ThumbnailLoader::load(const std::shared_ptr<Shared>& shared, ThreadPool* pool, const std::string& path,
                            ThumbnailCache::RequestId id) {
     if (shared->shutting_down) return;
-    // The camera's own thumbnail first, when the file has one: the cell shows the
-    // photo at once, and the real thumbnail takes its place in the same entry.
+    // A provisional entry means the camera thumbnail was read before: decode now.
     if (!shared->cache.find(path)) {
         RgbImage quick = load_quick_thumbnail(path, shared->thumbnail_size);
         if (!quick.empty()) {
-            shared->cache.store(path, std::make_shared<const RgbImage>(std::move(quick)));
+            shared->cache.store_provisional(path, std::make_shared<const RgbImage>(std::move(quick)));
             ++shared->quick_stored;
-            if (shared->shutting_down) return;
-            if (shared->on_stored) {
-                ++shared->stored_calls;
-                shared->on_stored();
-            }
+            tell_stored(*shared);
+            shared->cache.continue_request(path, id, [&] {
+                return pool->submit([shared, path, id] { decode(shared, path, id); });
+            });
+            return;
         }
     }
+    decode(shared, path, id);
+}
+
+void ThumbnailLoader::decode(const std::shared_ptr<Shared>& shared, const std::string& path,
+                             ThumbnailCache::RequestId id) {
+    if (shared->shutting_down) return;
     auto image = std::make_shared<const RgbImage>(load_thumbnail(path, shared->thumbnail_size));
     shared->cache.finish(path, id, std::move(image));
-    if (shared->shutting_down) return;
-    if (shared->on_stored) {
-        ++shared->stored_calls;
-        shared->on_stored();
-    }
+    tell_stored(*shared);
 }
 
 ThumbnailCache::Image ThumbnailLoader::fetch(const std::string& path) {
     return _shared->cache.find_or_request(path, [this, &path](ThumbnailCache::RequestId id) {
         ++_loads_queued;
-        return _pool.submit([shared = _shared, path, id] { load(shared, path, id); });
+        return _pool.submit([shared = _shared, pool = &_pool, path, id] { load(shared, pool, path, id); });
     });
 }
 

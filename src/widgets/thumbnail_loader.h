@@ -7,11 +7,14 @@
 // drops the queued loads of every path not in view; a load already running
 // finishes and is cached.
 //
-// A file that holds a camera thumbnail (load_quick_thumbnail) has it stored
-// and `on_stored` called first, so that the cell shows it at once; the decoded
-// thumbnail then replaces it in the same cache entry, which a repaint swaps in
-// whole. While that entry holds the camera thumbnail, the path's request stays
-// in flight (has_request).
+// A file that holds a camera thumbnail (load_quick_thumbnail) has it stored as
+// a provisional entry and `on_stored` called first, so that the cell shows it
+// at once. Its decode is then queued as a task of its own behind the loads
+// already waiting, so that a whole screen of cells shows camera thumbnails
+// before any full decode holds a worker. The decoded thumbnail replaces the
+// camera's in the same cache entry, which a repaint swaps in whole. While the
+// entry is provisional, the path's request stays in flight (has_request) and
+// cancel_except can drop its decode; the next fetch of the path asks again.
 //
 // Each load ends at once if the loader is shutting down; otherwise it decodes
 // the thumbnail (upright, 8-bit RGB; a red square for a file that cannot be
@@ -83,7 +86,13 @@ private:
         std::function<void()> on_stored;
         int thumbnail_size = 0;
     };
-    static void load(const std::shared_ptr<Shared>& shared, const std::string& path, ThumbnailCache::RequestId id);
+    // The first task of a request: the camera thumbnail when there is one, with
+    // the decode handed on to a second task; otherwise the decode itself. The
+    // pool outlives every task it runs.
+    static void load(const std::shared_ptr<Shared>& shared, ThreadPool* pool, const std::string& path,
+                     ThumbnailCache::RequestId id);
+    static void decode(const std::shared_ptr<Shared>& shared, const std::string& path, ThumbnailCache::RequestId id);
+    static void tell_stored(Shared& shared);
 
     std::shared_ptr<Shared> _shared;
     ThreadPool _pool;

@@ -9,6 +9,10 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <vector>
 #include <string>
 #include <thread>
 
@@ -170,4 +174,61 @@ TEST(ExifThumbnail, TheGridCachesTheCameraThumbnailFirstAndTheRealOneInItsPlace)
     ASSERT_EQ(image->width(), real.width());
     ASSERT_EQ(image->height(), real.height());
     EXPECT_EQ(0, std::memcmp(image->data(), real.data(), real.byte_size()));
+}
+
+TEST(ExifThumbnail, AScreenOfCameraThumbnailsComesBeforeAnyFullDecode) {
+    ASSERT_TRUE(init_image_library());
+    TempDir dir("quick_screen");
+    const std::string source = std::string(ORVANTA_TEST_DATA) + "/formats/exif_thumbnail.jpg";
+    std::vector<std::string> photos;
+    for (int i = 0; i < 6; ++i) {
+        photos.push_back(dir.file("photo_" + std::to_string(i) + ".jpg"));
+        fs::copy_file(source, photos.back());
+    }
+    // At each report, how many camera thumbnails had been stored: with one
+    // worker, six reports of camera thumbnails come first, then six decodes.
+    std::mutex lock;
+    std::vector<std::size_t> quick_at_report;
+    std::unique_ptr<ThumbnailLoader> loader;
+    loader = std::make_unique<ThumbnailLoader>(160, [&] {
+        std::lock_guard hold(lock);
+        quick_at_report.push_back(loader->quick_thumbnails_stored());
+    }, 1);
+    for (const std::string& photo : photos) EXPECT_EQ(loader->fetch(photo), nullptr);
+    for (int i = 0; i < 1000 && loader->cache().requests_in_flight() > 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    loader->shutdown();
+    EXPECT_EQ(quick_at_report, (std::vector<std::size_t>{1, 2, 3, 4, 5, 6, 6, 6, 6, 6, 6, 6}));
+    for (const std::string& photo : photos) EXPECT_FALSE(loader->cache().is_provisional(photo));
+}
+
+TEST(ExifThumbnail, ADecodeDroppedWhileTheCameraThumbnailShowsIsAskedForAgain) {
+    ASSERT_TRUE(init_image_library());
+    const std::string photo = std::string(ORVANTA_TEST_DATA) + "/formats/exif_thumbnail.jpg";
+    std::promise<void> quick_shown;
+    std::promise<void> view_moved;
+    std::shared_future<void> moved = view_moved.get_future().share();
+    std::atomic<int> stored{0};
+    ThumbnailLoader loader(160, [&] {
+        if (++stored == 1) {
+            quick_shown.set_value();
+            moved.wait();
+        }
+    }, 1);
+    loader.fetch(photo);
+    quick_shown.get_future().wait();
+    loader.cancel_except({});  // the cell scrolled away before the decode was queued
+    view_moved.set_value();
+    EXPECT_FALSE(loader.cache().has_request(photo));
+    // Back in view: the camera thumbnail shows at once and the decode is queued again.
+    const ThumbnailCache::Image shown = loader.fetch(photo);
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(loader.cache().is_provisional(photo));
+    for (int i = 0; i < 500 && loader.cache().is_provisional(photo); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(loader.cache().is_provisional(photo));
+    EXPECT_EQ(loader.quick_thumbnails_stored(), 1u) << "the camera thumbnail is read once";
+    EXPECT_EQ(stored.load(), 2);
 }

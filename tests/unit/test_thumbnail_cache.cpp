@@ -115,6 +115,43 @@ TEST(ThumbnailCache, OneRequestPerPathAndWorkersWithdrawOnlyTheirOwn) {
     EXPECT_EQ(submitted, 2) << "a cached path is not loaded again";
 }
 
+TEST(ThumbnailCache, AProvisionalImageStandsInUntilTheFinalOneAndIsAskedForAgainWhenDropped) {
+    ThumbnailCache cache;
+    std::vector<ThumbnailCache::RequestId> ids;
+    auto submit = [&](ThumbnailCache::RequestId id) {
+        ids.push_back(id);
+        return TaskHandle();
+    };
+    int continued = 0;
+    auto continuation = [&] {
+        ++continued;
+        return TaskHandle();
+    };
+    const auto camera = image_of(2);
+    EXPECT_EQ(cache.find_or_request("a", submit), nullptr);
+    cache.store_provisional("a", camera);
+    EXPECT_TRUE(cache.is_provisional("a"));
+    EXPECT_EQ(cache.find_or_request("a", submit), camera) << "shown while its decode is pending";
+    EXPECT_EQ(ids.size(), 1u);
+    EXPECT_TRUE(cache.continue_request("a", ids[0], continuation));
+
+    // The cell left the view: the decode is dropped, the stand-in stays and the
+    // next look asks for the decode again.
+    cache.take_requests_except({});
+    EXPECT_FALSE(cache.continue_request("a", ids[0], continuation)) << "a withdrawn request is not continued";
+    EXPECT_EQ(continued, 1);
+    EXPECT_EQ(cache.find_or_request("a", submit), camera);
+    ASSERT_EQ(ids.size(), 2u);
+
+    const auto real = image_of(4);
+    cache.finish("a", ids[1], real);
+    EXPECT_FALSE(cache.is_provisional("a"));
+    cache.store_provisional("a", camera);
+    EXPECT_EQ(cache.find("a"), real) << "a stand-in never replaces the final image";
+    EXPECT_EQ(cache.find_or_request("a", submit), real);
+    EXPECT_EQ(ids.size(), 2u);
+}
+
 TEST(ThumbnailCache, TakingRequestsKeepsThoseInView) {
     ThumbnailCache cache;
     auto submit = [](ThumbnailCache::RequestId) { return TaskHandle(); };
