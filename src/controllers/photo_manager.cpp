@@ -368,7 +368,11 @@ void PhotoManager::clean_missing_photos() {
     PhotoPlaces removed;
     // Half a pair is still the photo: the JPEG's decisions wait for it to come back.
     MissingFilter still_there;
-    if (_pair_raw_with_jpeg) still_there = [](const std::string& photo) { return raw_partner_on_disk(photo).has_value(); };
+    if (_pair_raw_with_jpeg) {
+        still_there = [finder = std::make_shared<RawPartnerFinder>()](const std::string& photo) {
+            return finder->find(photo).has_value();
+        };
+    }
     const std::size_t missing_count = _project_manager.clean_missing_photos(_all_photos, &removed, still_there);
     if (missing_count > 0) {
         ProjectManager& project = _project_manager;

@@ -27,19 +27,14 @@ std::string lower_ending(std::string_view name) {
     return ending;
 }
 
-bool is_jpeg(std::string_view name) {
-    const std::string ending = lower_ending(name);
-    return ending == ".jpg" || ending == ".jpeg";
-}
-
 // 0 for a JPEG, 1 for a HEIC; a lower rank leads.
-int lead_rank(std::string_view name) { return is_jpeg(name) ? 0 : 1; }
+int lead_rank(std::string_view name) { return has_jpeg_extension(name) ? 0 : 1; }
 
 }  // namespace
 
 bool can_lead_pair(std::string_view name) {
     const std::string ending = lower_ending(name);
-    return is_jpeg(name) || ending == ".heic" || ending == ".heif";
+    return has_jpeg_extension(name) || ending == ".heic" || ending == ".heif";
 }
 
 PairedPhotos pair_raw_with_jpeg(std::vector<std::string> photos) {
@@ -72,23 +67,27 @@ PairedPhotos pair_raw_with_jpeg(std::vector<std::string> photos) {
 }
 
 std::optional<std::string> raw_partner_on_disk(const std::string& photo_path) {
+    return RawPartnerFinder().find(photo_path);
+}
+
+std::optional<std::string> RawPartnerFinder::find(const std::string& photo_path) {
     if (!can_lead_pair(photo_path)) return std::nullopt;
     const fs::path photo(photo_path);
-    const std::string stem = photo.stem().string();
-    std::error_code error;
-    std::optional<std::string> first;
-    for (fs::directory_iterator it(photo.parent_path().empty() ? fs::path(".") : photo.parent_path(), error), end;
-         !error && it != end; it.increment(error)) {
-        const fs::path& file = it->path();
-        if (file.stem().string() != stem || !has_raw_extension(file.filename().string())) continue;
-        std::error_code kind_error;
-        if (!it->is_regular_file(kind_error)) continue;
-        const std::string name = file.filename().string();
-        if (!first || name < fs::path(*first).filename().string()) {
-            first = (photo.parent_path() / file.filename()).string();
+    const fs::path folder = photo.parent_path().empty() ? fs::path(".") : photo.parent_path();
+    auto [raws, fresh] = _folders.try_emplace(folder.string());
+    if (fresh) {
+        std::error_code error;
+        for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+            const std::string name = it->path().filename().string();
+            std::error_code kind_error;
+            if (!has_raw_extension(name) || !it->is_regular_file(kind_error)) continue;
+            auto [first, added] = raws->second.try_emplace(it->path().stem().string(), name);
+            if (!added && name < first->second) first->second = name;
         }
     }
-    return first;
+    const auto found = raws->second.find(photo.stem().string());
+    if (found == raws->second.end()) return std::nullopt;
+    return (photo.parent_path() / found->second).string();
 }
 
 }  // namespace orvanta

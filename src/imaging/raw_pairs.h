@@ -4,8 +4,8 @@
 // pair goes by the JPEG's path, so that a project names only files that any
 // reader of projects can show; the RAW rides along (status, copy, clean-up).
 //
-// Pure functions on path strings, except raw_partner_on_disk, which lists one
-// folder. Any thread. Stems are compared exactly (with case), endings whatever
+// Pure functions on path strings, except the look-ups on disk, which list
+// folders. Any thread. Stems are compared exactly (with case), endings whatever
 // their case, as the scan does.
 
 #include <optional>
@@ -38,5 +38,16 @@ PairedPhotos pair_raw_with_jpeg(std::vector<std::string> photos);
 // when `photo_path` cannot lead a pair, its folder cannot be listed, or no
 // regular file there fits. Where several fit, the first by name.
 std::optional<std::string> raw_partner_on_disk(const std::string& photo_path);
+
+// raw_partner_on_disk for many photos: each folder is listed once, at its
+// first question (Clean Missing asks about every missing photo of a shoot).
+class RawPartnerFinder {
+public:
+    std::optional<std::string> find(const std::string& photo_path);
+
+private:
+    // Folder to stem to the first RAW by name.
+    std::unordered_map<std::string, std::unordered_map<std::string, std::string>> _folders;
+};
 
 }  // namespace orvanta

@@ -84,6 +84,14 @@ TEST(RawPairs, PartnerOnDiskNeedsALeadingEndingAndARegularRawFile) {
     EXPECT_EQ(raw_partner_on_disk(dir.file("a.png")), std::nullopt);
     EXPECT_EQ(raw_partner_on_disk(dir.file("a.jpg")), dir.file("a.dng"));
     EXPECT_EQ(raw_partner_on_disk(dir.file("gone/a.jpg")), std::nullopt);
+
+    // A finder lists a folder once: what it saw answers its later questions.
+    RawPartnerFinder finder;
+    EXPECT_EQ(finder.find(dir.file("d.jpg")), std::nullopt);
+    orvanta::testing::write_with_folders(dir.path() / "d.NEF", "x");
+    EXPECT_EQ(finder.find(dir.file("d.jpg")), std::nullopt);
+    EXPECT_EQ(finder.find(dir.file("c.heif")), dir.file("c.ARW"));
+    EXPECT_EQ(RawPartnerFinder().find(dir.file("d.jpg")), dir.file("d.NEF"));
 }
 
 TEST(RawPairs, TheRawIsCopiedBesideItsJpegUnderTheNameTheJpegGot) {
