@@ -1,7 +1,11 @@
 # Sourced by the bench runners: makes, once, $corpus/photos_24mp (six 24-megapixel
 # JPEGs grown from the test photos with grain added, one a portrait stored on its
 # side with an orientation tag) and $corpus/startup/tiny.jpg (to time a tool's
-# start-up), and sets n_photos. Needs $corpus, vips, vipsheader and exiftool.
+# start-up), and sets n_photos. Needs $corpus, vips, vipsheader and exiftool,
+# and checks them with the runner's own tools ($bench_tools) before any work.
+for tool in vips vipsheader exiftool ${bench_tools:-}; do
+    command -v "$tool" >/dev/null || { echo "$(basename "$0" .sh): $tool is missing (run scripts/setup)" >&2; exit 1; }
+done
 photos=$corpus/photos_24mp
 mkdir -p "$photos"
 corpus_work=$(mktemp -d)

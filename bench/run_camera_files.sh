@@ -5,9 +5,7 @@
 # EXIF thumbnails (exiftool), as a camera writes them. Prints medians and ratios.
 set -euo pipefail
 corpus=${ORVANTA_BENCH_CORPUS:?}
-for tool in vips vipsthumbnail exiftool simple_dcraw python3; do
-    command -v "$tool" >/dev/null || { echo "run_camera_files: $tool is missing (run scripts/setup)" >&2; exit 1; }
-done
+bench_tools="vipsthumbnail simple_dcraw python3"
 
 # --- 24 MP JPEGs -----------------------------------------------------------------------
 source bench/make_corpus.sh

@@ -5,9 +5,7 @@
 # tools' start-ups are taken out, and vipsthumbnail writes into memory.
 set -euo pipefail
 corpus=${ORVANTA_BENCH_CORPUS:?}
-for tool in vips vipsthumbnail djpeg exiftool find; do
-    command -v "$tool" >/dev/null || { echo "run_images: $tool is missing (run scripts/setup)" >&2; exit 1; }
-done
+bench_tools="vipsthumbnail djpeg find"
 
 # --- 24 MP JPEGs ---------------------------------------------------------------------
 source bench/make_corpus.sh

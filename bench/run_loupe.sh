@@ -8,9 +8,7 @@
 # interleaved repetitions and their ratios.
 set -euo pipefail
 corpus=${ORVANTA_BENCH_CORPUS:?}
-for tool in vips vipsheader exiftool djpeg Xvfb python3; do
-    command -v "$tool" >/dev/null || { echo "run_loupe: $tool is missing (run scripts/setup)" >&2; exit 1; }
-done
+bench_tools="djpeg Xvfb python3"
 source bench/make_corpus.sh
 
 # The memory first, in a process of its own: the peak is the process's. JSON,
