@@ -15,6 +15,7 @@
 #include "app/main_window.h"
 #include "controllers/photo_manager.h"
 #include "copying/copy_manager.h"
+#include "../unit/xmp_read_back.h"
 #include "fake_dialogs.h"
 #include "gui_test_support.h"
 #include "live_window_fixture.h"
@@ -92,8 +93,15 @@ TEST(RawJpegPairs, OnePhotoThatIsDecidedAndCopiedAsAPair) {
     });
     AppEvents::edit_copy();
     ASSERT_TRUE(pump_until([&] { return ended; }, 20s));
-    EXPECT_EQ(fs::file_size(destination / "Default/DSC_0001.jpg"), fs::file_size(jpeg));
+    // The JPEG's copy holds the decision as XMP, the RAW's copy is the RAW as it
+    // is, with the decision in the sidecar of the pair's stem.
+    EXPECT_GT(fs::file_size(destination / "Default/DSC_0001.jpg"), fs::file_size(jpeg));
     EXPECT_EQ(fs::file_size(destination / "Default/DSC_0001.dng"), fs::file_size(raw));
+    for (const char* file : {"Default/DSC_0001.jpg", "Default/DSC_0001.xmp"}) {
+        const XmpReadBack back = read_xmp((destination / file).string());
+        EXPECT_EQ(back.subject, std::vector<std::string>{"Default"}) << file;
+        EXPECT_EQ(back.label, "Select") << file;
+    }
 
     AppEvents::view_grid_toggle({true});
     GridPanel* grid = window->photo_panel->grid_panel;
