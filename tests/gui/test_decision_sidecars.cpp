@@ -34,12 +34,9 @@ namespace {
 
 // Three photos: a.jpg, b.png, c.jpg, in that order.
 fs::path three_photos(const TempHome& home) {
-    const fs::path folder = home.path() / "photos";
-    fs::create_directories(folder);
-    fs::copy_file(test_photo("images/orientation_1.jpg"), folder / "a.jpg");
-    fs::copy_file(test_photo("images/grey_gradient.png"), folder / "b.png");
-    fs::copy_file(test_photo("images/orientation_6.jpg"), folder / "c.jpg");
-    return folder;
+    return photos_folder(home.path(), {{"a.jpg", "images/orientation_1.jpg"},
+                                       {"b.png", "images/grey_gradient.png"},
+                                       {"c.jpg", "images/orientation_6.jpg"}});
 }
 
 void close_window(MainWindow* window) {

@@ -37,20 +37,12 @@ namespace {
 
 // The pair sorts first, so it is the photo shown when the folder opens.
 fs::path folder_with_a_pair(const TempHome& home) {
-    const fs::path folder = home.path() / "photos";
-    fs::create_directories(folder);
-    const std::vector<std::pair<const char*, const char*>> files = {
-        {"DSC_0001.jpg", "raw/pair/DSC_0001.jpg"},
-        {"DSC_0001.dng", "raw/pair/DSC_0001.dng"},
-        {"a_cat.dng", "raw/cat.dng"},
-        {"b_phone.heic", "formats/quadrants.heic"},
-    };
-    for (const auto& [name, fixture] : files) {
-        const fs::path source = test_photo(fixture);
-        EXPECT_TRUE(fs::exists(source)) << source << " is missing: run scripts/setup";
-        fs::copy_file(source, folder / name);
-    }
-    return folder;
+    return photos_folder(home.path(), {
+                                          {"DSC_0001.jpg", "raw/pair/DSC_0001.jpg"},
+                                          {"DSC_0001.dng", "raw/pair/DSC_0001.dng"},
+                                          {"a_cat.dng", "raw/cat.dng"},
+                                          {"b_phone.heic", "formats/quadrants.heic"},
+                                      });
 }
 
 std::string info_line(MainWindow* window) {
