@@ -10,7 +10,7 @@ namespace fs = std::filesystem;
 namespace orvanta {
 namespace {
 
-bool stopping(const StopTest& stop) { return stop && stop(); }
+bool asked_to_stop(const StopTest& stop) { return stop && stop(); }
 
 bool is_file(const std::string& path) {
     std::error_code ec;
@@ -35,7 +35,7 @@ std::vector<DecidedPhoto> decided_photos(const AlbumList& albums, const PhotoLis
 SidecarReport write_decision_sidecars(const std::vector<DecidedPhoto>& photos, const StopTest& stop) {
     SidecarReport report;
     for (const DecidedPhoto& decided : photos) {
-        if (stopping(stop)) break;
+        if (asked_to_stop(stop)) break;
         const std::string sidecar = sidecar_path_for(decided.photo);
         std::string error = is_file(decided.photo) ? write_decision_sidecar(sidecar, decided.decision)
                                                    : "the photo " + decided.photo + " is not there";
@@ -52,7 +52,7 @@ SidecarReport write_decision_sidecars(const std::vector<DecidedPhoto>& photos, c
 PhotoList rejected_by_sidecars(const PhotoList& photos, const StopTest& stop) {
     PhotoList rejected;
     for (const std::string& photo : photos) {
-        if (stopping(stop)) break;
+        if (asked_to_stop(stop)) break;
         const std::string sidecar = sidecar_path_for(photo);
         if (!is_file(sidecar)) continue;
         std::string error;

@@ -39,7 +39,7 @@ void set_up_exiv2() {
     });
 }
 
-std::string lower_ending(const std::string& file) {
+std::string lowercase_extension(const std::string& file) {
     std::string ending = fs::path(file).extension().string();
     std::transform(ending.begin(), ending.end(), ending.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -130,7 +130,7 @@ std::vector<std::string> subject_keywords(const XmpDecision& decision) {
 std::string sidecar_path_for(const std::string& file) { return fs::path(file).replace_extension(".xmp").string(); }
 
 bool embeds_xmp(const std::string& file) {
-    const std::string ending = lower_ending(file);
+    const std::string ending = lowercase_extension(file);
     for (const char* known : {".jpg", ".jpeg", ".png", ".tif", ".tiff", ".webp"}) {
         if (ending == known) return true;
     }

@@ -39,7 +39,7 @@ fs::path three_photos(const TempHome& home) {
                                        {"c.jpg", "images/orientation_6.jpg"}});
 }
 
-void close_window(MainWindow* window) {
+void destroy_window(MainWindow* window) {
     window->Destroy();
     pump_for(200ms);
     EventBus::instance().clear();
@@ -84,7 +84,7 @@ TEST(DecisionSidecarsWindow, TheToolsCommandAsksThenWritesASidecarBesideEachDeci
     EXPECT_EQ(read_xmp((folder / "b.xmp").string()).rating, "-1");
     EXPECT_FALSE(fs::exists(folder / "c.xmp")) << "a pending photo has no decision to write";
     EXPECT_EQ(read_bytes(selected), selected_before);
-    close_window(window);
+    destroy_window(window);
 }
 
 TEST(DecisionSidecarsWindow, ANewProjectStartsPhotosRejectedThatTheirSidecarsRateMinusOne) {
@@ -106,6 +106,6 @@ TEST(DecisionSidecarsWindow, ANewProjectStartsPhotosRejectedThatTheirSidecarsRat
         EXPECT_EQ(window->project().rejected_photos(),
                   reading ? PhotoList{(folder / "b.png").string()} : PhotoList{});
         EXPECT_EQ(log.contains("a.xmp"), reading) << log.text();
-        close_window(window);
+        destroy_window(window);
     }
 }

@@ -32,17 +32,17 @@ const XmpDecision TRIP_DECISION{"Trip 2024", {"Blurry", "Eyes closed"}, false};
 
 std::string data_file(const std::string& name) { return std::string(ORVANTA_TEST_DATA) + "/" + name; }
 
-bool holds(const std::vector<std::string>& list, const std::string& item) {
+bool holds_once(const std::vector<std::string>& list, const std::string& item) {
     return std::count(list.begin(), list.end(), item) == 1;
 }
 
 // The album and both review keywords in both bags, and the label.
 void expect_trip_decision(const XmpReadBack& back) {
-    EXPECT_TRUE(holds(back.subject, "Trip 2024")) << back.tags.dump();
-    EXPECT_TRUE(holds(back.hierarchical, "Orvanta|Trip 2024")) << back.tags.dump();
+    EXPECT_TRUE(holds_once(back.subject, "Trip 2024")) << back.tags.dump();
+    EXPECT_TRUE(holds_once(back.hierarchical, "Orvanta|Trip 2024")) << back.tags.dump();
     for (const char* keyword : {"Orvanta|Review|Blurry", "Orvanta|Review|Eyes closed"}) {
-        EXPECT_TRUE(holds(back.subject, keyword)) << back.tags.dump();
-        EXPECT_TRUE(holds(back.hierarchical, keyword)) << back.tags.dump();
+        EXPECT_TRUE(holds_once(back.subject, keyword)) << back.tags.dump();
+        EXPECT_TRUE(holds_once(back.hierarchical, keyword)) << back.tags.dump();
     }
     EXPECT_EQ(back.label, "Select");
 }
@@ -54,7 +54,7 @@ std::int64_t mtime_ns(const std::string& path) {
 }
 
 // A photo fixture copied into `folder` as the original the user has.
-std::string original(const TempDir& dir, const std::string& fixture, const std::string& name) {
+std::string original_photo(const TempDir& dir, const std::string& fixture, const std::string& name) {
     const fs::path path = dir.path() / "src" / name;
     fs::create_directories(path.parent_path());
     fs::copy_file(data_file(fixture), path);
@@ -83,7 +83,7 @@ TEST(XmpDecision, EachKindOfCopyCarriesTheDecisionInItselfOrInASidecar) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir("xmp_kinds");
-        const std::string src = original(dir, c.fixture, c.name);
+        const std::string src = original_photo(dir, c.fixture, c.name);
         ::chmod(src.c_str(), 0444);
         const std::string before = read_bytes(src);
         const std::string destination = dir.file("dest");
@@ -108,31 +108,47 @@ TEST(XmpDecision, EachKindOfCopyCarriesTheDecisionInItselfOrInASidecar) {
     }
     // The photo's own metadata stays in a copy that holds the XMP.
     TempDir dir("xmp_exif");
-    const std::string src = original(dir, "images/orientation_6.jpg", "a.jpg");
+    const std::string src = original_photo(dir, "images/orientation_6.jpg", "a.jpg");
     ASSERT_TRUE(copy_with(src, dir.file("dest/A/a.jpg"), dir.file("dest"), TRIP_DECISION).ok);
     EXPECT_EQ(read_xmp(dir.file("dest/A/a.jpg")).tags.value("Orientation", 0), 6);
 }
 
 TEST(XmpDecision, APairKeepsItsXmpInTheJpegAndGivesTheRawTheSidecar) {
-    TempDir dir("xmp_pair");
-    const std::string jpeg = original(dir, "raw/pair/DSC_0001.jpg", "DSC_0001.jpg");
-    const std::string raw = original(dir, "raw/pair/DSC_0001.dng", "DSC_0001.dng");
-    const std::string destination = dir.file("dest");
-    const std::vector<CopyJob> jobs = build_copy_jobs(
-        destination, dir.file("src"), {{"Trip 2024", {jpeg}}},
-        [&](const std::string& photo) { return photo == jpeg ? std::optional<std::string>(raw) : std::nullopt; },
-        [](const std::string& album, const std::string&) { return XmpDecision{album, {"Blurry", "Eyes closed"}}; });
-    ASSERT_EQ(jobs.size(), 2u);
-    EXPECT_EQ(jobs[1].decision, jobs[0].decision);
-    DestinationLocks locks;
-    for (const CopyJob& job : jobs) {
-        const CopyJobResult result = run_copy_job(job, destination, locks);
-        EXPECT_TRUE(result.ok && result.xmp_error.empty()) << result.reason << result.xmp_error;
+    // A JPEG holds its XMP, so the sidecar of the stem is the RAW's alone; a
+    // HEIC cannot, so it shares the one sidecar with its RAW.
+    struct Case {
+        const char* lead_fixture;
+        const char* lead_name;
+        bool lead_embeds;
+    } cases[] = {{"raw/pair/DSC_0001.jpg", "DSC_0001.jpg", true}, {"formats/quadrants.heic", "DSC_0001.HEIC", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lead_name);
+        TempDir dir("xmp_pair");
+        const std::string lead = original_photo(dir, c.lead_fixture, c.lead_name);
+        const std::string raw = original_photo(dir, "raw/pair/DSC_0001.dng", "DSC_0001.dng");
+        const std::string lead_before = read_bytes(lead);
+        const std::string destination = dir.file("dest");
+        const std::vector<CopyJob> jobs = build_copy_jobs(
+            destination, dir.file("src"), {{"Trip 2024", {lead}}},
+            [&](const std::string& photo) { return photo == lead ? std::optional<std::string>(raw) : std::nullopt; },
+            [](const std::string& album, const std::string&) { return XmpDecision{album, {"Blurry", "Eyes closed"}}; });
+        ASSERT_EQ(jobs.size(), 2u);
+        EXPECT_EQ(jobs[1].decision, jobs[0].decision);
+        DestinationLocks locks;
+        for (const CopyJob& job : jobs) {
+            const CopyJobResult result = run_copy_job(job, destination, locks);
+            EXPECT_TRUE(result.ok && result.xmp_error.empty()) << result.reason << result.xmp_error;
+        }
+        const std::string lead_copy = destination + "/Trip 2024/" + c.lead_name;
+        if (c.lead_embeds) expect_trip_decision(read_xmp(lead_copy));
+        else EXPECT_EQ(read_bytes(lead_copy), lead_before);
+        expect_trip_decision(read_xmp(destination + "/Trip 2024/DSC_0001.xmp"));
+        EXPECT_EQ(read_bytes(destination + "/Trip 2024/DSC_0001.dng"), read_bytes(raw));
+        EXPECT_EQ(read_bytes(lead), lead_before);
     }
-    expect_trip_decision(read_xmp(destination + "/Trip 2024/DSC_0001.jpg"));
-    expect_trip_decision(read_xmp(destination + "/Trip 2024/DSC_0001.xmp"));
-    EXPECT_EQ(read_bytes(destination + "/Trip 2024/DSC_0001.dng"), read_bytes(raw));
     // Without a decision (a plain copy) nothing is added.
+    TempDir dir("xmp_plain");
+    const std::string jpeg = original_photo(dir, "raw/pair/DSC_0001.jpg", "DSC_0001.jpg");
     ASSERT_TRUE(copy_with(jpeg, dir.file("plain/A/p.jpg"), dir.file("plain"), std::nullopt).ok);
     EXPECT_EQ(read_bytes(dir.file("plain/A/p.jpg")), read_bytes(jpeg));
 }
@@ -169,9 +185,9 @@ TEST(XmpDecision, AFailedXmpWriteKeepsTheCopyAndSaysWhy) {
 
 TEST(DecisionSidecars, SidecarsBesideTheOriginalsMergeAndAreReadBack) {
     TempDir dir("sidecars");
-    const std::string kept = original(dir, "images/grey_gradient.png", "kept.png");
-    const std::string gone = original(dir, "images/orientation_6.jpg", "gone.jpg");
-    const std::string pending = original(dir, "images/orientation_1.jpg", "pending.jpg");
+    const std::string kept = original_photo(dir, "images/grey_gradient.png", "kept.png");
+    const std::string gone = original_photo(dir, "images/orientation_6.jpg", "gone.jpg");
+    const std::string pending = original_photo(dir, "images/orientation_1.jpg", "pending.jpg");
     const std::string missing = dir.file("src/missing.jpg");
     // A sidecar another program wrote: a rating and a keyword of its own.
     const std::string kept_sidecar = sidecar_path_for(kept);
