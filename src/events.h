@@ -107,6 +107,7 @@ struct UpdateProgressPayload {
     X(TOOLS_ANALYZE, "tools.analyze", tools_analyze, PhotosPayload)                \
     X(TOOLS_RESET_ANALYSIS, "tools.reset_analysis", tools_reset_analysis, NoPayload) \
     X(TOOLS_ANALYSIS_SETTINGS, "tools.analysis_settings", tools_analysis_settings, NoPayload) \
+    X(TOOLS_WRITE_SIDECARS, "tools.write_sidecars", tools_write_sidecars, NoPayload) \
     X(PHOTO_SELECT, "photo.select", select_photo, PhotoPathPayload)                \
     X(PHOTO_REJECT, "photo.reject", reject_photo, PhotoPathPayload)                \
     X(PHOTO_NEXT, "photo.next", photo_next, NoPayload)                             \
@@ -220,6 +221,8 @@ struct AppEvents {
     static void tools_reset_analysis(const NoPayload& payload = {});
     // Asks the main window for the analysis settings dialog.
     static void tools_analysis_settings(const NoPayload& payload = {});
+    // Asks the main window to write the decisions to sidecars beside the originals.
+    static void tools_write_sidecars(const NoPayload& payload = {});
     static void select_photo(const PhotoPathPayload& payload = {});
     static void reject_photo(const PhotoPathPayload& payload = {});
     static void photo_next(const NoPayload& payload = {});

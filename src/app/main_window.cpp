@@ -12,6 +12,7 @@
 #include "app/path_drop_target.h"
 #include "app/progress_feedback.h"
 #include "app/project_commands.h"
+#include "app/sidecar_command.h"
 #include "config/languages.h"
 #include "controllers/album_controller.h"
 #include "controllers/analysis_controller.h"
@@ -20,6 +21,7 @@
 #include "controllers/shortcuts_manager.h"
 #include "controllers/undo_controller.h"
 #include "copying/copy_manager.h"
+#include "copying/xmp_decision.h"
 #include "focus_keeper.h"
 #include "model/app_config_manager.h"
 #include "model/project_manager.h"
@@ -54,6 +56,7 @@ MainWindow::MainWindow(DialogService& dialogs, const EyeCheck& eye_check, const 
     _project_manager->set_project_path(_app_config->last_project_path());
     _photo_manager = std::make_unique<PhotoManager>(*_project_manager, *_ui_state, _dialogs);
     _photo_manager->set_pair_raw_with_jpeg(_app_config->pair_raw_with_jpeg());
+    _photo_manager->set_read_sidecar_rejections(_app_config->read_sidecar_rejections());
     _album_controller = std::make_unique<AlbumController>(*_project_manager, _dialogs);
     _selection_controller =
         std::make_unique<SelectionController>(*_project_manager, *_photo_manager, *_album_controller);
@@ -64,6 +67,7 @@ MainWindow::MainWindow(DialogService& dialogs, const EyeCheck& eye_check, const 
         return raw ? std::optional<std::string>(*raw) : std::nullopt;
     });
     _analysis_findings = std::make_unique<AnalysisFindings>(*_project_manager);
+    _copy_manager->set_review_reasons_lookup([this](const std::string& photo) { return review_reason_names(photo); });
     _analysis_controller =
         std::make_unique<AnalysisController>(*_project_manager, _dialogs, eye_check, *_analysis_findings,
                                              [this] { return _app_config->analysis_limits(); });
@@ -86,6 +90,9 @@ MainWindow::MainWindow(DialogService& dialogs, const EyeCheck& eye_check, const 
                  [this](const std::string& action) { photo_panel->compare_panel->take(action); }});
     _copy_feedback = std::make_unique<CopyFeedback>(*this, _dialogs, *_languages, *_copy_manager);
     _progress_feedback = std::make_unique<ProgressFeedback>(*this);
+    _sidecar_command = std::make_unique<SidecarCommand>(
+        *this, _dialogs, *_languages, *_project_manager,
+        [this](const std::string& photo) { return review_reason_names(photo); });
 
     build_layout();
     bind_events();
@@ -177,6 +184,8 @@ void MainWindow::bind_events() {
         show_analysis_settings(this, *_app_config, *_languages, *_project_manager,
                                _analysis_findings->store());
     });
+    _subscriptions += AppEventSubscriptions::tools_write_sidecars(
+        [this](const NoPayload&) { _sidecar_command->run(); });
     _subscriptions += AppEventSubscriptions::grid_open_photo(
         [this](const IndexPayload& payload) { on_grid_open_photo(payload); });
     subscribe_copy_feedback();
@@ -245,6 +254,12 @@ void MainWindow::on_close(wxCloseEvent& event) {
     }
     _app_config->save_config();
     Destroy();
+}
+
+std::vector<std::string> MainWindow::review_reason_names(const std::string& photo) const {
+    const PhotoFindings* findings = _analysis_findings->store().find(photo);
+    if (findings == nullptr) return {};
+    return reason_names(review_reasons(*findings, _app_config->analysis_limits()));
 }
 
 void MainWindow::_load_last_project() { _project_commands->load_last_project(); }

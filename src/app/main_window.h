@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "events.h"
 #include "model/state/ui_state.h"
@@ -40,6 +41,7 @@ class RightPanel;
 class SelectionController;
 class SidePanelSplitter;
 class ShortcutsManager;
+class SidecarCommand;
 class UndoController;
 
 class MainWindow : public wxFrame {
@@ -65,6 +67,7 @@ public:
     CopyManager& copier() { return *_copy_manager; }
     CopyFeedback& copy_feedback() { return *_copy_feedback; }
     ProgressFeedback& progress_feedback() { return *_progress_feedback; }
+    SidecarCommand& sidecar_command() { return *_sidecar_command; }
     ContinuousSaver& saver() { return *_saver; }
     AnalysisFindings& analysis_findings() { return *_analysis_findings; }
 
@@ -93,6 +96,8 @@ private:
     void on_grid_open_photo(const IndexPayload& payload);
     void subscribe_copy_feedback();
     void subscribe_progress_feedback();
+    // The names of the photo's review reasons under the limits in force.
+    std::vector<std::string> review_reason_names(const std::string& photo) const;
     void _load_last_project();
     void _open_start_path();
 
@@ -114,6 +119,7 @@ private:
     std::unique_ptr<KeyActions> _key_actions;
     std::unique_ptr<CopyFeedback> _copy_feedback;
     std::unique_ptr<ProgressFeedback> _progress_feedback;
+    std::unique_ptr<SidecarCommand> _sidecar_command;
     std::unique_ptr<FocusKeeper> _focus_keeper;
     SidePanelSplitter* _splitter = nullptr;
     wxIcon _icon;

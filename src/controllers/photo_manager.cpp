@@ -9,6 +9,7 @@
 
 #include "controllers/photo_filter.h"
 #include "controllers/undo_steps.h"
+#include "copying/decision_sidecars.h"
 #include "model/project_manager.h"
 #include "ui/dialog_service.h"
 #include "utils/file_operations.h"
@@ -81,8 +82,10 @@ void PhotoManager::load_photos(const std::optional<std::string>& source_dir) {
     }
     AppEvents::show_progress({"Loading Photos", "Finding photos in source directory..."});
     _scan_cancel = std::make_shared<std::atomic<bool>>(false);
+    const bool read_sidecars = _read_sidecar_rejections && !_has_decisions();
     _background.start([owner = _life.watch(), this, request, folder = *source_dir, cancel = _scan_cancel,
-                       hook = _scan_hook, pairing = _pair_raw_with_jpeg](const std::atomic<bool>& stop) {
+                       hook = _scan_hook, pairing = _pair_raw_with_jpeg,
+                       read_sidecars](const std::atomic<bool>& stop) {
         const std::function<bool()> stopping = [&stop, &cancel] { return stop.load() || cancel->load(); };
         PhotoList photos = find_photos(folder, [&] {
             if (hook) hook(stopping);
@@ -91,8 +94,12 @@ void PhotoManager::load_photos(const std::optional<std::string>& source_dir) {
         if (stopping()) return;
         auto found = std::make_shared<PairedPhotos>(pairing ? orvanta::pair_raw_with_jpeg(std::move(photos))
                                                             : PairedPhotos{std::move(photos), {}});
-        post_to_ui(owner, [this, request, found] {
-            if (request == _scan_request_id) on_photos_found(std::move(found->photos), std::move(found->raw_partners));
+        auto rejected = std::make_shared<PhotoList>(read_sidecars ? rejected_by_sidecars(found->photos, stopping)
+                                                                  : PhotoList{});
+        if (stopping()) return;
+        post_to_ui(owner, [this, request, found, rejected] {
+            if (request == _scan_request_id)
+                on_photos_found(std::move(found->photos), std::move(found->raw_partners), *rejected);
         });
     });
 }
@@ -124,8 +131,21 @@ void PhotoManager::_set_all_photos(PhotoList photos) {
     _all_photos_index.insert(_all_photos.begin(), _all_photos.end());
 }
 
-void PhotoManager::on_photos_found(PhotoList found, RawPartners partners) {
+bool PhotoManager::_has_decisions() const {
+    if (!_project_manager.rejected_photos().empty()) return true;
+    for (const Album& album : _project_manager.albums()) {
+        if (!album.photos.empty()) return true;
+    }
+    return false;
+}
+
+void PhotoManager::on_photos_found(PhotoList found, RawPartners partners, const PhotoList& rejected_by_sidecars) {
     _scan_pending = false;
+    // Decisions made while the scan ran win over what the sidecars say.
+    if (!rejected_by_sidecars.empty() && !_has_decisions()) {
+        _project_manager.add_rejected_photos(rejected_by_sidecars);
+        log().info(std::to_string(rejected_by_sidecars.size()) + " photos start rejected, as their sidecars say.");
+    }
     _set_all_photos(std::move(found));
     _raw_partners = std::move(partners);
     // A new scan may have found changed files behind the same paths.

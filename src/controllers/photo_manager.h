@@ -90,6 +90,10 @@ public:
     // next scan on, and to Clean Missing at once.
     void set_pair_raw_with_jpeg(bool on) { _pair_raw_with_jpeg = on; }
     bool pair_raw_with_jpeg() const { return _pair_raw_with_jpeg; }
+    // Whether a scan for a project without decisions reads the sidecars beside
+    // the photos (on the scan's thread) and starts a photo whose sidecar rates it
+    // -1 rejected (the setting "read_sidecar_rejections"); on unless told otherwise.
+    void set_read_sidecar_rejections(bool on) { _read_sidecar_rejections = on; }
     // all_photos for lookups.
     const PhotoIndex& all_photos_index() const { return _all_photos_index; }
     // The photos the view filter shows, in the order of their source list.
@@ -110,7 +114,8 @@ public:
     // Without one (empty or absent): empties the photo list and recomputes the view.
     void load_photos(const std::optional<std::string>& source_dir = std::nullopt);
     // Takes a scan's list, with its RAW+JPEG pairs, and recomputes the view.
-    void on_photos_found(PhotoList found, RawPartners partners = {});
+    // `rejected_by_sidecars` start rejected while the project has no decision.
+    void on_photos_found(PhotoList found, RawPartners partners = {}, const PhotoList& rejected_by_sidecars = {});
     // Stops the scan under way, if any, and keeps the photo list as it was.
     void cancel_scan();
     // While a scan is under way: once its list is shown, the current photo is the
@@ -185,6 +190,8 @@ public:
 private:
     void subscribe();
     void _set_all_photos(PhotoList photos);
+    // Whether any photo of the project is in an album or rejected.
+    bool _has_decisions() const;
     // The current photo and its neighbours: the photos worth keeping decoded.
     PhotoList _neighbourhood() const;
     void _prefetch_neighbours();
@@ -223,6 +230,7 @@ private:
     PhotoIndex _all_photos_index;
     RawPartners _raw_partners;
     bool _pair_raw_with_jpeg = true;
+    bool _read_sidecar_rejections = true;
     PhotoList _viewable_photos;
     int _current_index = -1;
     wxBitmap _photo_bitmap;

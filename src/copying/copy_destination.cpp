@@ -84,7 +84,8 @@ std::string destination_path(const std::string& destination, const std::string& 
 }
 
 std::vector<CopyJob> build_copy_jobs(const std::string& destination, const std::string& source_folder,
-                                     const std::vector<AlbumPhotos>& albums, const RawPartnerOf& raw_partner) {
+                                     const std::vector<AlbumPhotos>& albums, const RawPartnerOf& raw_partner,
+                                     const DecisionOf& decision_of) {
     std::vector<std::string> names;
     names.reserve(albums.size());
     for (const AlbumPhotos& album : albums) names.push_back(album.name);
@@ -94,6 +95,7 @@ std::vector<CopyJob> build_copy_jobs(const std::string& destination, const std::
     for (std::size_t i = 0; i < albums.size(); ++i) {
         for (const std::string& photo : albums[i].photos) {
             jobs.push_back({photo, destination_path(destination, folders[i], photo, source_folder)});
+            if (decision_of) jobs.back().decision = decision_of(albums[i].name, photo);
         }
     }
     give_each_photo_its_own_file(jobs);
@@ -104,8 +106,9 @@ std::vector<CopyJob> build_copy_jobs(const std::string& destination, const std::
     for (CopyJob& job : jobs) {
         const std::optional<std::string> raw = raw_partner(job.src);
         std::string raw_dest = raw ? partner_destination(job.dest, *raw) : std::string();
+        std::optional<XmpDecision> decision = job.decision;
         with_partners.push_back(std::move(job));
-        if (raw) with_partners.push_back({*raw, std::move(raw_dest)});
+        if (raw) with_partners.push_back({*raw, std::move(raw_dest), std::move(decision)});
     }
     return with_partners;
 }

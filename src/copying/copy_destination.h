@@ -47,13 +47,18 @@ std::string destination_path(const std::string& destination, const std::string& 
 // The RAW file that goes with a photo (a RAW+JPEG pair), or none.
 using RawPartnerOf = std::function<std::optional<std::string>(const std::string& photo)>;
 
+// The decision a photo's copy carries, from its album's name and its path.
+using DecisionOf = std::function<XmpDecision(const std::string& album, const std::string& photo)>;
+
 // The job list: album by album in the order given, each album's photos in their
 // order, one job each, no two photos sharing a file (see
 // give_each_photo_its_own_file). Photos are not checked for existence. A photo
 // that `raw_partner` gives a RAW for is followed by a job for the RAW, copied
-// beside it under the name the photo's copy got, with the RAW's ending.
+// beside it under the name the photo's copy got, with the RAW's ending. With
+// `decision_of`, every job carries its photo's decision (the RAW its photo's).
 std::vector<CopyJob> build_copy_jobs(const std::string& destination, const std::string& source_folder,
-                                     const std::vector<AlbumPhotos>& albums, const RawPartnerOf& raw_partner = {});
+                                     const std::vector<AlbumPhotos>& albums, const RawPartnerOf& raw_partner = {},
+                                     const DecisionOf& decision_of = {});
 
 // Where the RAW of a pair goes: beside `photo_dest`, the photo's copy, with its
 // stem and the RAW's own ending ("D/a/IMG_9 (2).jpg" and "x/IMG_9.CR2" give

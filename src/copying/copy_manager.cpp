@@ -116,7 +116,11 @@ void CopyManager::start_copy_from_selection() {
     }
     std::vector<AlbumPhotos> albums;
     for (const Album& album : _project_manager.albums()) albums.push_back({album.name, album.photos});
-    _start_copy(build_copy_jobs(destination, _project_manager.source_directory(), albums, _raw_partner), destination);
+    const DecisionOf decision_of = [this](const std::string& album, const std::string& photo) {
+        return XmpDecision{album, _reasons ? _reasons(photo) : std::vector<std::string>{}, false};
+    };
+    _start_copy(build_copy_jobs(destination, _project_manager.source_directory(), albums, _raw_partner, decision_of),
+                destination);
 }
 
 void CopyManager::_start_copy(std::vector<CopyJob> jobs, const std::string& destination) {
@@ -159,6 +163,7 @@ void CopyManager::_monitor(const std::shared_ptr<CopyRun>& run, const std::weak_
                 continue;
             }
             ++(result.ok ? success : failed);
+            if (!result.xmp_error.empty()) log().warn("Copied without its decision: " + result.xmp_error);
             if (!result.ok && failures.size() < FAILURES_KEPT) {
                 failures.push_back({{"src", result.src}, {"reason", result.reason}});
             }

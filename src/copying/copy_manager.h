@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,9 @@ public:
     // Where the copy finds the RAW of a RAW+JPEG pair; without it, photos are
     // copied alone.
     void set_raw_partner_lookup(RawPartnerOf raw_partner) { _raw_partner = std::move(raw_partner); }
+    // The names of a photo's review reasons (xmp_decision.h), written with its
+    // decision into its copy; called on the user-interface thread when a copy starts.
+    void set_review_reasons_lookup(ReasonsOf reasons) { _reasons = std::move(reasons); }
 
     // Copies the project's selection; ignored while a copy runs.
     void start_copy_from_selection();
@@ -72,6 +76,7 @@ private:
 
     ProjectManager& _project_manager;
     RawPartnerOf _raw_partner;
+    ReasonsOf _reasons;
     std::shared_ptr<CopyRun> _run;  // the latest copy; empty before the first
     LifeToken _life;
     EventSubscriptions _subscriptions;

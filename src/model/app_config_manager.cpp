@@ -35,7 +35,7 @@ bool has_expected_kind(const std::string& key, const OrderedJson& value) {
     if (key == "recent_projects") return is_string_array(value);
     if (key == "theme" || key == "language") return value.is_string();
     if (key == "mouse_controls") return is_bool_object(value);
-    if (key == "pair_raw_with_jpeg") return value.is_boolean();
+    if (key == "pair_raw_with_jpeg" || key == "read_sidecar_rejections") return value.is_boolean();
     return true;
 }
 
@@ -182,10 +182,14 @@ AnalysisLimits AppConfigManager::analysis_limits() const {
             read("eye_threshold", EYE_LIMIT_RANGE.first, EYE_LIMIT_RANGE.second, defaults.eye)};
 }
 
-bool AppConfigManager::pair_raw_with_jpeg() const {
-    const OrderedJson value = get("pair_raw_with_jpeg");
+bool AppConfigManager::switch_on_by_default(const std::string& key) const {
+    const OrderedJson value = get(key);
     return !value.is_boolean() || value.get<bool>();
 }
+
+bool AppConfigManager::pair_raw_with_jpeg() const { return switch_on_by_default("pair_raw_with_jpeg"); }
+
+bool AppConfigManager::read_sidecar_rejections() const { return switch_on_by_default("read_sidecar_rejections"); }
 
 void AppConfigManager::set_analysis_limits(const AnalysisLimits& limits) {
     set("blur_threshold", limits.blur);

@@ -68,10 +68,17 @@ public:
     // Whether a RAW and a JPEG or HEIC of one stem in one folder are one photo
     // ("pair_raw_with_jpeg"); on when absent or not true or false.
     bool pair_raw_with_jpeg() const;
+    // Whether a scan for a project without decisions starts the photos whose
+    // sidecar rates them -1 rejected ("read_sidecar_rejections"); on when absent
+    // or not true or false.
+    bool read_sidecar_rejections() const;
 
     const std::string& config_path() const { return _config_path; }
 
 private:
+    // A true/false setting that counts as on unless it says false.
+    bool switch_on_by_default(const std::string& key) const;
+
     std::string _config_path;
     OrderedJson _config;
 };

@@ -28,6 +28,7 @@ const wxWindowID MenuIDs::clean_missing = reserve();
 const wxWindowID MenuIDs::analyze_photos = reserve();
 const wxWindowID MenuIDs::reset_analysis = reserve();
 const wxWindowID MenuIDs::analysis_settings = reserve();
+const wxWindowID MenuIDs::write_sidecars = reserve();
 const wxWindowID MenuIDs::loupe = reserve();
 const wxWindowID MenuIDs::compare = reserve();
 const wxWindowID MenuIDs::mouse_select_reject = reserve();

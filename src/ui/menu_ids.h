@@ -24,6 +24,7 @@ struct MenuIDs {
     static const wxWindowID analyze_photos;
     static const wxWindowID reset_analysis;
     static const wxWindowID analysis_settings;
+    static const wxWindowID write_sidecars;
     static const wxWindowID loupe;
     static const wxWindowID compare;
     static const wxWindowID mouse_select_reject;

@@ -18,7 +18,7 @@ import sys
 import time
 from pathlib import Path
 
-from driver import CELL, DATA, Failure, Session, run_session, xdo
+from driver import CELL, DATA, Failure, Session, run, run_session, xdo
 
 PHOTOS = {  # copied name -> test photo, in scan order
     "a_astronaut.png": "astronaut.png",
@@ -133,8 +133,14 @@ class CullingSession(Session):
         expect("copied files", copied, ["Default/a_astronaut.png", "Default/d_coffee.png",
                                         "Seaside day/b_chelsea.png"])
         for name in copied:
-            if (self.dest / name).read_bytes() != (self.photos / Path(name).name).read_bytes():
-                problems.append(f"copy of {name} differs from its source")
+            # The copy is its source with the decision added as XMP: the same
+            # pixels, the album as a keyword and the "Select" label.
+            copy, source = self.dest / name, self.photos / Path(name).name
+            if run("identify", "-format", "%#", str(copy)) != run("identify", "-format", "%#", str(source)):
+                problems.append(f"the pixels of the copy of {name} differ from its source")
+            tags = json.loads(run("exiftool", "-j", "-XMP:HierarchicalSubject", "-XMP:Label", str(copy)))[0]
+            expect(f"keyword of {name}", tags.get("HierarchicalSubject"), "Orvanta|" + name.split("/")[0])
+            expect(f"label of {name}", tags.get("Label"), "Select")
 
         log = self.log_text()
         for line in ("Viewable photos count: 6", "Filter: REJECTED", "Starting analysis for 3 photos."):

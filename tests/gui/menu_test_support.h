@@ -58,6 +58,7 @@ inline MenuTopicRecorder::MenuTopicRecorder() {
     _subscriptions += AppEventSubscriptions::tools_analyze(photos("tools.analyze"));
     _subscriptions += AppEventSubscriptions::tools_reset_analysis(plain("tools.reset_analysis"));
     _subscriptions += AppEventSubscriptions::tools_analysis_settings(plain("tools.analysis_settings"));
+    _subscriptions += AppEventSubscriptions::tools_write_sidecars(plain("tools.write_sidecars"));
     _subscriptions += AppEventSubscriptions::help_show_about(plain("help.show_about"));
     _subscriptions += AppEventSubscriptions::view_loupe(plain("view.loupe"));
     _subscriptions += AppEventSubscriptions::view_compare(plain("view.compare"));

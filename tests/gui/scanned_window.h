@@ -6,6 +6,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/main_window.h"
 #include "controllers/photo_manager.h"
@@ -15,6 +18,20 @@
 #include "test_eye_check.h"
 
 namespace orvanta::testing {
+
+// "<home>/photos" holding each test photo (a path below tests/data) under the
+// name given with it.
+inline std::filesystem::path photos_folder(const std::filesystem::path& home,
+                                           const std::vector<std::pair<std::string, std::string>>& files) {
+    const std::filesystem::path folder = home / "photos";
+    std::filesystem::create_directories(folder);
+    for (const auto& [name, fixture] : files) {
+        const std::filesystem::path source = std::string(ORVANTA_TEST_DATA) + "/" + fixture;
+        EXPECT_TRUE(std::filesystem::exists(source)) << source << " is missing: run scripts/setup";
+        std::filesystem::copy_file(source, folder / name);
+    }
+    return folder;
+}
 
 // The window once `count` photos are listed and the first one is shown; a
 // failure is reported, and the caller checks the photo before going on.

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 
+#include "../unit/xmp_read_back.h"
 #include "../unit/fifo_gate.h"
 #include "app/copy_feedback.h"
 #include "app/main_window.h"
@@ -119,8 +120,11 @@ TEST_F(FeedbackTest, TheCopyDialogCountsFromOneToTheTotalThenCopyCompleteIsShown
     EXPECT_EQ(dialogs.messages[0].message, "Finished copying photos.\n\n10 photos copied.");
     EXPECT_EQ(dialogs.messages[0].caption, "Copy Complete");
     EXPECT_EQ(dialogs.messages[0].style, wxOK | wxICON_INFORMATION);
-    EXPECT_EQ(fs::file_size(destination / "Default/2023/coffee.png"),
+    // The copy is the photo with its decision added as XMP.
+    EXPECT_GT(fs::file_size(destination / "Default/2023/coffee.png"),
               fs::file_size(source / "2023/coffee.png"));
+    EXPECT_EQ(read_xmp((destination / "Default/2023/coffee.png").string()).hierarchical,
+              std::vector<std::string>{"Orvanta|Default"});
 }
 
 TEST_F(FeedbackTest, FailedPhotosAreCountedAndTheFirstOnesNamedWithTheirReasons) {

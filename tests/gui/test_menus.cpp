@@ -45,6 +45,7 @@ const std::vector<ItemCase>& all_items() {
         {MenuIDs::analyze_photos, "analyze_photos", ""},
         {MenuIDs::reset_analysis, "reset_analysis", ""},
         {MenuIDs::analysis_settings, "analysis_settings", ""},
+        {MenuIDs::write_sidecars, "write_sidecars", ""},
         {MenuIDs::loupe, "action_loupe", ""},
         {MenuIDs::compare, "action_compare", ""},
         {MenuIDs::mouse_select_reject, "enable_mouse_select_reject", ""},
@@ -113,7 +114,8 @@ void expect_labels(MenuBar* bar, const std::string& lang) {
                                                                     "sub:" + get_text(lang, "mouse_controls")}));
     EXPECT_EQ(layout_of(bar->GetMenu(3)), (std::vector<std::string>{id(MenuIDs::analyze_photos),
                                                                      id(MenuIDs::reset_analysis), "-",
-                                                                     id(MenuIDs::analysis_settings)}));
+                                                                     id(MenuIDs::analysis_settings), "-",
+                                                                     id(MenuIDs::write_sidecars)}));
     EXPECT_EQ(layout_of(bar->GetMenu(6)),
               (std::vector<std::string>{id(wxID_HELP_CONTENTS), "-", id(wxID_ABOUT)}));
 }
@@ -330,6 +332,7 @@ TEST_F(MenusTest, EveryCommandItemPublishesItsTopic) {
         {MenuIDs::analyze_photos, {"tools.analyze", "", {"/src/b.jpg", "/src/a.jpg"}}},
         {MenuIDs::reset_analysis, {"tools.reset_analysis", "", {}}},
         {MenuIDs::analysis_settings, {"tools.analysis_settings", "", {}}},
+        {MenuIDs::write_sidecars, {"tools.write_sidecars", "", {}}},
         {MenuIDs::loupe, {"view.loupe", "", {}}},
         {MenuIDs::compare, {"view.compare", "", {}}},
         {wxID_ABOUT, {"help.show_about", "", {}}},

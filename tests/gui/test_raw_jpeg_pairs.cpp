@@ -15,6 +15,7 @@
 #include "app/main_window.h"
 #include "controllers/photo_manager.h"
 #include "copying/copy_manager.h"
+#include "../unit/xmp_read_back.h"
 #include "fake_dialogs.h"
 #include "gui_test_support.h"
 #include "live_window_fixture.h"
@@ -36,20 +37,12 @@ namespace {
 
 // The pair sorts first, so it is the photo shown when the folder opens.
 fs::path folder_with_a_pair(const TempHome& home) {
-    const fs::path folder = home.path() / "photos";
-    fs::create_directories(folder);
-    const std::vector<std::pair<const char*, const char*>> files = {
-        {"DSC_0001.jpg", "raw/pair/DSC_0001.jpg"},
-        {"DSC_0001.dng", "raw/pair/DSC_0001.dng"},
-        {"a_cat.dng", "raw/cat.dng"},
-        {"b_phone.heic", "formats/quadrants.heic"},
-    };
-    for (const auto& [name, fixture] : files) {
-        const fs::path source = test_photo(fixture);
-        EXPECT_TRUE(fs::exists(source)) << source << " is missing: run scripts/setup";
-        fs::copy_file(source, folder / name);
-    }
-    return folder;
+    return photos_folder(home.path(), {
+                                          {"DSC_0001.jpg", "raw/pair/DSC_0001.jpg"},
+                                          {"DSC_0001.dng", "raw/pair/DSC_0001.dng"},
+                                          {"a_cat.dng", "raw/cat.dng"},
+                                          {"b_phone.heic", "formats/quadrants.heic"},
+                                      });
 }
 
 std::string info_line(MainWindow* window) {
@@ -92,8 +85,15 @@ TEST(RawJpegPairs, OnePhotoThatIsDecidedAndCopiedAsAPair) {
     });
     AppEvents::edit_copy();
     ASSERT_TRUE(pump_until([&] { return ended; }, 20s));
-    EXPECT_EQ(fs::file_size(destination / "Default/DSC_0001.jpg"), fs::file_size(jpeg));
+    // The JPEG's copy holds the decision as XMP, the RAW's copy is the RAW as it
+    // is, with the decision in the sidecar of the pair's stem.
+    EXPECT_GT(fs::file_size(destination / "Default/DSC_0001.jpg"), fs::file_size(jpeg));
     EXPECT_EQ(fs::file_size(destination / "Default/DSC_0001.dng"), fs::file_size(raw));
+    for (const char* file : {"Default/DSC_0001.jpg", "Default/DSC_0001.xmp"}) {
+        const XmpReadBack back = read_xmp((destination / file).string());
+        EXPECT_EQ(back.subject, std::vector<std::string>{"Default"}) << file;
+        EXPECT_EQ(back.label, "Select") << file;
+    }
 
     AppEvents::view_grid_toggle({true});
     GridPanel* grid = window->photo_panel->grid_panel;

@@ -23,6 +23,8 @@
 #include "hostile_names.h"
 #include "model/project_manager.h"
 #include "read_only_folder.h"
+#include "test_support.h"
+#include "xmp_read_back.h"
 
 namespace fs = std::filesystem;
 using namespace orvanta;
@@ -393,4 +395,31 @@ TEST_F(CopyManagerTest, NothingIsPublishedOnceTheControllerIsGone) {
     releaser.join();
     pump_for(300ms);
     EXPECT_EQ(events.size(), 1u);
+}
+
+TEST_F(CopyManagerTest, EachCopyCarriesItsAlbumAndReviewReasonsAndAnUnwritableOneIsStillCopied) {
+    const std::string real = dir.file("photos/2023/real.jpg");
+    write_with_folders(real, read_bytes(std::string(ORVANTA_TEST_DATA) + "/images/orientation_6.jpg"));
+    const std::string fake = photo("fake.jpg");
+    select("Trip", {real, fake});
+    copier->set_review_reasons_lookup([&](const std::string& photo) {
+        return photo == real ? std::vector<std::string>{"Blurry"} : std::vector<std::string>{};
+    });
+    LogCapture log;
+    const CopyEvent& end = copy_all();
+    EXPECT_EQ(counts_in(end.data), counts(2, 0, 2));
+    const XmpReadBack back = read_xmp(destination + "/Trip/2023/real.jpg");
+    EXPECT_EQ(back.hierarchical, (std::vector<std::string>{"Orvanta|Trip", "Orvanta|Review|Blurry"}));
+    EXPECT_EQ(back.subject, (std::vector<std::string>{"Trip", "Orvanta|Review|Blurry"}));
+    EXPECT_EQ(read_bytes(destination + "/Trip/fake.jpg"), "photo fake.jpg");
+    int noted = 0;
+    for (const CopyEvent& e : progress_events()) {
+        const nlohmann::json& last = e.data["last"];
+        const bool is_fake = last["src"] == fake;
+        EXPECT_EQ(last.contains("xmp_error"), is_fake) << last.dump();
+        noted += is_fake;
+    }
+    EXPECT_EQ(noted, 1);
+    EXPECT_TRUE(log.contains("Copied without its decision: cannot write XMP into " + destination + "/Trip/fake.jpg"))
+        << log.text();
 }

@@ -22,8 +22,8 @@ TEST_F(EventsTest, TopicTableHoldsEveryTopicOnceWithItsConstant) {
     const auto& topics = all_topic_strings();
     // 50 designed topics plus "photo.skip_folder" of the side panel's Skip Folder,
     // "photo.select_refused", a select with no album to go into, and "edit.undo"
-    // and "edit.redo".
-    EXPECT_EQ(topics.size(), 61u);
+    // and "edit.redo", "tools.write_sidecars".
+    EXPECT_EQ(topics.size(), 62u);
     EXPECT_EQ(std::set<std::string>(topics.begin(), topics.end()).size(), topics.size());
     EXPECT_STREQ(TOPICS::FILE_SAVE_AS, "file.save_as");
     EXPECT_STREQ(TOPICS::GRID_OPEN_PHOTO, "grid.open.photo");

@@ -10,6 +10,8 @@ ToolsMenu::ToolsMenu(wxFrame& main_window, Languages& languages, std::function<P
     append_item(*this, MenuIDs::reset_analysis, "reset_analysis");
     AppendSeparator();
     append_item(*this, MenuIDs::analysis_settings, "analysis_settings");
+    AppendSeparator();
+    append_item(*this, MenuIDs::write_sidecars, "write_sidecars");
     bind_events();
 }
 
@@ -17,6 +19,7 @@ void ToolsMenu::bind_events() {
     bind_command(MenuIDs::analyze_photos, &ToolsMenu::on_analyze_photos);
     bind_command(MenuIDs::reset_analysis, &ToolsMenu::on_reset_analysis);
     bind_command(MenuIDs::analysis_settings, &ToolsMenu::on_analysis_settings);
+    bind_command(MenuIDs::write_sidecars, &ToolsMenu::on_write_sidecars);
 }
 
 void ToolsMenu::on_analyze_photos(wxCommandEvent&) {
@@ -26,5 +29,7 @@ void ToolsMenu::on_analyze_photos(wxCommandEvent&) {
 void ToolsMenu::on_reset_analysis(wxCommandEvent&) { AppEvents::tools_reset_analysis(); }
 
 void ToolsMenu::on_analysis_settings(wxCommandEvent&) { AppEvents::tools_analysis_settings(); }
+
+void ToolsMenu::on_write_sidecars(wxCommandEvent&) { AppEvents::tools_write_sidecars(); }
 
 }  // namespace orvanta
