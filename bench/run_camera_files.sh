@@ -60,18 +60,25 @@ if [ ! -e "$screen/.complete" ]; then
 fi
 
 # --- measure and print ---------------------------------------------------------------------
+# JSON, not CSV: only the first-screen runs carry the counter of camera thumbnails.
+result=$(mktemp)
+trap 'rm -f "$result"; rm -rf "$corpus_work"' EXIT  # make_corpus.sh's folder too
 "$ORVANTA_BENCH" --benchmark_filter='BM_(Raw|FirstScreen)_' --benchmark_repetitions=3 \
-    --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null |
-    awk -F, '
-        /^name,/ { for (i = 1; i <= NF; i++) { h = $i; gsub(/"/, "", h); col[h] = i }; next }
-        $1 ~ /_median"?$/ { name = $1; gsub(/"/, "", name); sub(/_median$/, "", name); sub(/\/.*$/, "", name)
-                            t[name] = $col["real_time"]; if (col["quick_per_screen"]) q[name] = $col["quick_per_screen"] }
-        function ratio(a, b) { return b > 0 ? a / b : 0 }
-        END {
-            if (!("BM_Raw_PreviewShown" in t)) { print "run_camera_files: the benchmarks did not run"; exit 1 }
-            ours = t["BM_Raw_PreviewShown"]; anchor = t["BM_Raw_DcrawAndVips"]
-            printf "RAW preview shown (2000 px): orvanta %7.1f ms | simple_dcraw -e + vipsthumbnail %7.1f ms -> %.2fx (goal <= 1.2x)\n", ours, anchor, ratio(ours, anchor)
-            ours = t["BM_FirstScreen_Orvanta"]; anchor = t["BM_FirstScreen_Vipsthumbnail"]
-            printf "grid first screen, 88 cold 24 MP JPEGs: orvanta %7.1f ms | vipsthumbnail %7.1f ms -> %.3fx (goal <= 0.1x)\n", ours, anchor, ratio(ours, anchor)
-            printf "  camera thumbnails shown per screen: %.0f of 88 (medians of 3)\n", q["BM_FirstScreen_Orvanta"]
-        }'
+    --benchmark_report_aggregates_only=true --benchmark_format=json >"$result" 2>/dev/null
+python3 - "$result" <<'PY'
+import json, sys
+runs = json.load(open(sys.argv[1]))["benchmarks"]
+median = {r["run_name"].split("/")[0]: r for r in runs if r.get("aggregate_name") == "median"}
+if "BM_Raw_PreviewShown" not in median:
+    sys.exit("run_camera_files: the benchmarks did not run")
+def ratio(a, b):
+    return a / b if b > 0 else 0
+ours, anchor = median["BM_Raw_PreviewShown"]["real_time"], median["BM_Raw_DcrawAndVips"]["real_time"]
+print(f"RAW preview shown (2000 px): orvanta {ours:7.1f} ms | simple_dcraw -e + vipsthumbnail {anchor:7.1f} ms"
+      f" -> {ratio(ours, anchor):.2f}x (goal <= 1.2x)")
+first = median["BM_FirstScreen_Orvanta"]
+ours, anchor = first["real_time"], median["BM_FirstScreen_Vipsthumbnail"]["real_time"]
+print(f"grid first screen, 88 cold 24 MP JPEGs: orvanta {ours:7.1f} ms | vipsthumbnail {anchor:7.1f} ms"
+      f" -> {ratio(ours, anchor):.3f}x (goal <= 0.1x)")
+print(f"  camera thumbnails shown per screen: {first.get('quick_per_screen', 0):.0f} of 88 (medians of 3)")
+PY
