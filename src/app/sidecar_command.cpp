@@ -25,7 +25,7 @@ void SidecarCommand::run() {
         _dialogs.message_box(&_parent, _languages.get_text("sidecars_nothing"), title, wxOK | wxICON_INFORMATION);
         return;
     }
-    if (_dialogs.message_box(&_parent, _languages.get_text("sidecars_question", photos->size()), title,
+    if (_dialogs.message_box(&_parent, _languages.get_text("sidecars_question", sidecar_count(*photos)), title,
                              wxYES_NO | wxICON_QUESTION) != wxYES) {
         return;
     }

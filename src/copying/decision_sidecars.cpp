@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <unordered_set>
 
 #include "utils/logger.h"
 
@@ -32,20 +33,28 @@ std::vector<DecidedPhoto> decided_photos(const AlbumList& albums, const PhotoLis
     return decided;
 }
 
+std::size_t sidecar_count(const std::vector<DecidedPhoto>& photos) {
+    std::unordered_set<std::string> sidecars;
+    for (const DecidedPhoto& decided : photos) sidecars.insert(sidecar_path_for(decided.photo));
+    return sidecars.size();
+}
+
 SidecarReport write_decision_sidecars(const std::vector<DecidedPhoto>& photos, const StopTest& stop) {
     SidecarReport report;
+    std::unordered_set<std::string> written;
     for (const DecidedPhoto& decided : photos) {
         if (asked_to_stop(stop)) break;
         const std::string sidecar = sidecar_path_for(decided.photo);
         std::string error = is_file(decided.photo) ? write_decision_sidecar(sidecar, decided.decision)
                                                    : "the photo " + decided.photo + " is not there";
         if (error.empty()) {
-            ++report.written;
+            written.insert(sidecar);
             continue;
         }
         log().warn("Decision sidecar not written: " + error);
         report.failures.push_back(std::move(error));
     }
+    report.written = written.size();
     return report;
 }
 

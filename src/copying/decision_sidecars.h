@@ -30,7 +30,11 @@ struct DecidedPhoto {
 std::vector<DecidedPhoto> decided_photos(const AlbumList& albums, const PhotoList& rejected,
                                          const ReasonsOf& reasons_of = {});
 
+// How many sidecar files the photos get: a photo in several albums has one.
+std::size_t sidecar_count(const std::vector<DecidedPhoto>& photos);
+
 struct SidecarReport {
+    // Sidecar files written (each counted once).
     std::size_t written = 0;
     // "<sidecar>: <why>" for each sidecar that was not written.
     std::vector<std::string> failures;

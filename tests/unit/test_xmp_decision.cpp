@@ -196,14 +196,16 @@ TEST(DecisionSidecars, SidecarsBesideTheOriginalsMergeAndAreReadBack) {
               0);
     const std::string kept_before = read_bytes(kept);
 
-    const AlbumList albums = {{"Trip 2024", {kept}}, {"Empty", {}}};
+    // In two albums, one sidecar with both.
+    const AlbumList albums = {{"Trip 2024", {kept}}, {"Empty", {}}, {"Best", {kept}}};
     const std::map<std::string, std::vector<std::string>> reasons = {{gone, {"Blurry"}}};
     const std::vector<DecidedPhoto> decided =
         decided_photos(albums, {gone, missing}, [&](const std::string& photo) {
             auto found = reasons.find(photo);
             return found == reasons.end() ? std::vector<std::string>{} : found->second;
         });
-    ASSERT_EQ(decided.size(), 3u);
+    ASSERT_EQ(decided.size(), 4u);
+    EXPECT_EQ(sidecar_count(decided), 3u);
     LogCapture log;
     const SidecarReport report = write_decision_sidecars(decided);
     EXPECT_EQ(report.written, 2u);
@@ -217,8 +219,8 @@ TEST(DecisionSidecars, SidecarsBesideTheOriginalsMergeAndAreReadBack) {
     const XmpReadBack selected = read_xmp(kept_sidecar);
     EXPECT_EQ(selected.rating, "3");
     EXPECT_EQ(selected.label, "Select");
-    EXPECT_EQ(selected.subject, (std::vector<std::string>{"Family", "Trip 2024"}));
-    EXPECT_EQ(selected.hierarchical, std::vector<std::string>{"Orvanta|Trip 2024"});
+    EXPECT_EQ(selected.subject, (std::vector<std::string>{"Family", "Trip 2024", "Best"}));
+    EXPECT_EQ(selected.hierarchical, (std::vector<std::string>{"Orvanta|Trip 2024", "Orvanta|Best"}));
     EXPECT_EQ(selected.tags.value("Creator", ""), "Me");
     const XmpReadBack rejected = read_xmp(sidecar_path_for(gone));
     EXPECT_EQ(rejected.rating, "-1");
@@ -227,7 +229,7 @@ TEST(DecisionSidecars, SidecarsBesideTheOriginalsMergeAndAreReadBack) {
 
     // Written twice, nothing doubles; a photo selected after a rejection loses the -1.
     EXPECT_EQ(write_decision_sidecars(decided).written, 2u);
-    EXPECT_EQ(read_xmp(kept_sidecar).subject, (std::vector<std::string>{"Family", "Trip 2024"}));
+    EXPECT_EQ(read_xmp(kept_sidecar).subject, (std::vector<std::string>{"Family", "Trip 2024", "Best"}));
     EXPECT_EQ(write_decision_sidecar(sidecar_path_for(gone), {"Best", {}, false}), "");
     EXPECT_EQ(read_xmp(sidecar_path_for(gone)).rating, "");
     EXPECT_EQ(write_decision_sidecar(sidecar_path_for(gone), {{}, {}, true}), "");
