@@ -1,7 +1,12 @@
 #include "vision/tflite_net.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
+#include <optional>
+#include <set>
+
+#include "vision/pointwise_conv_layer.h"
 
 namespace orvanta {
 namespace {
@@ -51,6 +56,7 @@ public:
     void build() {
         _net.setInputsNames({"input"});
         _sources[_model.inputs()[0]] = Source{0, 0};
+        plan_pointwise();
         for (size_t k = 0; k < _model.operators().size(); ++k) add_operator(_model.operators()[k], k);
     }
 
@@ -63,6 +69,88 @@ public:
 
 private:
     std::string layer_name(const Source& source) const { return _names.at(source.layer); }
+
+    // Whether a convolution is 1x1 with stride 1 and an activation the
+    // PointwiseConvLayer has.
+    bool is_pointwise(const TfliteOperator& op) const {
+        if (op.op != TfliteOp::CONV_2D || op.inputs.size() < 2) return false;
+        const auto& w = _model.tensor(op.inputs[1]).shape;
+        return w.size() == 4 && w[1] == 1 && w[2] == 1 && op.stride_h == 1 && op.stride_w == 1 &&
+               (op.activation == TfliteActivation::NONE || op.activation == TfliteActivation::RELU) &&
+               _model.tensor(op.inputs[0]).shape.size() == 4;
+    }
+
+    // Plans the PointwiseConvLayers: a 1x1 convolution whose output only an
+    // ADD of a tensor of the same shape reads, with no activation between
+    // them, runs inside that ADD (the residual blocks of the face detectors);
+    // a RELU that alone reads such a sum or convolution runs inside it too.
+    void plan_pointwise() {
+        const auto& ops = _model.operators();
+        std::map<int, size_t> producer, reader;
+        for (size_t k = 0; k < ops.size(); ++k) {
+            for (int t : ops[k].outputs) producer[t] = k;
+            for (int t : ops[k].inputs) {
+                ++_readers[t];
+                reader[t] = k;
+            }
+        }
+        for (int t : _model.outputs()) ++_readers[t];
+        auto read_once_by = [&](int tensor, TfliteOp kind) -> std::optional<size_t> {
+            if (_readers[tensor] != 1 || ops[reader[tensor]].op != kind) return std::nullopt;
+            return reader[tensor];
+        };
+        for (size_t k = 0; k < ops.size(); ++k) {
+            const TfliteOperator& op = ops[k];
+            const bool plain = op.activation == TfliteActivation::NONE;
+            if (is_pointwise(op) && plain) {
+                if (auto relu = read_once_by(op.outputs[0], TfliteOp::RELU)) _relu_inside[k] = *relu;
+            }
+            if (op.op != TfliteOp::ADD || op.inputs.size() != 2 || (!plain && op.activation != TfliteActivation::RELU)) {
+                continue;
+            }
+            for (size_t i = 0; i < 2; ++i) {
+                const int conv_out = op.inputs[i], other = op.inputs[1 - i];
+                const auto conv = producer.find(conv_out);
+                if (conv == producer.end() || !is_pointwise(ops[conv->second]) ||
+                    ops[conv->second].activation != TfliteActivation::NONE || !read_once_by(conv_out, TfliteOp::ADD) ||
+                    _model.tensor(conv_out).shape != _model.tensor(other).shape) {
+                    continue;
+                }
+                _conv_inside[k] = {conv->second, other};
+                _relu_inside.erase(conv->second);
+                if (plain) {
+                    if (auto relu = read_once_by(op.outputs[0], TfliteOp::RELU)) _relu_inside[k] = *relu;
+                }
+                break;
+            }
+        }
+        for (const auto& [add, inside] : _conv_inside) _fused_convs.insert(inside.first);
+    }
+
+    // A PointwiseConvLayer for operator k: the convolution `conv`, plus the
+    // tensor `shortcut` when it is one; its own or the ADD's ReLU, or the RELU
+    // planned inside it.
+    Source pointwise(const std::string& name, size_t k, const TfliteOperator& conv, std::optional<int> shortcut,
+                     TfliteActivation activation) {
+        PointwiseConvLayer::register_type();
+        const TfliteTensor& w = _model.tensor(conv.inputs[1]);
+        const int outputs = w.shape[0];
+        LayerParams p;
+        const auto relu = _relu_inside.find(k);
+        p.set("relu", activation == TfliteActivation::RELU || relu != _relu_inside.end());
+        p.blobs.push_back(nchw_weights(w, false));
+        p.blobs.push_back(blob({outputs}, conv_bias(conv, outputs).data()));
+        std::vector<Source> inputs{_sources.at(conv.inputs[0])};
+        if (shortcut) inputs.push_back(_sources.at(*shortcut));
+        const Source result = add(name, PointwiseConvLayer::TYPE, p, inputs);
+        if (relu != _relu_inside.end()) _sources[_model.operators()[relu->second].outputs[0]] = result;
+        return result;
+    }
+
+    std::vector<float> conv_bias(const TfliteOperator& op, int outputs) const {
+        if (op.inputs.size() > 2 && op.inputs[2] >= 0) return _model.tensor(op.inputs[2]).values;
+        return std::vector<float>(static_cast<size_t>(outputs), 0.0f);
+    }
 
     Source add(const std::string& name, const std::string& type, LayerParams& params,
                std::vector<Source> inputs) {
@@ -121,6 +209,11 @@ private:
         switch (op.op) {
             case TfliteOp::CONV_2D:
             case TfliteOp::DEPTHWISE_CONV_2D: {
+                if (_fused_convs.count(k) != 0) return;  // runs inside its ADD
+                if (is_pointwise(op)) {
+                    result = pointwise(name, k, op, std::nullopt, op.activation);
+                    break;
+                }
                 const bool depthwise = op.op == TfliteOp::DEPTHWISE_CONV_2D;
                 const TfliteTensor& w = _model.tensor(op.inputs[1]);
                 const int outputs = out.shape[3];
@@ -131,9 +224,7 @@ private:
                 p.set("group", depthwise ? _model.tensor(op.inputs[0]).shape[3] : 1);
                 p.set("bias_term", true);
                 p.blobs.push_back(nchw_weights(w, depthwise));
-                std::vector<float> bias(static_cast<size_t>(outputs), 0.0f);
-                if (op.inputs.size() > 2 && op.inputs[2] >= 0) bias = _model.tensor(op.inputs[2]).values;
-                p.blobs.push_back(blob({outputs}, bias.data()));
+                p.blobs.push_back(blob({outputs}, conv_bias(op, outputs).data()));
                 result = activation(name, add(name, "Convolution", p, {in(0)}), op.activation);
                 break;
             }
@@ -143,6 +234,11 @@ private:
                 result = activation(name, add(name, "Pooling", p, {in(0)}), op.activation);
                 break;
             case TfliteOp::ADD:
+                if (const auto inside = _conv_inside.find(k); inside != _conv_inside.end()) {
+                    const auto [conv, shortcut] = inside->second;
+                    result = pointwise(name, k, _model.operators()[conv], shortcut, op.activation);
+                    break;
+                }
                 p.set("operation", "sum");
                 result = activation(name, add(name, "Eltwise", p, {in(0), in(1)}), op.activation);
                 break;
@@ -156,6 +252,7 @@ private:
                 break;
             }
             case TfliteOp::RELU:
+                if (_sources.count(op.outputs[0]) != 0) return;  // done inside a pointwise convolution
                 result = add(name, "ReLU", p, {in(0)});
                 break;
             case TfliteOp::RESHAPE:
@@ -226,6 +323,10 @@ private:
     std::map<int, Source> _sources;
     std::map<int, std::string> _names{{0, "input"}};
     bool _any_size = false;
+    std::map<int, int> _readers;  // tensor -> how many operators and model outputs read it
+    std::map<size_t, std::pair<size_t, int>> _conv_inside;  // ADD -> its convolution and other input
+    std::set<size_t> _fused_convs;                           // the convolutions run inside an ADD
+    std::map<size_t, size_t> _relu_inside;                   // operator -> the RELU run inside it
 };
 
 }  // namespace
