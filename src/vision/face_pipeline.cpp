@@ -109,14 +109,49 @@ Letterbox window_letterbox(const cv::Rect& window, int width, int height) {
 bool same_face(const FaceDetection& a, const FaceDetection& b) { return iou(a, b) > SUPPRESSION_IOU; }
 
 cv::Mat shrink(const cv::Mat& bgr, cv::Size size) {
-    cv::Mat current = bgr;
-    while (current.cols / 2 >= size.width && current.rows / 2 >= size.height) {
-        cv::Mat half;
-        cv::resize(current, half, cv::Size(current.cols / 2, current.rows / 2), 0, 0, cv::INTER_AREA);
-        current = half;
+    const int width = bgr.cols, height = bgr.rows;
+    // Sums of up to 257 values of 255 fit 16 bits.
+    constexpr int MOST_ROWS = 257;
+    if (bgr.type() != CV_8UC3 || size.width < 1 || size.height < 1 || size.width > width || size.height > height ||
+        (height + size.height - 1) / size.height > MOST_ROWS) {
+        cv::Mat result;
+        cv::resize(bgr, result, size, 0, 0, cv::INTER_AREA);
+        return result;
     }
-    cv::Mat result;
-    cv::resize(current, result, size, 0, 0, cv::INTER_AREA);
+    // Output pixel (x, y) averages the photo's columns [x * W / w, (x + 1) * W / w)
+    // and rows likewise: each row of the photo is added up once, as a whole
+    // row, into the sums of its output row.
+    std::vector<int> first_column(static_cast<size_t>(size.width) + 1);
+    for (int x = 0; x <= size.width; ++x) {
+        first_column[static_cast<size_t>(x)] = static_cast<int>(static_cast<int64_t>(x) * width / size.width);
+    }
+    const size_t values = static_cast<size_t>(width) * 3;
+    std::vector<uint16_t> sums(values);
+    cv::Mat result(size, CV_8UC3);
+    for (int y = 0; y < size.height; ++y) {
+        const int top = static_cast<int>(static_cast<int64_t>(y) * height / size.height);
+        const int bottom = static_cast<int>(static_cast<int64_t>(y + 1) * height / size.height);
+        std::fill(sums.begin(), sums.end(), uint16_t{0});
+        for (int row = top; row < bottom; ++row) {
+            const uint8_t* pixels = bgr.ptr<uint8_t>(row);
+            for (size_t i = 0; i < values; ++i) sums[i] = static_cast<uint16_t>(sums[i] + pixels[i]);
+        }
+        const uint32_t rows = static_cast<uint32_t>(bottom - top);
+        uint8_t* out = result.ptr<uint8_t>(y);
+        for (int x = 0; x < size.width; ++x) {
+            const int from = first_column[static_cast<size_t>(x)], to = first_column[static_cast<size_t>(x) + 1];
+            uint32_t b = 0, g = 0, r = 0;
+            for (int c = from; c < to; ++c) {
+                b += sums[3 * static_cast<size_t>(c)];
+                g += sums[3 * static_cast<size_t>(c) + 1];
+                r += sums[3 * static_cast<size_t>(c) + 2];
+            }
+            const uint32_t count = rows * static_cast<uint32_t>(to - from);
+            out[3 * x] = static_cast<uint8_t>((b + count / 2) / count);
+            out[3 * x + 1] = static_cast<uint8_t>((g + count / 2) / count);
+            out[3 * x + 2] = static_cast<uint8_t>((r + count / 2) / count);
+        }
+    }
     return result;
 }
 

@@ -131,10 +131,11 @@ Letterbox window_letterbox(const cv::Rect& window, int width, int height);
 // Whether two detections are one face by the suppression's rule (IoU > 0.3).
 bool same_face(const FaceDetection& a, const FaceDetection& b);
 
-// The photo shrunk to `size` by area averaging: halved while it stays at least
-// as large (OpenCV's fast path), then averaged to the exact size by less than
-// 2 times: OpenCV's general area averaging costs by the pixels it reads, so the
-// fewer left for it the better.
+// The photo shrunk to `size` (no larger than it) by area averaging, each output
+// pixel the mean of the whole photo pixels of its cell, in one pass over the
+// photo with no image in between: on a 24-megapixel photo this reads the
+// photo once, where OpenCV's halving steps read it and write a quarter of it,
+// and its general area averaging is slower still.
 cv::Mat shrink(const cv::Mat& bgr, cv::Size size);
 
 // Samples the rotated pixel rectangle `rect` of an 8-bit BGR photo into a

@@ -157,6 +157,38 @@ TEST(FacePipeline, TheWideRunSeesSmallFacesLargeEnoughOnACanvasOfWholeStrides) {
     EXPECT_FLOAT_EQ(red[200 * 256 + 0], -1.0f);
 }
 
+// Shrinking averages each cell of whole pixels: at whole factors what OpenCV's
+// area averaging gives, but for rounding; at others (where OpenCV weighs the
+// pixels a cell shares with its neighbour) close to it on a noisy photo; a shrink to a size larger than
+// the photo along one side, or of a photo that is not 8-bit BGR, is OpenCV's.
+TEST(FacePipeline, ShrinkingAveragesEachCellOfThePhoto) {
+    struct Case {
+        cv::Size photo, size;
+        double worst, mean;  // largest and mean difference from cv::resize's INTER_AREA
+    };
+    for (const Case c : {Case{{600, 400}, {60, 40}, 1.0, 0.1}, Case{{1000, 500}, {250, 125}, 1.0, 0.1},
+                         Case{{333, 211}, {100, 70}, 20.0, 3.0}, Case{{97, 61}, {97, 61}, 0.0, 0.0},
+                         Case{{40, 30}, {20, 60}, 0.0, 0.0}}) {
+        SCOPED_TRACE(::testing::Message() << c.photo << " to " << c.size);
+        cv::Mat photo(c.photo, CV_8UC3);
+        cv::randu(photo, 0, 256);
+        cv::GaussianBlur(photo, photo, cv::Size(), 2.0);
+        cv::Mat expected;
+        cv::resize(photo, expected, c.size, 0, 0, cv::INTER_AREA);
+        const cv::Mat shrunk = shrink(photo, c.size);
+        ASSERT_EQ(shrunk.size(), c.size);
+        ASSERT_EQ(shrunk.type(), CV_8UC3);
+        EXPECT_LE(cv::norm(shrunk, expected, cv::NORM_INF), c.worst);
+        EXPECT_LE(cv::norm(shrunk, expected, cv::NORM_L1) / static_cast<double>(expected.total() * 3), c.mean);
+    }
+    // The last pixel of a row and of the photo land in the last cell.
+    cv::Mat corner(401, 601, CV_8UC3, cv::Scalar::all(0));
+    corner.at<cv::Vec3b>(400, 600) = cv::Vec3b(255, 128, 64);
+    const cv::Mat shrunk = shrink(corner, cv::Size(200, 100));
+    EXPECT_EQ(shrunk.at<cv::Vec3b>(99, 199), cv::Vec3b(13, 6, 3));  // one pixel of a 4 x 5 cell
+    EXPECT_EQ(cv::countNonZero(shrunk.reshape(1)), 3);
+}
+
 // A wide input's anchors are one per cell, rows then columns; its values are in
 // its own pixels across and down.
 TEST(FacePipeline, WideDecodingUsesTheInputsOwnGridAndSides) {
