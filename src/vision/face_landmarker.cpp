@@ -33,7 +33,8 @@ struct FaceLandmarker::Models {
 struct FaceLandmarker::Networks {
     std::weak_ptr<const Models> owner;
     std::vector<TfliteNet> detectors;
-    std::vector<std::optional<TfliteNet>> wide;  // per detector: for its wide run, if it has one
+    std::vector<std::optional<TfliteNet>> wide;    // per detector: for its wide run, if it has one
+    std::vector<std::optional<TfliteNet>> second;  // and for its second looks, kept at their one size
     TfliteNet landmarks;
 };
 
@@ -178,14 +179,18 @@ FaceLandmarker::Networks& FaceLandmarker::networks() const {
         if (nets->owner.lock() == _models) return *nets;
     }
     std::vector<TfliteNet> detectors;
-    std::vector<std::optional<TfliteNet>> wide;
+    std::vector<std::optional<TfliteNet>> wide, second;
     for (const DetectorModel& d : _models->detectors) {
         detectors.emplace_back(d.model);
-        wide.push_back(d.spec->wide_stride > 0 ? std::optional<TfliteNet>(std::in_place, d.model, TfliteNet::AnySize{})
-                                               : std::nullopt);
+        auto any_size = [&]() -> std::optional<TfliteNet> {
+            if (d.spec->wide_stride == 0) return std::nullopt;
+            return std::optional<TfliteNet>(std::in_place, d.model, TfliteNet::AnySize{});
+        };
+        wide.push_back(any_size());
+        second.push_back(any_size());
     }
-    cache.push_back(std::make_unique<Networks>(
-        Networks{_models, std::move(detectors), std::move(wide), TfliteNet(_models->landmarks)}));
+    cache.push_back(std::make_unique<Networks>(Networks{_models, std::move(detectors), std::move(wide),
+                                                        std::move(second), TfliteNet(_models->landmarks)}));
     return *cache.back();
 }
 
@@ -237,10 +242,13 @@ std::vector<FaceDetection> FaceLandmarker::detect_faces(const cv::Mat& bgr, Netw
         std::erase_if(candidates, [&](const FaceDetection& c) {
             return std::any_of(pooled.begin(), pooled.end(), [&](const FaceDetection& p) { return same_face(p, c); });
         });
+        const cv::Size second_input(SECOND_LOOK_INPUT, SECOND_LOOK_INPUT);
         for (const auto& candidate : candidates) {
-            const cv::Rect window = second_look_window(candidate, bgr.cols, bgr.rows, size);
-            for (const auto& found :
-                 look(i, detector_input(bgr, window, size), window_letterbox(window, bgr.cols, bgr.rows))) {
+            const cv::Rect window = second_look_window(candidate, bgr.cols, bgr.rows, SECOND_LOOK_INPUT);
+            const cv::Mat input = detector_input(bgr, window, SECOND_LOOK_INPUT);
+            for (const auto& f : run_wide(d, *nets.second[i], input, second_input)) {
+                if (f.score < d.spec->score_threshold) continue;
+                const FaceDetection found = remove_letterbox(f, window_letterbox(window, bgr.cols, bgr.rows));
                 if (same_face(found, candidate)) pooled.push_back(found);
             }
         }

@@ -101,9 +101,9 @@ cv::Mat detector_input(const cv::Mat& reduced, const WidePass& pass);
 Letterbox wide_letterbox(const WidePass& pass);
 
 // A face that the wide run scores at least WIDE_CANDIDATE_SCORE but below the
-// detector's threshold gets a second look: the detector at its own input size
-// on a window of the photo centred on the face, so large that the face spans
-// SECOND_LOOK_FACE_PIXELS there (second_look_window). Small faces score
+// detector's threshold gets a second look: the detector on a window of the
+// photo centred on the face, brought to SECOND_LOOK_INPUT pixels, so large
+// that the face spans SECOND_LOOK_FACE_PIXELS there (second_look_window). Small faces score
 // unevenly in one run, by where they fall on the network's 4-pixel grid and by
 // their neighbours, and closed eyes lower the score; centred and at a size the
 // detector sees best, a face scores as a face. It is kept when that look finds
@@ -113,6 +113,10 @@ Letterbox wide_letterbox(const WidePass& pass);
 // best candidates first, none for a face found already.
 constexpr float WIDE_CANDIDATE_SCORE = 0.2f;
 constexpr float SECOND_LOOK_FACE_PIXELS = 40.0f;
+// Smaller than the full-range detector's own 192 pixels: a quarter of the work
+// of a look there, for a group photo's many candidates, with the face amid
+// more than its own width of surroundings all the same.
+constexpr int SECOND_LOOK_INPUT = 96;
 constexpr size_t MOST_SECOND_LOOKS = 20;
 
 // Whether a wide run's detection, normalised to the photo, is small enough in
