@@ -1,7 +1,6 @@
 #include "analysis/image_analysis.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -12,6 +11,7 @@
 #include <system_error>
 
 #include "imaging/image_loader.h"
+#include "utils/file_operations.h"
 #include "utils/logger.h"
 #include "utils/paths.h"
 
@@ -93,12 +93,7 @@ cv::Point2d eye_centre(const std::vector<cv::Point3f>& points, const std::array<
 
 // PNG and JPEG have always been read by OpenCV, and their scores stay as they were;
 // every other kind is read as the views read it, a RAW through its largest preview.
-bool read_by_opencv(const std::string& path) {
-    std::string ending = std::filesystem::path(path).extension().string();
-    std::transform(ending.begin(), ending.end(), ending.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ending == ".png" || ending == ".jpg" || ending == ".jpeg";
-}
+bool read_by_opencv(const std::string& path) { return has_jpeg_extension(path) || lowercase_ending(path) == ".png"; }
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <unordered_set>
 
+#include "utils/file_operations.h"
 #include "utils/logger.h"
 
 namespace fs = std::filesystem;
@@ -13,10 +14,6 @@ namespace {
 
 bool asked_to_stop(const StopTest& stop) { return stop && stop(); }
 
-bool is_file(const std::string& path) {
-    std::error_code ec;
-    return fs::is_regular_file(path, ec);
-}
 
 }  // namespace
 
@@ -45,7 +42,7 @@ SidecarReport write_decision_sidecars(const std::vector<DecidedPhoto>& photos, c
     for (const DecidedPhoto& decided : photos) {
         if (asked_to_stop(stop)) break;
         const std::string sidecar = sidecar_path_for(decided.photo);
-        std::string error = is_file(decided.photo) ? write_decision_sidecar(sidecar, decided.decision)
+        std::string error = is_regular_file(decided.photo) ? write_decision_sidecar(sidecar, decided.decision)
                                                    : "the photo " + decided.photo + " is not there";
         if (error.empty()) {
             written.insert(sidecar);
@@ -63,7 +60,7 @@ PhotoList rejected_by_sidecars(const PhotoList& photos, const StopTest& stop) {
     for (const std::string& photo : photos) {
         if (asked_to_stop(stop)) break;
         const std::string sidecar = sidecar_path_for(photo);
-        if (!is_file(sidecar)) continue;
+        if (!is_regular_file(sidecar)) continue;
         std::string error;
         const std::optional<long> rating = sidecar_rating(sidecar, error);
         if (!error.empty()) log().warn("Sidecar ignored: " + error);

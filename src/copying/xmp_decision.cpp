@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <exiv2/exiv2.hpp>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include <sstream>
 
 #include "utils/atomic_file.h"
+#include "utils/file_operations.h"
 
 namespace fs = std::filesystem;
 
@@ -37,13 +37,6 @@ void set_up_exiv2() {
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
         Exiv2::XmpParser::initialize(lock_xmp_toolkit, &toolkit_mutex);
     });
-}
-
-std::string lowercase_extension(const std::string& file) {
-    std::string ending = fs::path(file).extension().string();
-    std::transform(ending.begin(), ending.end(), ending.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ending;
 }
 
 // Adds `words` to the bag under `key`, after the words it holds, each once.
@@ -130,7 +123,7 @@ std::vector<std::string> subject_keywords(const XmpDecision& decision) {
 std::string sidecar_path_for(const std::string& file) { return fs::path(file).replace_extension(".xmp").string(); }
 
 bool embeds_xmp(const std::string& file) {
-    const std::string ending = lowercase_extension(file);
+    const std::string ending = lowercase_ending(file);
     for (const char* known : {".jpg", ".jpeg", ".png", ".tif", ".tiff", ".webp"}) {
         if (ending == known) return true;
     }

@@ -79,13 +79,6 @@ vips::VImage to_rgb8(vips::VImage image) {
     return image;
 }
 
-// Only regular files: opening a pipe or a device that carries a photo's name
-// would block the worker for good or read without end.
-bool is_regular_file(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 vips::VOption* fit_options(int size) {
     return vips::VImage::option()->set("height", size)->set("size", VIPS_SIZE_DOWN)->set("fail_on", VIPS_FAIL_ON_ERROR);
 }

@@ -19,21 +19,13 @@ std::string_view stem_key(std::string_view path) {
     return path.substr(0, dot);
 }
 
-std::string lower_ending(std::string_view name) {
-    const std::size_t dot = name.rfind('.');
-    std::string ending;
-    if (dot == std::string_view::npos || name.find('/', dot) != std::string_view::npos) return ending;
-    for (char c : name.substr(dot)) ending += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    return ending;
-}
-
 // 0 for a JPEG, 1 for a HEIC; a lower rank leads.
 int lead_rank(std::string_view name) { return has_jpeg_extension(name) ? 0 : 1; }
 
 }  // namespace
 
 bool can_lead_pair(std::string_view name) {
-    const std::string ending = lower_ending(name);
+    const std::string ending = lowercase_ending(name);
     return has_jpeg_extension(name) || ending == ".heic" || ending == ".heif";
 }
 

@@ -112,6 +112,19 @@ bool has_jpeg_extension(std::string_view name) {
     return ends_with_ignoring_case(name, ".jpg") || ends_with_ignoring_case(name, ".jpeg");
 }
 
+std::string lowercase_ending(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    std::string ending;
+    if (dot == std::string_view::npos || name.find('/', dot) != std::string_view::npos) return ending;
+    for (char c : name.substr(dot)) ending += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return ending;
+}
+
+bool is_regular_file(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 PhotoScan scan_photos(const std::string& source_dir, const ScanStop& should_stop) {
     PhotoScan scan;
     struct stat info {};

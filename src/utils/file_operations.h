@@ -57,4 +57,14 @@ bool has_raw_extension(std::string_view name);
 // Whether the name ends in ".jpg" or ".jpeg", whatever its case.
 bool has_jpeg_extension(std::string_view name);
 
+// The file name's ending from its last dot, in lower case ("IMG_1.CR2" ->
+// ".cr2"); empty when the name after the last '/' has no dot.
+std::string lowercase_ending(std::string_view name);
+
+// Whether the path names a regular file (following links), not a folder, a
+// pipe or a device; false when it cannot be looked at. Only regular files are
+// opened as photos: a pipe or a device that carries a photo's name would block
+// a worker for good or read without end.
+bool is_regular_file(const std::string& path);
+
 }  // namespace orvanta

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <linux/capability.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -161,4 +162,23 @@ TEST(FindPhotos, PhotoEndings) {
         EXPECT_EQ(has_photo_extension(c.name), c.photo) << '"' << c.name << '"';
         EXPECT_EQ(has_raw_extension(c.name), c.raw) << '"' << c.name << '"';
     }
+}
+
+TEST(FindPhotos, LowerCasedEndingsAndRegularFiles) {
+    const std::pair<const char*, const char*> endings[] = {
+        {"IMG_1.CR2", ".cr2"}, {"/a/b.JpEg", ".jpeg"}, {"x.tar.GZ", ".gz"}, {"/a.d/photo", ""},
+        {"photo", ""},         {"/a/.PNG", ".png"},    {"x.", "."},         {"", ""},
+    };
+    for (const auto& [name, ending] : endings) EXPECT_EQ(lowercase_ending(name), ending) << '"' << name << '"';
+
+    TempDir dir("regular_files");
+    const std::string folder = dir.path().string();
+    EXPECT_TRUE(is_regular_file(touch(dir.path(), "a.jpg")));
+    std::filesystem::create_symlink(folder + "/a.jpg", folder + "/link.jpg");
+    EXPECT_TRUE(is_regular_file(folder + "/link.jpg"));
+    EXPECT_FALSE(is_regular_file(folder));
+    EXPECT_FALSE(is_regular_file(folder + "/missing.jpg"));
+    EXPECT_FALSE(is_regular_file("/dev/null"));
+    ASSERT_EQ(mkfifo((folder + "/pipe.jpg").c_str(), 0600), 0);
+    EXPECT_FALSE(is_regular_file(folder + "/pipe.jpg"));
 }
