@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <mutex>
-#include <opencv2/core/utility.hpp>
 #include <opencv2/dnn/layer.details.hpp>
 
 namespace orvanta {
@@ -160,13 +159,10 @@ void PointwiseConvLayer::forward(cv::InputArrayOfArrays inputs_arr, cv::OutputAr
     const int blocks = (pixels + BLOCK_PIXELS - 1) / BLOCK_PIXELS;
     const BlockRunner run = block_runner();
     for (int n = 0; n < batch; ++n) {
-        const Planes planes{x.ptr<float>(n), shortcut != nullptr ? shortcut->ptr<float>(n) : nullptr, y.ptr<float>(n), blobs[0].ptr<float>(),
+        const float* shortcut_plane = shortcut != nullptr ? shortcut->ptr<float>(n) : nullptr;
+        const Planes planes{x.ptr<float>(n), shortcut_plane, y.ptr<float>(n), blobs[0].ptr<float>(),
                             blobs[1].ptr<float>(), in_channels, out_channels, pixels, _relu};
-        cv::parallel_for_(cv::Range(0, blocks), [&](const cv::Range& range) {
-            for (int b = range.start; b < range.end; ++b) {
-                run(planes, b * BLOCK_PIXELS, std::min(pixels, (b + 1) * BLOCK_PIXELS));
-            }
-        });
+        for (int b = 0; b < blocks; ++b) run(planes, b * BLOCK_PIXELS, std::min(pixels, (b + 1) * BLOCK_PIXELS));
     }
 }
 

@@ -13,7 +13,8 @@
 // Weights: blobs[0] is the convolution's O x I (x 1 x 1), blobs[1] its O biases.
 // Inputs are NCHW floats: input 0 of I channels and, when given, input 1 of O
 // channels with the same N, H and W. Safe to run in several networks at once;
-// each network has its own layer.
+// each network has its own layer. It runs on the calling thread alone: the
+// analysis already keeps every core busy with one photo per worker.
 
 #include <opencv2/dnn.hpp>
 
