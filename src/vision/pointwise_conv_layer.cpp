@@ -8,7 +8,7 @@ namespace orvanta {
 
 namespace {
 
-// Pixels per task: the input's channels for them stay in the cache while
+// Pixels per block: the input's channels for them stay in the cache while
 // every output channel is computed.
 constexpr int BLOCK_PIXELS = 64;
 

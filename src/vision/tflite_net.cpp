@@ -117,7 +117,6 @@ private:
                     continue;
                 }
                 _conv_inside[k] = {conv->second, other};
-                _relu_inside.erase(conv->second);
                 if (plain) {
                     if (auto relu = read_once_by(op.outputs[0], TfliteOp::RELU)) _relu_inside[k] = *relu;
                 }
