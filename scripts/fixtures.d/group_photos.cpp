@@ -3,7 +3,7 @@
 // (group_N_open.jpg), and the same photo with one face's eyes closed
 // (group_N_one_closed.jpg). Faces are the astronaut's, cut from the open or the
 // closed photo, scaled so that the face itself spans 3 to 10 % of the photo's
-// width, some slightly turned, on a plain or a textured background.
+// width, some slightly turned, on a plain (grained) or a textured background.
 // Deterministic: the layouts are fixed tables.
 #include <cstdio>
 #include <opencv2/imgcodecs.hpp>
@@ -17,6 +17,8 @@ namespace {
 // the face itself spans across.
 const cv::Rect HEAD(140, 45, 170, 190);
 constexpr double FACE_SHARE = 0.65;
+// The grain of the plain backdrop, in grey levels.
+constexpr double GRAIN_SIGMA = 3.0;
 
 struct Face {
     double x, y;      // centre, as fractions of the photo
@@ -53,6 +55,15 @@ cv::Mat background(const Group& g, const std::string& dir) {
             const double t = static_cast<double>(y) / g.height;
             photo.row(y).setTo(cv::Scalar(150 - 60 * t, 140 - 40 * t, 120 - 20 * t));
         }
+        // A studio backdrop as a camera records it, with the sensor's fine grain:
+        // a noiseless gradient would make the whole photo score as blurry.
+        cv::Mat grain(photo.size(), CV_16S);
+        cv::RNG(1067).fill(grain, cv::RNG::NORMAL, 0, GRAIN_SIGMA);
+        cv::Mat grain3;
+        cv::merge(std::vector<cv::Mat>{grain, grain, grain}, grain3);
+        photo.convertTo(photo, CV_16SC3);
+        photo += grain3;
+        photo.convertTo(photo, CV_8UC3);
         return photo;
     }
     const cv::Mat texture = cv::imread(dir + "/" + g.background, cv::IMREAD_COLOR);

@@ -30,15 +30,19 @@ const FaceLandmarker& both_detectors() {
     return instance;
 }
 
-// How many faces the landmarker finds, and how many of them have their eyes
-// closed by the analysis's rule (mean eye aspect ratio below EYE_THRESHOLD).
+// How many faces the landmarker finds, how many of them have their eyes closed
+// by the analysis's rule (mean eye aspect ratio below EYE_THRESHOLD), and
+// whether the photo is blurry by the default limit.
 struct Verdict {
     size_t faces = 0, closed = 0;
+    bool blurry = false;
 };
 
 Verdict verdict(const FaceLandmarker& lm, const std::string& name) {
     Verdict v;
-    for (double ratio : mean_eye_aspect_ratios(lm, read_photo_for_analysis(fixture_photo(name)))) {
+    const cv::Mat photo = read_photo_for_analysis(fixture_photo(name));
+    v.blurry = laplacian_variance(photo) < BLUR_THRESHOLD;
+    for (double ratio : mean_eye_aspect_ratios(lm, photo)) {
         ++v.faces;
         v.closed += ratio < EYE_THRESHOLD;
     }
@@ -49,7 +53,8 @@ Verdict verdict(const FaceLandmarker& lm, const std::string& name) {
 
 // Every photo: the faces in it, all of which the landmarker must find (down to
 // the 3 % faces of the 12-face photo, some of which the wide run alone scores
-// below 0.5 and only a second look finds), and the faces with closed eyes.
+// below 0.5 and only a second look finds), and the faces with closed eyes. None
+// is blurry, so a photo is up for review exactly when some eyes are closed.
 TEST(FaceLandmarkerFixtures, FindsTheFacesAndEveryClosedPairOfEyes) {
     struct Case {
         const char* name;
@@ -72,6 +77,7 @@ TEST(FaceLandmarkerFixtures, FindsTheFacesAndEveryClosedPairOfEyes) {
         const Verdict v = verdict(both_detectors(), c.name);
         EXPECT_EQ(v.faces, c.faces) << c.name;
         EXPECT_EQ(v.closed, c.closed) << c.name;
+        EXPECT_FALSE(v.blurry) << c.name;
     }
 }
 
