@@ -7,6 +7,7 @@
 #include <fstream>
 #include <random>
 #include <stdexcept>
+#include <vector>
 
 #include "vision/face_landmarker.h"
 #include "vision/model_bundle.h"
@@ -83,10 +84,25 @@ Bytes with_shuffled_weights(Bytes model) {
     return model;
 }
 
+namespace {
+
+// The folders made by this test program, removed when it ends.
+struct MadeFolders {
+    std::vector<fs::path> paths;
+    ~MadeFolders() {
+        std::error_code ignored;
+        for (const auto& p : paths) fs::remove_all(p, ignored);
+    }
+};
+
+}  // namespace
+
 fs::path fresh_folder(const std::string& name) {
+    static MadeFolders made;
     const fs::path dir = fs::temp_directory_path() / ("orvanta_" + name + "_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
+    made.paths.push_back(dir);
     return dir;
 }
 

@@ -28,7 +28,8 @@ void write_file(const std::filesystem::path& path, const Bytes& bytes);
 // computes nonsense.
 Bytes with_shuffled_weights(Bytes model);
 
-// A fresh empty folder under the system's temporary folder.
+// A fresh empty folder under the system's temporary folder, removed when the
+// test program ends.
 std::filesystem::path fresh_folder(const std::string& name);
 
 // Positions inside a TFLite flatbuffer, found the way a reader finds them, so

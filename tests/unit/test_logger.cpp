@@ -143,6 +143,10 @@ TEST(LoggerDeathTest, SetupTwiceAttachesNothingAndThreadsWriteWholeLines) {
         for (std::string line; std::getline(in, line); ++lines) {
             if (!std::regex_match(line, shape)) std::exit(3);
         }
+        in.close();
+        // The death test's child runs this test again under its own process
+        // id, so its folder is its own to remove.
+        fs::remove_all(dir);
         std::exit(lines == 2000 ? 0 : 4);
     };
     EXPECT_EXIT(body(), ::testing::ExitedWithCode(0), "");
