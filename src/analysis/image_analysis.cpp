@@ -1,5 +1,7 @@
 #include "analysis/image_analysis.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -38,6 +40,12 @@ EyeCheck::Started start_landmarker(const std::string& model_path, const std::str
         try {
             FaceLandmarker landmarker = FaceLandmarker::from_bundle(model_path);
             const std::optional<std::string> problem = landmarker_health_problem(landmarker, probe_path);
+            // The check ran on this thread, which analyses no photos itself:
+            // the workers build networks of their own. Loading left the archive,
+            // the unpacked models and the trial runs' buffers free on the heap;
+            // they go back to the system rather than stay resident all session.
+            landmarker.release_networks();
+            malloc_trim(0);
             if (!problem) {
                 started.landmarker = std::move(landmarker);
                 started.model = EyeCheck::Model::available;

@@ -172,8 +172,24 @@ bool FaceLandmarker::uses_full_range() const { return _models->detectors.size() 
 
 size_t FaceLandmarker::max_faces() const { return _models->max_faces; }
 
+namespace {
+
+// The networks the calling thread has built, one set per landmarker in use.
+std::vector<std::unique_ptr<FaceLandmarker::Networks>>& thread_networks() {
+    thread_local std::vector<std::unique_ptr<FaceLandmarker::Networks>> cache;
+    return cache;
+}
+
+}  // namespace
+
+void FaceLandmarker::release_networks() const {
+    std::erase_if(thread_networks(), [&](const auto& nets) {
+        return nets->owner.expired() || nets->owner.lock() == _models;
+    });
+}
+
 FaceLandmarker::Networks& FaceLandmarker::networks() const {
-    thread_local std::vector<std::unique_ptr<Networks>> cache;
+    auto& cache = thread_networks();
     std::erase_if(cache, [](const auto& nets) { return nets->owner.expired(); });
     for (auto& nets : cache) {
         if (nets->owner.lock() == _models) return *nets;

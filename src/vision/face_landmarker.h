@@ -67,6 +67,11 @@ public:
     // The detector stage alone: faces on the photo before landmarks, best first.
     std::vector<FaceDetection> detect_faces(const cv::Mat& bgr) const;
 
+    // Frees the networks the calling thread built for this landmarker (tens of
+    // megabytes, with their buffers); a later call on the thread builds them
+    // again. For a thread that is done with the landmarker.
+    void release_networks() const;
+
     // How many points the landmark model gives per face (468 or 478).
     int landmark_count() const;
 

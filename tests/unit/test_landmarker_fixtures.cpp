@@ -160,3 +160,15 @@ TEST(LandmarkerHealth, ModelsWithShuffledWeightsLoadButFailTheCheck) {
         if (problem) EXPECT_NE(problem->find("probe photo"), std::string::npos) << *problem;
     }
 }
+
+// A thread that is done with the landmarker frees its networks; should it use
+// the landmarker again, it builds them anew and gets the same faces.
+TEST(FaceLandmarkerFixtures, AThreadThatReleasedItsNetworksBuildsThemAgain) {
+    const FaceLandmarker& lm = both_detectors();
+    const Verdict before = verdict(lm, "group_1_one_closed.jpg");
+    lm.release_networks();
+    lm.release_networks();
+    const Verdict after = verdict(lm, "group_1_one_closed.jpg");
+    EXPECT_EQ(after.faces, before.faces);
+    EXPECT_EQ(after.closed, before.closed);
+}
