@@ -17,7 +17,7 @@
 // Threads: `detect` may be called from any number of threads at once. An OpenCV
 // network must not be shared between threads, so each calling thread builds its
 // own set of networks on its first call and keeps them for the thread's life
-// (or until every copy of this landmarker is gone).
+// (or until every copy of this landmarker is gone, or the thread releases them).
 
 #include <memory>
 #include <opencv2/core/mat.hpp>
@@ -67,9 +67,9 @@ public:
     // The detector stage alone: faces on the photo before landmarks, best first.
     std::vector<FaceDetection> detect_faces(const cv::Mat& bgr) const;
 
-    // Frees the networks the calling thread built for this landmarker (tens of
-    // megabytes, with their buffers); a later call on the thread builds them
-    // again. For a thread that is done with the landmarker.
+    // Frees the networks the calling thread built for this landmarker (megabytes
+    // with their buffers, more after a large photo); a later call on the thread
+    // builds them again. For a thread that is done with the landmarker.
     void release_networks() const;
 
     // How many points the landmark model gives per face (468 or 478).
