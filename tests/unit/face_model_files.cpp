@@ -1,14 +1,15 @@
 #include "face_model_files.h"
 
-#include <unistd.h>
 #include <zip.h>
 
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <vector>
 
+#include "test_support.h"
 #include "vision/face_landmarker.h"
 #include "vision/model_bundle.h"
 
@@ -84,26 +85,11 @@ Bytes with_shuffled_weights(Bytes model) {
     return model;
 }
 
-namespace {
-
-// The folders made by this test program, removed when it ends.
-struct MadeFolders {
-    std::vector<fs::path> paths;
-    ~MadeFolders() {
-        std::error_code ignored;
-        for (const auto& p : paths) fs::remove_all(p, ignored);
-    }
-};
-
-}  // namespace
-
 fs::path fresh_folder(const std::string& name) {
-    static MadeFolders made;
-    const fs::path dir = fs::temp_directory_path() / ("orvanta_" + name + "_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    made.paths.push_back(dir);
-    return dir;
+    // Callers keep only the path, so the folders live as long as the program.
+    static std::vector<std::unique_ptr<TempDir>> made;
+    made.push_back(std::make_unique<TempDir>(name));
+    return made.back()->path();
 }
 
 uint32_t FlatbufferPatcher::u32(size_t pos) const {
