@@ -2,6 +2,7 @@
 
 #include <wx/app.h>
 #include <wx/image.h>
+#include <wx/weakref.h>
 
 #include <cstdio>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "ui/dialog_service.h"
 #include "utils/logger.h"
 #include "utils/standard_streams.h"
+#include "utils/termination_signals.h"
 
 namespace orvanta {
 
@@ -30,15 +32,26 @@ public:
         wxInitAllImageHandlers();
         frame = new MainWindow(_dialogs, *_eye_check, _start_path);
         frame->Show();
+        // Logout, shutdown, `kill` and Ctrl+C close the window in order; once it
+        // is gone the program is ending anyway.
+        _signals = std::make_unique<TerminationSignals>([this](int signal) {
+            if (frame) frame->close_on_signal(TerminationSignals::name_of(signal));
+        });
         return true;
     }
 
-    MainWindow* frame = nullptr;
+    int OnExit() override {
+        _signals.reset();
+        return wxApp::OnExit();
+    }
+
+    wxWeakRef<MainWindow> frame;
 
 private:
     std::string _start_path;
     WxDialogService _dialogs;
     std::unique_ptr<const EyeCheck> _eye_check;
+    std::unique_ptr<TerminationSignals> _signals;
 };
 
 }  // namespace orvanta

@@ -2,8 +2,11 @@
 
 #include <wx/defs.h>
 
+#include <algorithm>
+
 #include "config/languages.h"
 #include "copying/copy_manager.h"
+#include "copying/source_guard.h"
 #include "ui/dialog_service.h"
 #include "widgets/progress_dialog.h"
 
@@ -19,11 +22,11 @@ long long count_of(const nlohmann::json& data, const char* key) {
     return found->get<long long>();
 }
 
-// "• photo: reason", one line for each failure the event carries.
-std::string failure_lines(const nlohmann::json& data) {
+// "• photo: reason", one line for each photo the event's list `key` names.
+std::string photo_lines(const nlohmann::json& data, const char* key) {
     std::string lines;
-    if (!data.is_object() || !data.contains("failures") || !data["failures"].is_array()) return lines;
-    for (const nlohmann::json& failure : data["failures"]) {
+    if (!data.is_object() || !data.contains(key) || !data[key].is_array()) return lines;
+    for (const nlohmann::json& failure : data[key]) {
         if (!failure.is_object()) continue;
         lines += "\u2022 " + failure.value("src", std::string("?")) + ": " +
                  failure.value("reason", std::string("?")) + "\n";
@@ -31,10 +34,11 @@ std::string failure_lines(const nlohmann::json& data) {
     return lines;
 }
 
-std::string reason_of(const nlohmann::json& data) {
-    if (!data.is_object()) return "unknown";
-    const auto found = data.find("reason");
-    if (found == data.end() || !found->is_string()) return "unknown";
+// A text of the event's data; `fallback` when missing or not a text.
+std::string text_of(const nlohmann::json& data, const char* key, const std::string& fallback = "unknown") {
+    if (!data.is_object()) return fallback;
+    const auto found = data.find(key);
+    if (found == data.end() || !found->is_string()) return fallback;
     return found->get<std::string>();
 }
 
@@ -103,27 +107,54 @@ void CopyFeedback::_close_dialog() {
     _progress_dialog = nullptr;
 }
 
+std::string CopyFeedback::_count_lines(const nlohmann::json& data) const {
+    std::string lines;
+    if (const long long there = count_of(data, "already_there"); there > 0) {
+        lines += "\n" + _languages.get_text("copy_already_there_message", there);
+    }
+    if (const long long undecided = count_of(data, "without_decision"); undecided > 0) {
+        lines += "\n\n\u26a0 " + _languages.get_text("copy_without_decision_message", undecided) + "\n" +
+                 photo_lines(data, "undecided");
+    }
+    return lines;
+}
+
 void CopyFeedback::_report_end(const std::string& event, const nlohmann::json& data) {
-    if (event == "copy_finished" && count_of(data, "failed") > 0) {
+    // What is new in the destination; the photos already there were not written again.
+    const long long copied = std::max(0LL, count_of(data, "success") - count_of(data, "already_there"));
+    const long long failed = count_of(data, "failed");
+    if (event == "copy_finished") {
         // The toolkit's message boxes draw no icon on some desktops: the sign
         // in the text makes the warning plain everywhere.
-        _dialogs.message_box(&_frame,
-                             "\u26a0 " + _languages.get_text("copy_failed_message", count_of(data, "success"),
-                                                             count_of(data, "failed"), failure_lines(data)),
-                             _languages.get_text("copy_failed_title"), wxOK | wxICON_WARNING);
-    } else if (event == "copy_finished") {
-        _dialogs.message_box(&_frame,
-                             _languages.get_text("copy_finished_message") + "\n\n" +
-                                 _languages.get_text("copy_count_message", count_of(data, "success")),
-                             _languages.get_text("copy_finished_title"), wxOK | wxICON_INFORMATION);
+        std::string message =
+            failed > 0 ? "\u26a0 " + _languages.get_text("copy_failed_message", copied, failed)
+                       : _languages.get_text("copy_finished_message") + "\n\n" +
+                             _languages.get_text("copy_count_message", copied);
+        message += _count_lines(data);
+        if (failed > 0) message += "\n\n" + _languages.get_text("copy_first_failures") + "\n" + photo_lines(data, "failures");
+        const bool troubled = failed > 0 || count_of(data, "without_decision") > 0;
+        _dialogs.message_box(&_frame, message,
+                             _languages.get_text(troubled ? "copy_failed_title" : "copy_finished_title"),
+                             wxOK | (troubled ? wxICON_WARNING : wxICON_INFORMATION));
     } else if (event == "copy_cancelled") {
-        _dialogs.message_box(&_frame, _languages.get_text("copy_cancelled_message"),
-                             _languages.get_text("copy_cancelled_title"), wxOK | wxICON_WARNING);
+        std::string message = _languages.get_text("copy_cancelled_message");
+        // What a cancel left in the destination, when the event tells it; the
+        // jobs it stopped count as failed and are not listed.
+        if (data.is_object() && data.contains("success")) {
+            message += "\n\n" + _languages.get_text("copy_count_message", copied) + _count_lines(data);
+        }
+        _dialogs.message_box(&_frame, message, _languages.get_text("copy_cancelled_title"), wxOK | wxICON_WARNING);
     } else {
-        const std::string reason = reason_of(data);
-        const std::string message = reason == "no_destination"
-                                        ? _languages.get_text("copy_error_no_destination")
-                                        : _languages.get_text("copy_error_message") + ": " + reason;
+        const std::string reason = text_of(data, "reason");
+        std::string message;
+        if (reason == "no_destination") {
+            message = _languages.get_text("copy_error_no_destination");
+        } else if (reason == OVERLAP_REASON) {
+            message = _languages.get_text("copy_error_overlap", text_of(data, "source", "?"),
+                                          text_of(data, "destination", "?"));
+        } else {
+            message = _languages.get_text("copy_error_message") + ": " + reason;
+        }
         _dialogs.message_box(&_frame, message, _languages.get_text("copy_error_title"), wxOK | wxICON_ERROR);
     }
 }

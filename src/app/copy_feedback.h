@@ -44,8 +44,12 @@ public:
     // "copy_started" opens the copy dialog (its Cancel button cancels the copy),
     // "copy_progress" shows the count, and "copy_finished", "copy_cancelled" and
     // "copy_error" close it and say how the copy ended. A finished copy tells how
-    // many photos were copied; when some failed, a warning says how many, with
-    // the first failures and their reasons. Other events are ignored.
+    // many photos were copied, how many were already there (not written again)
+    // and how many went without their decision, with the first reasons; when
+    // some failed, a warning says how many, with the first failures and their
+    // reasons. A cancelled copy tells the same counts, without the failures. A
+    // destination that overlaps the source is refused by name, both folders
+    // given. Other events are ignored.
     void on_copy_event(const EventDataPayload& payload);
 
     // Whether the window may close. During a copy the user is asked (unless the
@@ -65,6 +69,8 @@ private:
     void _show_count(const nlohmann::json& data);
     void _close_dialog();
     void _report_end(const std::string& event, const nlohmann::json& data);
+    // The lines for the photos already there and those copied without their decision.
+    std::string _count_lines(const nlohmann::json& data) const;
 
     wxWindow& _frame;
     DialogService& _dialogs;

@@ -9,6 +9,7 @@
 #include "app/command_line.h"
 #include "app/copy_feedback.h"
 #include "app/key_actions.h"
+#include "app/modal_dialogs.h"
 #include "app/path_drop_target.h"
 #include "app/progress_feedback.h"
 #include "app/project_commands.h"
@@ -32,6 +33,7 @@
 #include "ui/menubar.h"
 #include "ui/program_icon.h"
 #include "ui/restored_geometry.h"
+#include "utils/logger.h"
 #include "utils/paths.h"
 #include "utils/theme.h"
 #include "widgets/compare_panel.h"
@@ -49,6 +51,7 @@ MainWindow::MainWindow(DialogService& dialogs, const EyeCheck& eye_check, const 
     Maximize(true);
     set_icon();
 
+    _modal_dialogs = std::make_unique<ModalDialogs>();
     _ui_state = std::make_unique<UIState>();
     _app_config = std::make_unique<AppConfigManager>();
     _languages = std::make_unique<Languages>(*_app_config);
@@ -254,6 +257,28 @@ void MainWindow::on_close(wxCloseEvent& event) {
     }
     _app_config->save_config();
     Destroy();
+}
+
+void MainWindow::close_on_signal(const std::string& signal_name) {
+    if (_closing_on_signal) return;
+    _closing_on_signal = true;
+    log().warn("Received " + signal_name +
+               ": closing in order: a running copy is cancelled, the work saved, the settings written");
+    _copy_feedback->confirm_close(false);
+    const std::optional<std::string> kept = _project_commands->save_without_asking();
+    _app_config->save_config();
+    log().info("Closing after " + signal_name + (kept ? ": the work is in " + *kept : ": there was no work to keep"));
+    _destroy_when_free();
+}
+
+void MainWindow::_destroy_when_free() {
+    _modal_dialogs->cancel_all();
+    if (!_modal_dialogs->any()) {
+        Destroy();
+        return;
+    }
+    // A dialog's loop ends once the call that opened it has returned.
+    CallAfter(&MainWindow::_destroy_when_free);
 }
 
 std::vector<std::string> MainWindow::review_reason_names(const std::string& photo) const {

@@ -32,6 +32,7 @@ class EyeCheck;
 class FocusKeeper;
 class KeyActions;
 class Languages;
+class ModalDialogs;
 class PhotoManager;
 class PhotoPanel;
 class ProgressFeedback;
@@ -71,6 +72,13 @@ public:
     ContinuousSaver& saver() { return *_saver; }
     AnalysisFindings& analysis_findings() { return *_analysis_findings; }
 
+    // The close of a program told to end (a signal named `signal_name`), which
+    // nobody can answer: a running copy is cancelled, the work saved without a
+    // question (work bound to no file goes to the recovery copy), the settings
+    // written, the open dialogs cancelled, and the window destroyed. The log
+    // says so. A second call while closing does nothing.
+    void close_on_signal(const std::string& signal_name);
+
     // The title in the current language.
     void apply_language();
     // Colours the frame itself with `theme`, or with the settings' theme when none
@@ -100,6 +108,9 @@ private:
     std::vector<std::string> review_reason_names(const std::string& photo) const;
     void _load_last_project();
     void _open_start_path();
+    // Destroys the window once no modal dialog holds the program; until then
+    // cancels them, again and again.
+    void _destroy_when_free();
 
     DialogService& _dialogs;
     std::unique_ptr<UIState> _ui_state;
@@ -121,6 +132,8 @@ private:
     std::unique_ptr<ProgressFeedback> _progress_feedback;
     std::unique_ptr<SidecarCommand> _sidecar_command;
     std::unique_ptr<FocusKeeper> _focus_keeper;
+    std::unique_ptr<ModalDialogs> _modal_dialogs;
+    bool _closing_on_signal = false;
     SidePanelSplitter* _splitter = nullptr;
     wxIcon _icon;
     std::string _start_path;

@@ -231,6 +231,26 @@ bool ProjectCommands::save_for_close(bool can_refuse) {
     return true;
 }
 
+std::optional<std::string> ProjectCommands::save_without_asking() {
+    const std::string path = _project_manager.project_path();
+    std::string error;
+    if (!path.empty()) {
+        if (_save(&error, true) == Outcome::saved) {
+            log().info("Project saved to " + path);
+            return path;
+        }
+        log().error("The project could not be saved to " + path + ": " + error);
+    } else if (!_project_manager.has_unsaved_changes()) {
+        return std::nullopt;
+    }
+    if (!_saver.keep_for_recovery_now(&error)) {
+        log().error("The unsaved work could not be kept in " + _saver.recovery_path() + ": " + error);
+        return std::nullopt;
+    }
+    log().info("Unsaved work kept in the recovery copy " + _saver.recovery_path());
+    return _saver.recovery_path();
+}
+
 ProjectCommands::Outcome ProjectCommands::_save(std::string* error, bool quiet) {
     std::string reason;
     if (_saver.save_now(&reason)) return Outcome::saved;

@@ -70,6 +70,12 @@ public:
     // save failed and the user chose to stay. `can_refuse` false (the session
     // ends) never keeps it open.
     bool save_for_close(bool can_refuse);
+    // The save of a close that nobody can answer (the program was told to end):
+    // a bound project is saved to its file; unsaved work bound to no file, or
+    // whose file cannot be written, is kept in the recovery copy, offered back
+    // at the next start. Asks nothing; the log says where the work went. Returns
+    // that file, or nothing when there was nothing to keep or it could not be kept.
+    std::optional<std::string> save_without_asking();
 
     static constexpr const char* PROJECT_WILDCARD = "JSON files (*.json)|*.json";
 

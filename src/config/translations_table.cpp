@@ -210,8 +210,20 @@ const std::vector<TranslationRow>& translation_rows() {
          "ಪ್ರಾಜೆಕ್ಟ್ ಫೈಲ್ {} ಈಗ ಇಲ್ಲ. ಅದನ್ನು ಇತ್ತೀಚಿನ ಪ್ರಾಜೆಕ್ಟುಗಳ ಪಟ್ಟಿಯಿಂದ ತೆಗೆದುಹಾಕಲಾಗಿದೆ."},
         {"copy_count_message", "{} photos copied.", "{} ಫೋಟೋಗಳನ್ನು ನಕಲಿಸಲಾಗಿದೆ."},
         {"copy_failed_title", "Copy Finished with Errors", "ದೋಷಗಳೊಂದಿಗೆ ನಕಲು ಮುಗಿದಿದೆ"},
-        {"copy_failed_message", "{} photos copied, {} could not be copied.\n\nFirst failures:\n{}",
-         "{} ಫೋಟೋಗಳನ್ನು ನಕಲಿಸಲಾಗಿದೆ, {} ನಕಲಿಸಲಾಗಲಿಲ್ಲ.\n\nಮೊದಲ ವೈಫಲ್ಯಗಳು:\n{}"},
+        {"copy_failed_message", "{} photos copied, {} could not be copied.",
+         "{} ಫೋಟೋಗಳನ್ನು ನಕಲಿಸಲಾಗಿದೆ, {} ನಕಲಿಸಲಾಗಲಿಲ್ಲ."},
+        {"copy_first_failures", "First failures:", "ಮೊದಲ ವೈಫಲ್ಯಗಳು:"},
+        {"copy_already_there_message", "{} were already there (not written again).",
+         "{} ಫೋಟೋಗಳು ಈಗಾಗಲೇ ಗಮ್ಯದಲ್ಲಿದ್ದವು (ಮತ್ತೆ ಬರೆಯಲಾಗಿಲ್ಲ)."},
+        {"copy_without_decision_message", "{} copied without their decision:",
+         "{} ಫೋಟೋಗಳನ್ನು ಅವುಗಳ ನಿರ್ಧಾರವಿಲ್ಲದೆ ನಕಲಿಸಲಾಗಿದೆ:"},
+        {"copy_error_overlap",
+         "The destination folder and the source folder overlap: they are the same folder, or one lies inside "
+         "the other. The copy would write over the original photos, so nothing was copied.\n\nSource: "
+         "{}\nDestination: {}\n\nChoose a destination folder outside the source folder.",
+         "ಗಮ್ಯ ಫೋಲ್ಡರ್ ಮತ್ತು ಮೂಲ ಫೋಲ್ಡರ್ ಒಂದೇ ಆಗಿವೆ, ಅಥವಾ ಒಂದು ಇನ್ನೊಂದರ ಒಳಗಿದೆ. ನಕಲು ಮೂಲ ಫೋಟೋಗಳ ಮೇಲೆ "
+         "ಬರೆಯುತ್ತಿತ್ತು, ಆದ್ದರಿಂದ ಏನನ್ನೂ ನಕಲಿಸಲಾಗಿಲ್ಲ.\n\nಮೂಲ: {}\nಗಮ್ಯ: {}\n\nಮೂಲ ಫೋಲ್ಡರಿನ ಹೊರಗೆ ಇರುವ "
+         "ಗಮ್ಯ ಫೋಲ್ಡರ್ ಆರಿಸಿ."},
         {"recovery_title", "Restore Unsaved Work", "ಉಳಿಸದ ಕೆಲಸವನ್ನು ಮರಳಿ ಪಡೆಯಿರಿ"},
         {"recovery_question",
          "Orvanta found work that was never saved to a project file. It was last changed on {}.\n\nRestore it?",

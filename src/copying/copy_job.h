@@ -37,6 +37,8 @@ struct CopyJobResult {
     // Why the decision could not be written into the copy or its sidecar; empty
     // when it was, or when the job carried none.
     std::string xmp_error = {};
+    // The destination already held the same picture: nothing was written (ok is true).
+    bool already_there = false;
 
     // The result record of the "copy.event" payload: "src", "dest", "ok",
     // "reason" only when the job failed, "xmp_error" only when there is one.

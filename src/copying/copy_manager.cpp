@@ -8,7 +8,9 @@
 
 #include "copying/copy_destination.h"
 #include "copying/copy_job.h"
+#include "copying/copy_tally.h"
 #include "copying/destination_locks.h"
+#include "copying/source_guard.h"
 #include "model/project_manager.h"
 #include "utils/logger.h"
 #include "utils/thread_pool.h"
@@ -36,18 +38,29 @@ nlohmann::json counts(std::size_t success, std::size_t failed, std::size_t total
     return {{"success", success}, {"failed", failed}, {"total", total}};
 }
 
-// The line that closes every copy in the log, with both counts and the first failure.
-void log_end(bool cancelled, std::size_t success, std::size_t failed, std::size_t total,
-             const nlohmann::json& failures) {
-    std::string line = std::string(cancelled ? "Copy cancelled: " : "Copy finished: ") +
-                       std::to_string(success) + " copied, " + std::to_string(failed) + " failed, of " +
-                       std::to_string(total) + ".";
-    if (!failures.empty()) {
-        line += " First failure: " + failures[0].value("src", std::string()) + ": " +
-                failures[0].value("reason", std::string());
+// Every photo the project names: none of them is ever written over.
+std::vector<std::string> photos_of(const ProjectManager& project, const std::vector<CopyJob>& jobs) {
+    std::vector<std::string> photos(project.all_selected_photos().begin(), project.all_selected_photos().end());
+    for (const PhotoList* list :
+         {&project.rejected_photos(), &project.review_required_photos(), &project.analyzed_photos()}) {
+        photos.insert(photos.end(), list->begin(), list->end());
     }
-    (failed > 0 ? log().warn(line) : log().info(line));
+    // The RAW partners of pairs, which only the jobs know.
+    for (const CopyJob& job : jobs) photos.push_back(job.src);
+    return photos;
 }
+
+void refuse_overlap(const std::string& source, const std::string& destination, const SourceGuard& guard) {
+    log().warn("Copy refused: the destination folder " + destination + " and the source folder " + source +
+               " overlap (" + overlap_name(guard.overlap()) + ", resolved: " + guard.resolved_destination() +
+               " and " + guard.resolved_source() + ")");
+    publish("copy_error", {{"reason", OVERLAP_REASON},
+                           {"overlap", overlap_name(guard.overlap())},
+                           {"source", source},
+                           {"destination", destination}});
+}
+
+CopyJobResult refused_job(const CopyJob& job, const char* reason) { return {job.src, job.dest, false, reason}; }
 
 // The result of a job whose future holds no result: a job dropped before it
 // started (only a cancel drops jobs), or one that failed unexpectedly.
@@ -114,26 +127,39 @@ void CopyManager::start_copy_from_selection() {
         publish("copy_finished", counts(0, 0, 0));
         return;
     }
+    const std::string& source = _project_manager.source_directory();
+    // Two realpath calls; everything after compares strings.
+    const SourceGuard guard(source, destination);
+    if (guard.overlap() != FolderOverlap::none) {
+        refuse_overlap(source, destination, guard);
+        return;
+    }
     std::vector<AlbumPhotos> albums;
     for (const Album& album : _project_manager.albums()) albums.push_back({album.name, album.photos});
     const DecisionOf decision_of = [this](const std::string& album, const std::string& photo) {
         return XmpDecision{album, _reasons ? _reasons(photo) : std::vector<std::string>{}, false};
     };
-    _start_copy(build_copy_jobs(destination, _project_manager.source_directory(), albums, _raw_partner, decision_of),
-                destination);
+    std::vector<CopyJob> jobs = build_copy_jobs(destination, source, albums, _raw_partner, decision_of);
+    const std::vector<bool> onto_photos = guard.jobs_onto_photos(jobs, photos_of(_project_manager, jobs));
+    _start_copy(std::move(jobs), onto_photos, destination);
 }
 
-void CopyManager::_start_copy(std::vector<CopyJob> jobs, const std::string& destination) {
+void CopyManager::_start_copy(std::vector<CopyJob> jobs, const std::vector<bool>& onto_photos,
+                              const std::string& destination) {
     auto run = std::make_shared<CopyRun>(destination, jobs.size());
     _run = run;
     publish("copy_started", {{"total", jobs.size()}});
     try {
         run->pool = std::make_unique<ThreadPool>(pool_size());
-        for (CopyJob& job : jobs) {
-            run->pool->submit_to(run->results, [context = run->context, job = std::move(job)] {
-                if (context->cancelled) return CopyJobResult{job.src, job.dest, false, ABORTED_REASON};
-                return run_copy_job(job, context->destination, context->locks);
-            });
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            run->pool->submit_to(run->results,
+                                 [context = run->context, job = std::move(jobs[i]), onto_photo = onto_photos[i]] {
+                                     if (context->cancelled) return refused_job(job, ABORTED_REASON);
+                                     // Links the strings could not see: a copy onto its own original.
+                                     if (onto_photo || same_file(job.src, job.dest))
+                                         return refused_job(job, ONTO_A_PHOTO_REASON);
+                                     return run_copy_job(job, context->destination, context->locks);
+                                 });
         }
         std::thread(&CopyManager::_monitor, run, _life.watch()).detach();
     } catch (const std::exception& e) {
@@ -148,27 +174,20 @@ void CopyManager::_start_copy(std::vector<CopyJob> jobs, const std::string& dest
 }
 
 void CopyManager::_monitor(const std::shared_ptr<CopyRun>& run, const std::weak_ptr<void>& owner) {
-    std::size_t completed = 0;
-    std::size_t success = 0;
-    std::size_t failed = 0;
-    nlohmann::json failures = nlohmann::json::array();
+    CopyTally tally;
     try {
-        while (completed < run->total) {
+        while (tally.completed() < run->total) {
             const CopyJobResult result = take_result(run->results.pop());
-            ++completed;
             // A result taken after a cancel counts as failed, even a file that was
             // copied: "success" counts only what was reported before the cancel.
             if (run->context->cancelled) {
-                ++failed;
+                tally.take_after_cancel();
                 continue;
             }
-            ++(result.ok ? success : failed);
+            tally.take(result);
             if (!result.xmp_error.empty()) log().warn("Copied without its decision: " + result.xmp_error);
-            if (!result.ok && failures.size() < FAILURES_KEPT) {
-                failures.push_back({{"src", result.src}, {"reason", result.reason}});
-            }
             post(owner, "copy_progress",
-                 {{"completed", completed}, {"total", run->total}, {"last", result.to_record()}});
+                 {{"completed", tally.completed()}, {"total", run->total}, {"last", result.to_record()}});
         }
     } catch (const std::exception&) {
         // Out of memory while building an event: the copy still ends with its
@@ -177,10 +196,9 @@ void CopyManager::_monitor(const std::shared_ptr<CopyRun>& run, const std::weak_
     run->running = false;
     run->pool->shutdown(false);
     const bool cancelled = run->context->cancelled;
-    log_end(cancelled, success, failed, run->total, failures);
-    nlohmann::json end = counts(success, failed, run->total);
-    end["failures"] = std::move(failures);
-    post(owner, cancelled ? "copy_cancelled" : "copy_finished", std::move(end));
+    const std::string line = tally.log_line(cancelled, run->total);
+    (tally.troubled() ? log().warn(line) : log().info(line));
+    post(owner, cancelled ? "copy_cancelled" : "copy_finished", tally.end_data(run->total));
     run->monitor_done.set_value();
 }
 

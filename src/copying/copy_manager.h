@@ -12,7 +12,14 @@
 // Owns its pool, its monitor and their shared state; holds the project document
 // without owning it, and reads it only while building the job list. What
 // happened reaches the user through "copy.event"; the log gets one line at the
-// end of each copy with the counts of copied and failed photos.
+// end of each copy with its counts (copied, already there, without their
+// decision, failed), and one for a refused copy.
+//
+// The copy never touches the originals: a destination folder that is the
+// source folder, lies inside it or holds it (links resolved) is refused with a
+// "copy_error" whose "reason" is "destination_overlaps_source" (with "overlap",
+// "source" and "destination"), and nothing is copied; a job whose file would be
+// one of the project's photos fails with ONTO_A_PHOTO_REASON (source_guard.h).
 
 #include <chrono>
 #include <cstddef>
@@ -48,7 +55,8 @@ public:
     // decision into its copy; called on the user-interface thread when a copy starts.
     void set_review_reasons_lookup(ReasonsOf reasons) { _reasons = std::move(reasons); }
 
-    // Copies the project's selection; ignored while a copy runs.
+    // Copies the project's selection; ignored while a copy runs. Resolves the
+    // source and destination folders' links (two realpath calls) on this thread.
     void start_copy_from_selection();
     // From the start of a copy until its monitor has taken the last result; the
     // final event may still be on its way when this turns false.
@@ -63,14 +71,13 @@ public:
     static std::size_t pool_size();
 
     static constexpr const char* ABORTED_REASON = "aborted";
-    // How many failures (photo and reason) the final event carries, first ones first.
-    static constexpr std::size_t FAILURES_KEPT = 5;
     static constexpr auto COPY_WIND_DOWN = std::chrono::seconds(10);
 
 private:
     struct CopyRun;
 
-    void _start_copy(std::vector<CopyJob> jobs, const std::string& destination);
+    // `onto_photos`: for each job, whether its file would be one of the project's photos.
+    void _start_copy(std::vector<CopyJob> jobs, const std::vector<bool>& onto_photos, const std::string& destination);
     // The monitor thread's work: takes every result, posts the events, ends the run.
     static void _monitor(const std::shared_ptr<CopyRun>& run, const std::weak_ptr<void>& owner);
 

@@ -91,6 +91,18 @@ bool ContinuousSaver::save_now(std::string* error) {
     return true;
 }
 
+bool ContinuousSaver::keep_for_recovery_now(std::string* error) {
+    settle();
+    ProjectData data = _project.data();
+    if (_current_index) data.last_index = _current_index();
+    std::error_code ec;
+    fs::create_directories(fs::path(_recovery_path).parent_path(), ec);
+    std::string reason;
+    if (ProjectManager::write_project_file(_recovery_path, data, reason)) return true;
+    if (error) *error = reason;
+    return false;
+}
+
 void ContinuousSaver::discard_recovery() {
     std::error_code ec;
     if (fs::remove(_recovery_path, ec)) log().info("Recovery copy removed: " + _recovery_path);

@@ -66,6 +66,11 @@ public:
     // user, and the background writes stay silent about the same failure.
     bool save_now(std::string* error = nullptr);
 
+    // Writes the document as it is to the recovery copy now, on this thread,
+    // after settle(): for a close that cannot ask where to save. False with
+    // `error` set when it could not be written.
+    bool keep_for_recovery_now(std::string* error = nullptr);
+
     const std::string& recovery_path() const { return _recovery_path; }
     // Removes the recovery copy (the user declined it, or the work is now in a file).
     void discard_recovery();

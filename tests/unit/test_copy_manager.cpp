@@ -129,10 +129,13 @@ protected:
 nlohmann::json counts(int success, int failed, int total) {
     return {{"success", success}, {"failed", failed}, {"total", total}};
 }
-// The counts of a final event, without the failures it lists.
-nlohmann::json counts_in(nlohmann::json data) {
-    if (data.is_object()) data.erase("failures");
-    return data;
+// The three main counts of a final event.
+nlohmann::json counts_in(const nlohmann::json& data) {
+    nlohmann::json kept = nlohmann::json::object();
+    for (const char* key : {"success", "failed", "total"}) {
+        if (data.is_object() && data.contains(key)) kept[key] = data[key];
+    }
+    return kept;
 }
 
 }  // namespace

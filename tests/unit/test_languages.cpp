@@ -22,9 +22,9 @@ std::string missing_settings_path() {
 
 }  // namespace
 
-TEST(Translations, BothLanguagesHoldThe185KeysInOneOrder) {
+TEST(Translations, BothLanguagesHoldThe189KeysInOneOrder) {
     const auto& rows = translation_rows();
-    EXPECT_EQ(rows.size(), 185u);
+    EXPECT_EQ(rows.size(), 189u);
     std::set<std::string> keys;
     for (const auto& row : rows) {
         EXPECT_TRUE(keys.insert(row.key).second) << "repeated key " << row.key;
@@ -50,7 +50,8 @@ TEST(Translations, TextsKeepTheRulesCallersRelyOn) {
         {"photo_count", 2},         {"batch_select_done", 1},          {"batch_reject_done", 1},
         {"save_failed_message", 2}, {"save_failed_close_question", 2}, {"open_failed_message", 2},
         {"recent_missing_message", 1}, {"recovery_question", 1}, {"copy_count_message", 1},
-        {"copy_failed_message", 3}, {"review_blurry", 2}, {"review_eyes_closed", 2}, {"overlay_sharpness", 2}, {"overlay_faces", 1}, {"limit_count", 2}, {"flagged_for_review", 1},
+        {"copy_failed_message", 2}, {"copy_already_there_message", 1}, {"copy_without_decision_message", 1},
+        {"copy_error_overlap", 2}, {"review_blurry", 2}, {"review_eyes_closed", 2}, {"overlay_sharpness", 2}, {"overlay_faces", 1}, {"limit_count", 2}, {"flagged_for_review", 1},
         {"sidecars_question", 1}, {"sidecars_written", 1}, {"sidecars_failed", 3}};
     const std::map<std::string, std::pair<std::string, bool>> symbols = {
         // key -> symbol, true when it stands before the word
