@@ -2,6 +2,7 @@
 
 #include <wx/display.h>
 #include <wx/sizer.h>
+#include <wx/timer.h>
 
 #include <filesystem>
 
@@ -277,8 +278,13 @@ void MainWindow::_destroy_when_free() {
         Destroy();
         return;
     }
-    // A dialog's loop ends once the call that opened it has returned.
-    CallAfter(&MainWindow::_destroy_when_free);
+    // A dialog's loop ends once the call that opened it has returned, and that
+    // call may open another (a question after a failed save): look again soon.
+    if (!_close_timer) {
+        _close_timer = std::make_unique<wxTimer>();
+        _close_timer->Bind(wxEVT_TIMER, [this](wxTimerEvent&) { _destroy_when_free(); });
+    }
+    _close_timer->StartOnce(CLOSE_RETRY_MS);
 }
 
 std::vector<std::string> MainWindow::review_reason_names(const std::string& photo) const {

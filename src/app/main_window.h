@@ -17,6 +17,7 @@
 #include "model/state/ui_state.h"
 
 class wxSplitterWindow;
+class wxTimer;
 
 namespace orvanta {
 
@@ -91,6 +92,8 @@ public:
     // The un-maximised window: this share of the display's work area, centred.
     static constexpr int RESTORED_PERCENT = 70;
     static constexpr int MIN_CLIENT_HEIGHT = 300;
+    // How often a close on a signal looks whether the modal dialogs are gone.
+    static constexpr int CLOSE_RETRY_MS = 50;
 
 private:
     void set_icon();
@@ -134,6 +137,7 @@ private:
     std::unique_ptr<FocusKeeper> _focus_keeper;
     std::unique_ptr<ModalDialogs> _modal_dialogs;
     bool _closing_on_signal = false;
+    std::unique_ptr<wxTimer> _close_timer;
     SidePanelSplitter* _splitter = nullptr;
     wxIcon _icon;
     std::string _start_path;

@@ -22,9 +22,8 @@ public:
 
     // Whether a modal dialog is up.
     bool any() const { return !_open.empty(); }
-    // Ends every dialog running its own modal loop as if it were cancelled. A
-    // native message box runs the desktop's loop, which cannot be ended from
-    // here: it stays until answered, and any() still says so.
+    // Answers every modal dialog with Cancel, the innermost first. Each goes
+    // once the call that opened it has returned; until then any() says so.
     void cancel_all();
 
 protected:
