@@ -12,12 +12,15 @@
 #include <cerrno>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <system_error>
 #include <thread>
 
 #include "copying/copy_manager.h"
+#include "copying/copy_tally.h"
+#include "copying/source_guard.h"
 #include "fifo_gate.h"
 #include "file_tree.h"
 #include "hostile_names.h"
@@ -425,4 +428,140 @@ TEST_F(CopyManagerTest, EachCopyCarriesItsAlbumAndReviewReasonsAndAnUnwritableOn
     EXPECT_EQ(noted, 1);
     EXPECT_TRUE(log.contains("Copied without its decision: cannot write XMP into " + destination + "/Trip/fake.jpg"))
         << log.text();
+    EXPECT_EQ(end.data["without_decision"], 1);
+    EXPECT_EQ(end.data["already_there"], 0);
+    ASSERT_EQ(end.data["undecided"].size(), 1u);
+    EXPECT_EQ(end.data["undecided"][0]["src"], fake);
+    EXPECT_TRUE(log.contains("Copy finished: 2 copied, 0 already there, 1 without its decision, 0 failed, of 2."))
+        << log.text();
+}
+
+namespace {
+
+// Every file below `folder` with its bytes, links not followed.
+std::map<std::string, std::string> tree_of(const fs::path& folder) {
+    std::map<std::string, std::string> tree;
+    for (const std::string& file : files_below(folder)) tree[file] = read_bytes(folder / file);
+    return tree;
+}
+
+}  // namespace
+
+// Each destination below would have written over an original: the album "sub"
+// of the source as destination lands on the source's own sub/x.jpg, and the
+// album "photos" of the source's parent on y.jpg itself.
+TEST_F(CopyManagerTest, ADestinationThatOverlapsTheSourceIsRefusedAndNothingIsWritten) {
+    photo("sub/x.jpg", "another original");
+    select("sub", {photo("x.jpg", "original")});
+    select("photos", {photo("y.jpg", "original")});
+    fs::create_directory_symlink(source, dir.file("link_to_photos"));
+    fs::create_directories(dir.file("photos-old"));
+    fs::create_directory_symlink(dir.file("photos-old"), dir.file("link_to_old"));
+    struct Case {
+        std::string source_folder;
+        std::string destination_folder;
+        std::string overlap;  // empty: the copy goes ahead
+    };
+    const std::vector<Case> cases = {
+        {source, source, "same"},
+        {source, source + "/./", "same"},
+        {source, source + "/sub", "destination_inside_source"},
+        {source, source + "/new/deeper", "destination_inside_source"},
+        {source, dir.file(""), "source_inside_destination"},
+        {source, dir.file("link_to_photos"), "same"},
+        {source, dir.file("link_to_photos/sub"), "destination_inside_source"},
+        {dir.file("link_to_photos"), source + "/sub", "destination_inside_source"},
+        {dir.file("link_to_photos/"), dir.file(""), "source_inside_destination"},
+        {source, dir.file("photos-old"), ""},
+        {source, dir.file("link_to_old"), ""},
+        {source + "/sub", source + "-old", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("source " + c.source_folder + ", destination " + c.destination_folder);
+        project.set_source_directory(c.source_folder);
+        project.set_destination_directory(c.destination_folder);
+        const std::map<std::string, std::string> before = tree_of(dir.path());
+        LogCapture log;
+        const CopyEvent end = copy_all();
+        if (c.overlap.empty()) {
+            EXPECT_EQ(end.event, "copy_finished");
+            EXPECT_EQ(counts_in(end.data), counts(2, 0, 2));
+            fs::remove_all(dir.file("photos-old/sub"));
+            fs::remove_all(dir.file("photos-old/photos"));
+            fs::remove_all(source + "-old/sub");
+            fs::remove_all(source + "-old/photos");
+            continue;
+        }
+        ASSERT_EQ(events.size(), 1u) << "a copy began";
+        EXPECT_EQ(end.event, "copy_error");
+        EXPECT_EQ(end.data, (nlohmann::json{{"reason", "destination_overlaps_source"},
+                                            {"overlap", c.overlap},
+                                            {"source", c.source_folder},
+                                            {"destination", c.destination_folder}}));
+        EXPECT_EQ(tree_of(dir.path()), before) << "a file was written";
+        EXPECT_TRUE(log.contains("Copy refused: the destination folder " + c.destination_folder)) << log.text();
+    }
+    EXPECT_FALSE(copier->is_running());
+}
+
+// Photos that lie where their copies would go: a photo of the destination's own
+// album folder, a rejected one there, and one reached through a link to the
+// destination. Each job onto one fails and leaves it as it is.
+TEST_F(CopyManagerTest, AJobOntoAPhotoOfTheProjectFailsAndLeavesItAsItIs) {
+    project.set_source_directory("");  // every photo goes by its file name
+    fs::create_directory_symlink(destination, dir.file("link_to_dest"));
+    const std::string in_destination = photo(destination + "/Default/x.jpg", "the destination's own");
+    const std::string rejected = photo(destination + "/Default/r.jpg", "a rejected photo");
+    const std::string through_link = photo(dir.file("link_to_dest/Default/l.jpg"), "reached through a link");
+    project.add_rejected_photo(rejected);
+    select("Keep", {in_destination});
+    select("Default", {photo(dir.file("card/x.jpg"), "from the card"), photo(dir.file("card/r.jpg"), "from the card"),
+                       through_link, photo(dir.file("card/fine.jpg"))});
+    const std::map<std::string, std::string> before = tree_of(destination);
+
+    const CopyEvent& end = copy_all();
+    EXPECT_EQ(end.event, "copy_finished");
+    EXPECT_EQ(counts_in(end.data), counts(2, 3, 5));
+    std::set<std::string> refused;
+    for (const nlohmann::json& failure : end.data["failures"]) {
+        EXPECT_EQ(failure["reason"], ONTO_A_PHOTO_REASON);
+        refused.insert(failure["src"].get<std::string>());
+    }
+    EXPECT_EQ(refused, (std::set<std::string>{dir.file("card/x.jpg"), dir.file("card/r.jpg"), through_link}));
+    std::map<std::string, std::string> after = tree_of(destination);
+    EXPECT_EQ(after.erase("Default/fine.jpg"), 1u);
+    EXPECT_EQ(after.erase("Keep/x.jpg"), 1u);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(read_bytes(in_destination), "the destination's own x.jpg");
+}
+
+TEST(CopyTally, CountsWhatWasCopiedAlreadyThereWithoutItsDecisionAndFailed) {
+    CopyTally tally;
+    const std::vector<CopyJobResult> results = {
+        {"/s/a.jpg", "/d/a.jpg", true, ""},
+        {"/s/b.jpg", "/d/b.jpg", true, "", "", true},
+        {"/s/c.jpg", "/d/c.jpg", true, "", "cannot write XMP into /d/c.jpg"},
+        {"/s/d.jpg", "/d/d.jpg", false, "No space left on device"},
+        {"/s/e.jpg", "/d/e.jpg", true, "", "", true},
+    };
+    for (const CopyJobResult& result : results) tally.take(result);
+    tally.take_after_cancel();
+    EXPECT_EQ(tally.completed(), 6u);
+    EXPECT_TRUE(tally.troubled());
+    EXPECT_EQ(tally.end_data(7),
+              (nlohmann::json{{"success", 4},
+                              {"failed", 2},
+                              {"total", 7},
+                              {"already_there", 2},
+                              {"without_decision", 1},
+                              {"failures", {{{"src", "/s/d.jpg"}, {"reason", "No space left on device"}}}},
+                              {"undecided", {{{"src", "/s/c.jpg"}, {"reason", "cannot write XMP into /d/c.jpg"}}}}}));
+    EXPECT_EQ(tally.log_line(false, 7),
+              "Copy finished: 2 copied, 2 already there, 1 without its decision, 2 failed, of 7. First failure: "
+              "/s/d.jpg: No space left on device. First without its decision: /s/c.jpg: cannot write XMP into "
+              "/d/c.jpg.");
+    CopyTally calm;
+    calm.take(results[1]);
+    EXPECT_FALSE(calm.troubled());
+    EXPECT_EQ(calm.log_line(true, 3), "Copy cancelled: 0 copied, 1 already there, 0 without its decision, 0 failed, of 3.");
 }
