@@ -26,10 +26,10 @@ long long count_of(const nlohmann::json& data, const char* key) {
 std::string photo_lines(const nlohmann::json& data, const char* key) {
     std::string lines;
     if (!data.is_object() || !data.contains(key) || !data[key].is_array()) return lines;
-    for (const nlohmann::json& failure : data[key]) {
-        if (!failure.is_object()) continue;
-        lines += "\u2022 " + failure.value("src", std::string("?")) + ": " +
-                 failure.value("reason", std::string("?")) + "\n";
+    for (const nlohmann::json& listed : data[key]) {
+        if (!listed.is_object()) continue;
+        if (!lines.empty()) lines += "\n";
+        lines += "\u2022 " + listed.value("src", std::string("?")) + ": " + listed.value("reason", std::string("?"));
     }
     return lines;
 }

@@ -239,7 +239,7 @@ TEST_F(FeedbackTest, TheDialogsCancelButtonCancelsTheCopyAndItsEndClosesTheDialo
 
     EXPECT_EQ(seen.back(), "copy_cancelled | no dialog");
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].message, "Copy operation was cancelled.");
+    EXPECT_EQ(dialogs.messages[0].message, "Copy operation was cancelled.\n\n2 photos copied.");
     EXPECT_EQ(dialogs.messages[0].caption, "Copy Cancelled");
     EXPECT_FALSE(window->copier().is_running());
 }
@@ -459,6 +459,73 @@ TEST_F(FeedbackTest, CullingGoesOnDuringACopyAndSpaceOrReturnNeverCancelIt) {
     gate.release();
     ASSERT_TRUE(pump_until([&] { return copy_ended(); }));
     EXPECT_EQ(seen.back().rfind("copy_finished", 0), 0u) << seen.back();
+}
+
+// What the end box says, from the final event's counts: the photos already
+// there are not counted as copied, and the photos copied without their
+// decision and the failed ones are named with their reasons.
+TEST_F(FeedbackTest, TheEndBoxTellsWhatWasCopiedAlreadyThereWithoutItsDecisionAndFailed) {
+    const nlohmann::json undecided = {{{"src", "/card/c.jpg"}, {"reason", "cannot write XMP into /d/c.jpg"}}};
+    const nlohmann::json failures = {{{"src", "/card/f.jpg"}, {"reason", "No space left on device"}}};
+    struct Case {
+        std::string event;
+        nlohmann::json data;
+        std::string message;
+        std::string caption;
+        long style;
+    };
+    const Case cases[] = {
+        {"copy_finished",
+         {{"success", 6}, {"failed", 0}, {"total", 6}, {"already_there", 4}, {"without_decision", 0}},
+         "Finished copying photos.\n\n2 photos copied.\n4 were already there (not written again).",
+         "Copy Complete", wxOK | wxICON_INFORMATION},
+        {"copy_finished",
+         {{"success", 3}, {"failed", 0}, {"total", 3}, {"already_there", 0}, {"without_decision", 1},
+          {"undecided", undecided}},
+         "Finished copying photos.\n\n3 photos copied.\n\n\u26a0 1 copied without their decision:\n"
+         "\u2022 /card/c.jpg: cannot write XMP into /d/c.jpg",
+         "Copy Finished with Errors", wxOK | wxICON_WARNING},
+        {"copy_finished",
+         {{"success", 5}, {"failed", 1}, {"total", 6}, {"already_there", 1}, {"without_decision", 1},
+          {"undecided", undecided}, {"failures", failures}},
+         "\u26a0 4 photos copied, 1 could not be copied.\n1 were already there (not written again).\n\n\u26a0 1 "
+         "copied without their decision:\n\u2022 /card/c.jpg: cannot write XMP into /d/c.jpg\n\nFirst failures:\n"
+         "\u2022 /card/f.jpg: No space left on device",
+         "Copy Finished with Errors", wxOK | wxICON_WARNING},
+        {"copy_cancelled",
+         {{"success", 3}, {"failed", 7}, {"total", 10}, {"already_there", 1}, {"without_decision", 0}},
+         "Copy operation was cancelled.\n\n2 photos copied.\n1 were already there (not written again).",
+         "Copy Cancelled", wxOK | wxICON_WARNING},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        dialogs.messages.clear();
+        AppEvents::copy_event({c.event, c.data});
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].message, c.message);
+        EXPECT_EQ(dialogs.messages[0].caption, c.caption);
+        EXPECT_EQ(dialogs.messages[0].style, c.style);
+    }
+}
+
+// The album "2023" of a destination that is the source folder itself would
+// land on the originals: the copy is refused, naming both folders.
+TEST_F(FeedbackTest, ADestinationInsideTheSourceIsRefusedNamingBothFolders) {
+    select_photos(2);
+    const std::string inside = (source / "export").string();
+    window->project().set_destination_directory(inside);
+    AppEvents::edit_copy();
+    pump_for(100ms);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].message,
+              "The destination folder and the source folder overlap: they are the same folder, or one lies inside "
+              "the other. The copy would write over the original photos, so nothing was copied.\n\nSource: " +
+                  source.string() + "\nDestination: " + inside +
+                  "\n\nChoose a destination folder outside the source folder.");
+    EXPECT_EQ(dialogs.messages[0].caption, "Copy Error");
+    EXPECT_EQ(dialogs.messages[0].style, wxOK | wxICON_ERROR);
+    EXPECT_EQ(seen, std::vector<std::string>{"copy_error | no dialog"});
+    EXPECT_FALSE(fs::exists(inside));
 }
 
 // Closing during a copy asks with the real question box: it comes up in front of
