@@ -13,7 +13,7 @@ LOCK        := flock /tmp/orvanta-build.lock
 # folder that is rebuilt after every small change.
 UNITY       ?= ON
 
-.PHONY: all setup build release run test test-unit test-gui test-e2e test-command-line test-kill test-keys test-load fuzz fuzz-smoke bench install package clean
+.PHONY: all setup build release run test test-unit test-gui test-e2e test-command-line test-kill test-copy-signals test-copy-kills test-keys test-load fuzz fuzz-smoke bench install package clean
 
 all: build
 
@@ -35,7 +35,7 @@ release: $(RELEASE_DIR)/CMakeCache.txt
 run: setup release
 	$(RELEASE_DIR)/orvanta
 
-test: setup build test-unit test-gui test-e2e test-command-line test-kill test-keys test-load fuzz-smoke
+test: setup build test-unit test-gui test-e2e test-command-line test-kill test-copy-signals test-copy-kills test-keys test-load fuzz-smoke
 
 test-unit:
 	ctest --test-dir $(BUILD_DIR) -L unit -j $(JOBS) --output-on-failure
@@ -55,6 +55,16 @@ test-command-line:
 # The real program killed with SIGKILL at 50 random moments while decisions are typed.
 test-kill:
 	scripts/with_x tests/e2e/kill_session.py $(BUILD_DIR)/orvanta
+
+# SIGTERM and SIGINT during a copy of 120 large photos: the copy is cancelled,
+# the project saved, the log says so, and only whole photos are left.
+test-copy-signals:
+	scripts/with_x tests/e2e/copy_signals.py $(BUILD_DIR)/orvanta
+
+# The real program killed with SIGKILL at 6 random moments of a copy of 40 large
+# photos: every file under a photo's name is whole after each kill (under a minute).
+test-copy-kills:
+	scripts/with_x tests/e2e/copy_kills.py $(BUILD_DIR)/orvanta
 
 # 300 decisions typed at 30 keys a second in the Pending view, mixed with clicks
 # on the filters and the buttons; every key must land, in order (under a minute).
