@@ -52,9 +52,11 @@ test-e2e:
 test-command-line:
 	scripts/with_x tests/e2e/command_line.py $(BUILD_DIR)/orvanta
 
-# The real program killed with SIGKILL at 50 random moments while decisions are typed.
+# The real program killed with SIGKILL at 50 random moments while decisions are typed,
+# and once part way through an analysis.
 test-kill:
 	scripts/with_x tests/e2e/kill_session.py $(BUILD_DIR)/orvanta
+	scripts/with_x tests/e2e/kill_analysis.py $(BUILD_DIR)/orvanta
 
 # 300 decisions typed at 30 keys a second in the Pending view, mixed with clicks
 # on the filters and the buttons; every key must land, in order (under a minute).
