@@ -269,7 +269,8 @@ void AnalysisController::_store(AnalysisRun& run, const Results& results) {
     run.processed += results.size();
 }
 
-void AnalysisController::_on_analysis_complete(AnalysisRun& run, const Results& last_results, bool cancelled) {
+void AnalysisController::_on_analysis_complete(AnalysisRun& run, const Results& last_results,
+                                               bool cancelled) {
     AppEvents::hide_progress();
     _store(run, last_results);
     const PhotoList& marked = run.marked;

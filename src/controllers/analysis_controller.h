@@ -61,8 +61,8 @@ public:
     // Starts a run over the requested photos that are not in "analyzed_photos",
     // whose file changed since its findings were made, or whose findings lack
     // the eye check while it is available, in the requested order. Ignored (with
-    // a warning in the log) while a run goes on. The first request of the object's life without the face landmarker
-    // warns that only the blur check runs, even when it holds no photos.
+    // a warning in the log) while a run goes on. The first request of the object's life without the face
+    // landmarker warns that only the blur check runs, even when it holds no photos.
     void on_analyze_photos(const std::optional<PhotoList>& photos);
     // Ends a running analysis early: checks not started are dropped, the results
     // taken so far are stored. Nothing happens while idle.
