@@ -376,7 +376,8 @@ TEST_F(AnalysisControllerTest, FinishedPhotosReachTheProjectFileWhileTheRunGoesO
     ProjectManager reopened;
     AnalysisFindings reopened_findings(reopened);
     ASSERT_TRUE(reopened.load_project(project_file));
-    AnalysisController again(reopened, dialogs, test_eye_check(), reopened_findings, [] { return AnalysisLimits{}; });
+    AnalysisController again(reopened, dialogs, test_eye_check(), reopened_findings,
+                             [] { return AnalysisLimits{}; });
     topics->topics.clear();
     AppEvents::tools_analyze({photos});
     EXPECT_EQ(topics->topics.front(),
@@ -410,7 +411,9 @@ TEST_F(AnalysisControllerTest, MarksFollowTheLimitsInForceWhenTheResultsAreStore
     const std::string sharp = fixture("blur_just_above_100.png");
     // Changed once the run has started, before its result is stored.
     EventSubscriptions settings_applied;
-    settings_applied += AppEventSubscriptions::show_progress([this](const ShowProgressPayload&) { limits = {150, 0.2}; });
+    settings_applied += AppEventSubscriptions::show_progress([this](const ShowProgressPayload&) {
+        limits = {150, 0.2};
+    });
     analyze_and_wait({sharp});
     EXPECT_EQ(project.review_required_photos(), PhotoList{sharp});
 }

@@ -232,7 +232,8 @@ TEST_F(AppConfigTest, AFileWithATypoIsKeptAsItWasAndWhatItHeldWholeIsRead) {
     EXPECT_NE(config.damaged()->error.find("line 5"), std::string::npos) << config.damaged()->error;
     EXPECT_FALSE(fs::exists(path));  // moved before anything can write over it
     EXPECT_EQ(config.last_project_path(), "/shoots/wedding.json");
-    EXPECT_EQ(config.recent_projects(), (std::vector<std::string>{"/shoots/wedding.json", "/shoots/caf\xe9.json"}));
+    EXPECT_EQ(config.recent_projects(),
+              (std::vector<std::string>{"/shoots/wedding.json", "/shoots/caf\xe9.json"}));
     EXPECT_EQ(config.configured_theme(), "system");
     EXPECT_EQ(config.language(), "en");
 
