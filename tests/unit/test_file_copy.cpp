@@ -33,7 +33,7 @@ const std::string PHOTO = std::string(ORVANTA_TEST_DATA) + "/chelsea.png";
 
 
 // One job, as the copy runs it: `dest` below the destination folder `destination`.
-CopyJobResult copy(const std::string& src, const std::string& dest, const std::string& destination) {
+CopyJobResult copy_one(const std::string& src, const std::string& dest, const std::string& destination) {
     DestinationLocks locks;
     return run_copy_job({src, dest}, destination, locks);
 }
@@ -49,7 +49,7 @@ struct stat stat_of(const std::string& path) {
 TEST(FileCopy, CopiesAPhotoIntoFoldersItMakes) {
     TempDir dir("copy");
     const std::string dest = dir.file("D/Default/2023/trip/chelsea.png");
-    const CopyJobResult result = copy(PHOTO, dest, dir.file("D"));
+    const CopyJobResult result = copy_one(PHOTO, dest, dir.file("D"));
     ASSERT_TRUE(result.ok) << result.reason;
     EXPECT_TRUE(result.reason.empty());
     EXPECT_FALSE(result.already_there);
@@ -68,7 +68,7 @@ TEST(FileCopy, CopiesAcrossFileSystems) {
     std::string content(3 << 20, '\0');
     for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 131 / 7);
     write_with_folders(src, content);
-    const CopyJobResult result = copy(src, dir.file("dest/Default/a.jpg"), dir.file("dest"));
+    const CopyJobResult result = copy_one(src, dir.file("dest/Default/a.jpg"), dir.file("dest"));
     const std::string copied = read_bytes(dir.file("dest/Default/a.jpg"));
     fs::remove(src);
     ASSERT_TRUE(result.ok) << result.reason;
@@ -86,7 +86,7 @@ TEST(FileCopy, KeepsTimesToTheNanosecondAndPermissionBits) {
         ASSERT_EQ(::utimensat(AT_FDCWD, src.c_str(), times, 0), 0);
 
         const std::string dest = dir.file("dest/" + std::to_string(mode) + ".jpg");
-        const CopyJobResult result = copy(src, dest, dir.file("dest"));
+        const CopyJobResult result = copy_one(src, dest, dir.file("dest"));
         ASSERT_TRUE(result.ok) << result.reason;
         const struct stat copied = stat_of(dest);
         EXPECT_EQ(copied.st_mode & 07777, mode);
@@ -105,17 +105,17 @@ TEST(FileCopy, CopyingAgainLeavesTheCopyAndPutsAChangedPhotoBesideIt) {
     const std::string src = dir.file("src/a.jpg");
     const std::string dest = dir.file("dest/a.jpg");
     write_with_folders(src, std::string(300000, 'a'));
-    ASSERT_TRUE(copy(src, dest, dir.file("dest")).ok);
+    ASSERT_TRUE(copy_one(src, dest, dir.file("dest")).ok);
     ASSERT_EQ(::chmod(dest.c_str(), 0444), 0);
     const struct stat first = stat_of(dest);
-    const CopyJobResult again = copy(src, dest, dir.file("dest"));
+    const CopyJobResult again = copy_one(src, dest, dir.file("dest"));
     ASSERT_TRUE(again.ok) << again.reason;
     EXPECT_TRUE(again.already_there);
     EXPECT_EQ(again.to_record().value("already_there", false), true);
     EXPECT_EQ(stat_of(dest).st_ino, first.st_ino) << "the copy was written again";
 
     write_with_folders(src, "short");
-    const CopyJobResult changed = copy(src, dest, dir.file("dest"));
+    const CopyJobResult changed = copy_one(src, dest, dir.file("dest"));
     ASSERT_TRUE(changed.ok) << changed.reason;
     EXPECT_FALSE(changed.already_there);
     EXPECT_FALSE(changed.to_record().contains("already_there"));
@@ -127,7 +127,7 @@ TEST(FileCopy, CopyingAgainLeavesTheCopyAndPutsAChangedPhotoBesideIt) {
 
 TEST(FileCopy, AMissingSourceFailsWithTheSystemsTextAndWritesNothing) {
     TempDir dir("copy");
-    const CopyJobResult result = copy(dir.file("gone.jpg"), dir.file("dest/Default/gone.jpg"), dir.file("dest"));
+    const CopyJobResult result = copy_one(dir.file("gone.jpg"), dir.file("dest/Default/gone.jpg"), dir.file("dest"));
     EXPECT_FALSE(result.ok);
     EXPECT_NE(result.reason.find(os_text(ENOENT)), std::string::npos) << result.reason;
     EXPECT_NE(result.reason.find("gone.jpg"), std::string::npos) << result.reason;
@@ -136,12 +136,12 @@ TEST(FileCopy, AMissingSourceFailsWithTheSystemsTextAndWritesNothing) {
 
 TEST(FileCopy, AFolderAsSourceFailsAndAFolderUnderTheNameStays) {
     TempDir dir("copy");
-    const CopyJobResult from_folder = copy(dir.path().string(), dir.file("dest/x.jpg"), dir.file("dest"));
+    const CopyJobResult from_folder = copy_one(dir.path().string(), dir.file("dest/x.jpg"), dir.file("dest"));
     EXPECT_FALSE(from_folder.ok);
     EXPECT_NE(from_folder.reason.find(os_text(EISDIR)), std::string::npos) << from_folder.reason;
 
     write_with_folders(dir.file("dest/taken/keep.txt"), "keep");
-    const CopyJobResult onto_folder = copy(PHOTO, dir.file("dest/taken"), dir.file("dest"));
+    const CopyJobResult onto_folder = copy_one(PHOTO, dir.file("dest/taken"), dir.file("dest"));
     EXPECT_TRUE(onto_folder.ok) << onto_folder.reason;
     EXPECT_EQ(onto_folder.dest, dir.file("dest/taken (2)"));
     EXPECT_EQ(files_below(dir.file("dest")), (std::vector<std::string>{"taken (2)", "taken/keep.txt"}));
@@ -153,7 +153,7 @@ TEST(FileCopy, AReadOnlyDestinationFailsWithTheSystemsText) {
     ASSERT_TRUE(read_only.effective())
         << "cannot make a folder read-only for root (needs CAP_LINUX_IMMUTABLE)";
     for (const std::string dest : {dir.file("ro/a.png"), dir.file("ro/Default/a.png")}) {
-        const CopyJobResult result = copy(PHOTO, dest, dir.file("ro"));
+        const CopyJobResult result = copy_one(PHOTO, dest, dir.file("ro"));
         EXPECT_FALSE(result.ok) << dest;
         const bool system_text = result.reason.find(os_text(EACCES)) != std::string::npos ||
                                  result.reason.find(os_text(EPERM)) != std::string::npos;
@@ -165,7 +165,7 @@ TEST(FileCopy, AReadOnlyDestinationFailsWithTheSystemsText) {
 TEST(FileCopy, AFileInPlaceOfAFolderFailsWithTheSystemsText) {
     TempDir dir("copy");
     write_with_folders(dir.file("dest/Default"), "a file where the album folder should be");
-    const CopyJobResult result = copy(PHOTO, dir.file("dest/Default/a.png"), dir.file("dest"));
+    const CopyJobResult result = copy_one(PHOTO, dir.file("dest/Default/a.png"), dir.file("dest"));
     EXPECT_FALSE(result.ok);
     EXPECT_FALSE(result.reason.empty());
     EXPECT_EQ(read_bytes(dir.file("dest/Default")), "a file where the album folder should be");
@@ -197,7 +197,7 @@ TEST(FileCopy, OnlyRegularFilesAreCopiedAndTheOthersFailAtOnceWithTheirKind) {
         SCOPED_TRACE(src);
         std::promise<CopyJobResult> done;
         std::future<CopyJobResult> result = done.get_future();
-        std::thread job([&, src = src] { done.set_value(copy(src, dir.file("dest/Default/x.jpg"), dir.file("dest"))); });
+        std::thread job([&, src = src] { done.set_value(copy_one(src, dir.file("dest/Default/x.jpg"), dir.file("dest"))); });
         const bool ended = result.wait_for(30s) == std::future_status::ready;
         if (!ended) ::close(::open(fifo.c_str(), O_WRONLY));
         job.join();
@@ -264,7 +264,7 @@ TEST(FileCopy, StaleTemporariesAreRemovedAtTheNextCopyAndLiveOnesKept) {
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
 
     write_with_folders(dir.file("src/a.jpg"), "photo");
-    ASSERT_TRUE(copy(dir.file("src/a.jpg"), folder + "/a.jpg", dir.file("dest")).ok);
+    ASSERT_TRUE(copy_one(dir.file("src/a.jpg"), folder + "/a.jpg", dir.file("dest")).ok);
     ::close(held);
     EXPECT_FALSE(fs::exists(stale));
     EXPECT_TRUE(fs::exists(live));
