@@ -178,8 +178,8 @@ TEST(CopyNames, JobsRunningAtOnceNeverPickOneNameForTwoPhotos) {
         photos.push_back(dir.file("card" + std::to_string(i) + "/IMG_9.jpg"));
         write_with_folders(photos.back(), "photo " + std::to_string(i));
     }
-    photos.push_back(dir.file("other/IMG_9 (3).jpg"));
-    write_with_folders(photos.back(), "the photo named IMG_9 (3)");
+    photos.push_back(dir.file("other/IMG_9 (2).jpg"));
+    write_with_folders(photos.back(), "the photo named IMG_9 (2)");
 
     const std::vector<CopyJob> jobs = build_copy_jobs(destination, dir.file("src"), {{"Default", photos}});
     const std::vector<CopyJobResult> results = copy_jobs(jobs, destination, 8);
@@ -190,7 +190,7 @@ TEST(CopyNames, JobsRunningAtOnceNeverPickOneNameForTwoPhotos) {
         EXPECT_EQ(read_bytes(results[i].dest), read_bytes(photos[i])) << results[i].dest;
     }
     EXPECT_EQ(names.size(), photos.size());
-    EXPECT_EQ(results.back().dest, destination + "/Default/IMG_9 (3).jpg");
+    EXPECT_EQ(results.back().dest, destination + "/Default/IMG_9 (2).jpg");
     EXPECT_EQ(read_bytes(destination + "/Default/IMG_9.jpg"), "a photo from an earlier card");
     EXPECT_EQ(files_below(destination).size(), photos.size() + 1);
 }
