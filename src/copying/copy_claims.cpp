@@ -7,7 +7,9 @@
 namespace orvanta {
 namespace {
 
-std::string claim_key(const std::string& name) { return std::filesystem::path(name).lexically_normal().string(); }
+std::string claim_key(const std::string& name) {
+    return std::filesystem::path(name).lexically_normal().string();
+}
 
 }  // namespace
 

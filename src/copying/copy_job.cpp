@@ -29,8 +29,9 @@ std::string write_copy_sidecar(int folder_fd, const std::string& dest, const Xmp
 // Gives the written temporary the job's name, or the next usable one where a
 // file appeared under it meanwhile. Sets the result's dest (and already_there
 // when the file that appeared is the same picture); returns the error text.
-std::string name_the_copy(TemporaryFile& temporary, int folder_fd, const CopyJob& job, const SourceFile& source,
-                          CopyClaims& claims, NameChoice choice, CopyJobResult& result) {
+std::string name_the_copy(TemporaryFile& temporary, int folder_fd, const CopyJob& job,
+                          const SourceFile& source, CopyClaims& claims, NameChoice choice,
+                          CopyJobResult& result) {
     while (true) {
         if (choice.number == 0) return "no free name for " + job.dest;
         result.dest = name_with_number(job.dest, choice.number);
@@ -40,8 +41,10 @@ std::string name_the_copy(TemporaryFile& temporary, int folder_fd, const CopyJob
         }
         std::string error;
         switch (temporary.publish(file_name(result.dest), false, error)) {
-            case TemporaryFile::Published::yes: return {};
-            case TemporaryFile::Published::failed: return error;
+            case TemporaryFile::Published::yes:
+                return {};
+            case TemporaryFile::Published::failed:
+                return error;
             case TemporaryFile::Published::name_taken:
                 // Looked at again: the file that took the name may be the same
                 // picture (another copy of it), and stays in any case.

@@ -25,7 +25,8 @@ NameHolds look_at(int folder_fd, const std::string& path, const SourceFile* phot
     if (!S_ISREG(info.st_mode) || !photo) return NameHolds::other_file;
     const FileHandle found(::openat(folder_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!found.valid()) return NameHolds::other_file;
-    return same_picture(photo->handle.get(), found.get(), name) ? NameHolds::same_picture : NameHolds::other_file;
+    return same_picture(photo->handle.get(), found.get(), name) ? NameHolds::same_picture
+                                                                : NameHolds::other_file;
 }
 
 }  // namespace
@@ -34,7 +35,8 @@ std::string name_with_number(const std::string& planned, int number) {
     return number <= 1 ? planned : numbered_file_name(planned, number);
 }
 
-NameChoice choose_name(int folder_fd, const CopyJob& job, const SourceFile& source, CopyClaims& claims, int first) {
+NameChoice choose_name(int folder_fd, const CopyJob& job, const SourceFile& source, CopyClaims& claims,
+                       int first) {
     for (int number = std::max(first, 1); number <= MOST_NUMBERS; ++number) {
         const std::string name = name_with_number(job.dest, number);
         if (!claims.may_claim(name, job.src)) continue;

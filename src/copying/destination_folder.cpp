@@ -34,7 +34,8 @@ FileHandle open_below(int parent_fd, const std::string& name, const fs::path& sh
     if (!folder.valid()) {
         const int cause = errno;
         error = is_link(parent_fd, name)
-                    ? "the folder " + shown.string() + " in the destination is a symbolic link; nothing is written through it"
+                    ? "the folder " + shown.string() +
+                          " in the destination is a symbolic link; nothing is written through it"
                     : "cannot open the folder " + shown.string() + ": " + system_text(cause);
         return {};
     }

@@ -12,8 +12,10 @@ std::recursive_mutex& exiv2_mutex() {
 
 void lock_for_toolkit(void* data, bool lock) {
     auto* mutex = static_cast<std::recursive_mutex*>(data);
-    if (lock) mutex->lock();
-    else mutex->unlock();
+    if (lock)
+        mutex->lock();
+    else
+        mutex->unlock();
 }
 
 }  // namespace

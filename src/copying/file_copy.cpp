@@ -63,7 +63,9 @@ int copy_contents(int in, int out, off_t expected_size, off_t& copied) {
     }
 }
 
-std::string failure(const std::string& what, int error_number) { return what + ": " + system_text(error_number); }
+std::string failure(const std::string& what, int error_number) {
+    return what + ": " + system_text(error_number);
+}
 
 // The photo's contents with the decision written in, or as they are when that
 // fails (`xmp_error` then says why). Returns the bytes read, or -1 with `error` set.
@@ -100,7 +102,8 @@ std::string write_copy(const SourceFile& source, TemporaryFile& temporary, const
         bytes_read = copied;
     }
     run_copy_hook(CopyStage::read, source.path);
-    if (::fchmod(out, source.info.st_mode & 07777) != 0) return failure("cannot set the permissions of " + dest, errno);
+    if (::fchmod(out, source.info.st_mode & 07777) != 0)
+        return failure("cannot set the permissions of " + dest, errno);
     const struct timespec times[2] = {source.info.st_atim, source.info.st_mtim};
     if (::futimens(out, times) != 0) return failure("cannot set the times of " + dest, errno);
     if (::fsync(out) != 0) return failure("cannot write " + dest, errno);

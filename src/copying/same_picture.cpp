@@ -90,19 +90,21 @@ std::optional<std::string> jpeg_picture(const std::string& b) {
 }
 
 std::size_t big_endian_32(const std::string& b, std::size_t i) {
-    return std::size_t{byte_at(b, i)} << 24 | byte_at(b, i + 1) << 16 | byte_at(b, i + 2) << 8 | byte_at(b, i + 3);
+    return std::size_t{byte_at(b, i)} << 24 | byte_at(b, i + 1) << 16 | byte_at(b, i + 2) << 8 |
+           byte_at(b, i + 3);
 }
 
 std::size_t little_endian_32(const std::string& b, std::size_t i) {
-    return std::size_t{byte_at(b, i + 3)} << 24 | byte_at(b, i + 2) << 16 | byte_at(b, i + 1) << 8 | byte_at(b, i);
+    return std::size_t{byte_at(b, i + 3)} << 24 | byte_at(b, i + 2) << 16 | byte_at(b, i + 1) << 8 |
+           byte_at(b, i);
 }
 
 // Walks the chunks from `pos` (8 bytes of header each: name and length, in the
 // order `header` reads them) and keeps those whose name `kept` accepts; what
 // follows the last whole chunk is kept as it is.
 template <class Header, class Kept>
-std::optional<std::string> kept_chunks(const std::string& b, std::size_t pos, std::string picture, Header header,
-                                       Kept kept) {
+std::optional<std::string> kept_chunks(const std::string& b, std::size_t pos, std::string picture,
+                                       Header header, Kept kept) {
     while (pos + 8 <= b.size()) {
         const auto [name, end] = header(b, pos);
         if (end > b.size() || end < pos) return std::nullopt;
@@ -144,8 +146,9 @@ std::optional<bool> same_tiff_pixels(int a, int b) {
         auto open = [](int fd) {
             // The source shares the descriptor's offset, which a copy may have moved.
             ::lseek(fd, 0, SEEK_SET);
-            return vips::VImage::new_from_source(vips::VSource::new_from_descriptor(fd), "",
-                                                 vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
+            return vips::VImage::new_from_source(
+                vips::VSource::new_from_descriptor(fd), "",
+                vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
         };
         const vips::VImage first = open(a);
         const vips::VImage second = open(b);
@@ -166,9 +169,12 @@ std::optional<bool> same_tiff_pixels(int a, int b) {
 std::string picture_part(const std::string& bytes, const std::string& name) {
     const std::string ending = lowercase_ending(name);
     std::optional<std::string> picture;
-    if (ending == ".jpg" || ending == ".jpeg") picture = jpeg_picture(bytes);
-    else if (ending == ".png") picture = png_picture(bytes);
-    else if (ending == ".webp") picture = webp_picture(bytes);
+    if (ending == ".jpg" || ending == ".jpeg")
+        picture = jpeg_picture(bytes);
+    else if (ending == ".png")
+        picture = png_picture(bytes);
+    else if (ending == ".webp")
+        picture = webp_picture(bytes);
     return picture ? *picture : bytes;
 }
 

@@ -26,7 +26,8 @@ bool read_sidecar_at(int folder_fd, const std::string& name, const std::string& 
         if (errno == ENOENT) return false;
         struct stat info {};
         const int cause = errno;
-        const bool link = ::fstatat(folder_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
+        const bool link =
+            ::fstatat(folder_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
         error = link ? link_refusal(shown) : "cannot read " + shown + ": " + system_text(cause);
         return false;
     }
@@ -61,7 +62,8 @@ std::string replace_sidecar_at(int folder_fd, const std::string& name, const std
     struct stat there {};
     const bool exists = ::fstatat(folder_fd, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
     if (exists && S_ISLNK(there.st_mode)) return link_refusal(shown);
-    // The mode of the sidecar replaced, but never one its owner cannot write; a new one is a usual document's.
+    // The mode of the sidecar replaced, but never one its owner cannot write; a new one is a usual
+    // document's.
     const mode_t mode = exists && S_ISREG(there.st_mode) ? (there.st_mode & 07777) | S_IRUSR | S_IWUSR : 0644;
     std::string error;
     TemporaryFile temporary = TemporaryFile::create(folder_fd, name, error);

@@ -39,7 +39,8 @@ std::string open_source(const std::string& path, SourceFile& source) {
     source.handle = FileHandle(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!source.handle.valid()) return "cannot open " + path + ": " + system_text(errno);
     // The name may have been given to something else between the look and the opening.
-    if (::fstat(source.handle.get(), &source.info) != 0) return "cannot read " + path + ": " + system_text(errno);
+    if (::fstat(source.handle.get(), &source.info) != 0)
+        return "cannot read " + path + ": " + system_text(errno);
     if (!S_ISREG(source.info.st_mode)) return refusal(path, source.info.st_mode);
     const int flags = ::fcntl(source.handle.get(), F_GETFL);
     if (flags >= 0) ::fcntl(source.handle.get(), F_SETFL, flags & ~O_NONBLOCK);
@@ -62,8 +63,8 @@ std::string read_whole(const SourceFile& source, std::string& bytes) {
     std::size_t done = 0;
     while (true) {
         if (done == bytes.size()) bytes.resize(bytes.size() + (1 << 16));
-        const ssize_t n = ::pread(source.handle.get(), bytes.data() + done, bytes.size() - done,
-                                  static_cast<off_t>(done));
+        const ssize_t n =
+            ::pread(source.handle.get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return "cannot read " + source.path + ": " + system_text(errno);
         if (n == 0) break;

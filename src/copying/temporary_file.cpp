@@ -56,7 +56,8 @@ TemporaryFile::Published publish_without_flag(int folder_fd, const std::string& 
     }
     if (errno == EEXIST) return TemporaryFile::Published::name_taken;
     struct stat there {};
-    if (::fstatat(folder_fd, to.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) return TemporaryFile::Published::name_taken;
+    if (::fstatat(folder_fd, to.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0)
+        return TemporaryFile::Published::name_taken;
     if (errno == ENOENT && ::renameat(folder_fd, from.c_str(), folder_fd, to.c_str()) == 0)
         return TemporaryFile::Published::yes;
     error = "cannot name the copy " + to + ": " + system_text(errno);
@@ -101,20 +102,23 @@ TemporaryFile TemporaryFile::create(int folder_fd, const std::string& final_name
             ::unlinkat(folder_fd, name.c_str(), 0);
             return {};
         }
-        if (name_is_file(folder_fd, name, handle.get())) return TemporaryFile(folder_fd, std::move(handle), name);
+        if (name_is_file(folder_fd, name, handle.get()))
+            return TemporaryFile(folder_fd, std::move(handle), name);
     }
     error = "cannot make a temporary file for " + final_name;
     return {};
 }
 
-TemporaryFile::Published TemporaryFile::publish(const std::string& final_name, bool replace, std::string& error) {
+TemporaryFile::Published TemporaryFile::publish(const std::string& final_name, bool replace,
+                                                std::string& error) {
     Published outcome = Published::yes;
     if (replace) {
         if (::renameat(_folder_fd, _name.c_str(), _folder_fd, final_name.c_str()) != 0) {
             error = "cannot name the file " + final_name + ": " + system_text(errno);
             return Published::failed;
         }
-    } else if (::renameat2(_folder_fd, _name.c_str(), _folder_fd, final_name.c_str(), RENAME_NOREPLACE) != 0) {
+    } else if (::renameat2(_folder_fd, _name.c_str(), _folder_fd, final_name.c_str(), RENAME_NOREPLACE) !=
+               0) {
         if (errno == EEXIST) return Published::name_taken;
         if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
             error = "cannot name the copy " + final_name + ": " + system_text(errno);

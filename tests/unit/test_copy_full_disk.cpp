@@ -57,7 +57,8 @@ bool ends_whole(const std::string& jpeg) {
 bool same_pixels(const std::string& copy, const std::string& original) {
     try {
         auto decode = [](const std::string& path) {
-            return vips::VImage::new_from_file(path.c_str(), vips::VImage::option()->set("fail", true)).copy_memory();
+            return vips::VImage::new_from_file(path.c_str(), vips::VImage::option()->set("fail", true))
+                .copy_memory();
         };
         const vips::VImage a = decode(copy);
         const vips::VImage b = decode(original);
@@ -78,9 +79,10 @@ TEST_F(SmallDisk, EveryPhotoReportedCopiedIsWholeAndNoTemporaryIsLeft) {
         sources.push_back(dir.file(std::string("card/IMG_").append(std::to_string(1000 + i)).append(".jpg")));
         write_with_folders(sources.back(), read_bytes(fs::path(ORVANTA_TEST_DATA) / photos[i % 4]));
     }
-    const std::vector<CopyJob> jobs =
-        build_copy_jobs(disk, dir.file("card"), {{"Wedding", sources}}, {},
-                        [](const std::string& album, const std::string&) { return XmpDecision{album, {}, false}; });
+    const std::vector<CopyJob> jobs = build_copy_jobs(disk, dir.file("card"), {{"Wedding", sources}}, {},
+                                                      [](const std::string& album, const std::string&) {
+                                                          return XmpDecision{album, {}, false};
+                                                      });
     DestinationLocks locks;
     locks.claims().plan(jobs);
     std::vector<CopyJobResult> results(jobs.size());
@@ -88,7 +90,8 @@ TEST_F(SmallDisk, EveryPhotoReportedCopiedIsWholeAndNoTemporaryIsLeft) {
     std::vector<std::thread> workers;
     for (int t = 0; t < 4; ++t) {
         workers.emplace_back([&] {
-            for (std::size_t i = next++; i < jobs.size(); i = next++) results[i] = run_copy_job(jobs[i], disk, locks);
+            for (std::size_t i = next++; i < jobs.size(); i = next++)
+                results[i] = run_copy_job(jobs[i], disk, locks);
         });
     }
     for (std::thread& worker : workers) worker.join();
@@ -111,7 +114,8 @@ TEST_F(SmallDisk, EveryPhotoReportedCopiedIsWholeAndNoTemporaryIsLeft) {
     EXPECT_GT(copied, 0u);
     EXPECT_LT(copied, jobs.size()) << "the disk never filled up: the test shows nothing";
     std::sort(named.begin(), named.end());
-    EXPECT_EQ(files_below(disk), named) << "a file other than the copies reported (a temporary?) is on the disk";
+    EXPECT_EQ(files_below(disk), named)
+        << "a file other than the copies reported (a temporary?) is on the disk";
     for (const auto& entry : fs::recursive_directory_iterator(disk))
         EXPECT_EQ(entry.path().filename().string().find(".orvanta-"), std::string::npos) << entry.path();
 }

@@ -24,7 +24,8 @@ namespace {
 
 const XmpDecision DECISION{"Default", {}, false};
 
-CopyJobResult copy_with_decision(const std::string& src, const std::string& dest, const std::string& destination) {
+CopyJobResult copy_with_decision(const std::string& src, const std::string& dest,
+                                 const std::string& destination) {
     DestinationLocks locks;
     return run_copy_job({src, dest, DECISION}, destination, locks);
 }
@@ -45,7 +46,8 @@ TEST(CopyLinks, AFolderBelowTheDestinationThatIsALinkIsNotWrittenThrough) {
         fs::create_directories(dir.file("outside"));
         fs::create_directories(fs::path(dir.file(std::string("dest/") + c.link)).parent_path());
         fs::create_directory_symlink(dir.file("outside"), dir.file(std::string("dest/") + c.link));
-        const CopyJobResult result = copy_with_decision(dir.file("src/a.jpg"), dir.file(std::string("dest/") + c.dest), dir.file("dest"));
+        const CopyJobResult result = copy_with_decision(
+            dir.file("src/a.jpg"), dir.file(std::string("dest/") + c.dest), dir.file("dest"));
         EXPECT_FALSE(result.ok);
         EXPECT_NE(result.reason.find("is a symbolic link"), std::string::npos) << result.reason;
         EXPECT_TRUE(fs::is_empty(dir.file("outside")));
@@ -57,7 +59,8 @@ TEST(CopyLinks, TheDestinationFolderItselfMayBeALink) {
     write_with_folders(dir.file("src/a.jpg"), "photo");
     fs::create_directories(dir.file("disk/photos"));
     fs::create_directory_symlink(dir.file("disk/photos"), dir.file("photos"));
-    const CopyJobResult result = copy_with_decision(dir.file("src/a.jpg"), dir.file("photos/Default/a.jpg"), dir.file("photos"));
+    const CopyJobResult result =
+        copy_with_decision(dir.file("src/a.jpg"), dir.file("photos/Default/a.jpg"), dir.file("photos"));
     ASSERT_TRUE(result.ok) << result.reason;
     EXPECT_EQ(read_bytes(dir.file("disk/photos/Default/a.jpg")), "photo");
 }
@@ -74,8 +77,8 @@ TEST(CopyLinks, ASidecarInTheDestinationThatIsALinkIsLeftAndReported) {
         write_with_folders(dir.file("src/" + stem + ".dng"), raw_photo());
         fs::create_directories(dir.file("dest/Default"));
         fs::create_symlink(target, dir.file("dest/Default/" + stem + ".xmp"));
-        const CopyJobResult result =
-            copy_with_decision(dir.file("src/" + stem + ".dng"), dir.file("dest/Default/" + stem + ".dng"), dir.file("dest"));
+        const CopyJobResult result = copy_with_decision(
+            dir.file("src/" + stem + ".dng"), dir.file("dest/Default/" + stem + ".dng"), dir.file("dest"));
         ASSERT_TRUE(result.ok) << result.reason;
         EXPECT_NE(result.xmp_error.find("is a symbolic link"), std::string::npos) << result.xmp_error;
         EXPECT_EQ(read_bytes(dir.file("dest/Default/" + stem + ".dng")), raw_photo());

@@ -41,7 +41,8 @@ std::vector<CopyJobResult> copy_jobs(const std::vector<CopyJob>& jobs, const std
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t) {
         workers.emplace_back([&] {
-            for (std::size_t i = next++; i < jobs.size(); i = next++) results[i] = run_copy_job(jobs[i], destination, locks);
+            for (std::size_t i = next++; i < jobs.size(); i = next++)
+                results[i] = run_copy_job(jobs[i], destination, locks);
         });
     }
     for (std::thread& worker : workers) worker.join();
@@ -144,12 +145,18 @@ TEST(CopyNames, TheTwoFilesOfAPairKeepOneStemWhenEitherNameIsTaken) {
         write_with_folders(raw, read_bytes(photo_data("raw/pair/DSC_0001.dng")));
         const std::string destination = dir.file("dest");
         const std::string other = destination + "/Wedding/" + taken;
-        write_with_folders(other, read_bytes(photo_data(fs::path(taken).extension() == ".jpg" ? "rocket.jpg" : "raw/cat.dng")));
+        write_with_folders(
+            other,
+            read_bytes(photo_data(fs::path(taken).extension() == ".jpg" ? "rocket.jpg" : "raw/cat.dng")));
 
         const std::vector<CopyJob> jobs = build_copy_jobs(
             destination, card, {{"Wedding", {jpeg}}},
-            [&](const std::string& photo) { return photo == jpeg ? std::optional<std::string>(raw) : std::nullopt; },
-            [](const std::string& album, const std::string&) { return XmpDecision{album, {}, false}; });
+            [&](const std::string& photo) {
+                return photo == jpeg ? std::optional<std::string>(raw) : std::nullopt;
+            },
+            [](const std::string& album, const std::string&) {
+                return XmpDecision{album, {}, false};
+            });
         ASSERT_EQ(jobs.size(), 2u);
         for (int round = 0; round < 2; ++round) {
             const std::vector<CopyJobResult> results = copy_jobs(jobs, destination, 2);
@@ -206,7 +213,8 @@ TEST(CopyNames, AFileThatAppearsUnderTheNameWhileCopyingIsNeverReplaced) {
         write_with_folders(src, read_bytes(photo_data("rocket.jpg")));
         const std::string destination = dir.file("dest");
         const std::string dest = destination + "/Wedding/IMG_0001.jpg";
-        const std::string appearing = read_bytes(photo_data(same_picture ? "rocket.jpg" : "group_1_open.jpg"));
+        const std::string appearing =
+            read_bytes(photo_data(same_picture ? "rocket.jpg" : "group_1_open.jpg"));
         set_copy_hook([&](CopyStage stage, const std::string&) {
             if (stage == CopyStage::read) write_bytes(dest, appearing);
         });

@@ -46,7 +46,8 @@ TEST(SamePicture, MetadataWrittenByAnotherProgramIsIgnoredAndAnyPixelChangeIsNot
         {"rocket.jpg", "exiftool -q -q -overwrite_original -XMP:Rating=5 -Comment=mine %", true},
         {"images/orientation_6.jpg", "exiftool -q -q -overwrite_original -all= %", true},
         {"rocket.jpg", "", false, 100},
-        {"images/grey_gradient.png", "exiftool -q -q -overwrite_original -XMP:Rating=5 -PNG:Comment=mine %", true},
+        {"images/grey_gradient.png", "exiftool -q -q -overwrite_original -XMP:Rating=5 -PNG:Comment=mine %",
+         true},
         {"images/grey_gradient.png", "convert % -negate %", false},
         {"formats/quadrants.webp", "exiftool -q -q -overwrite_original -XMP:Rating=5 %", true},
         // Its VP8 data, before the EXIF chunk at its end.
@@ -68,7 +69,8 @@ TEST(SamePicture, MetadataWrittenByAnotherProgramIsIgnoredAndAnyPixelChangeIsNot
         if (edit.empty()) {
             flip_near_end(found, c.flip_from_end);
         } else {
-            for (std::size_t at; (at = edit.find('%')) != std::string::npos;) edit.replace(at, 1, "'" + found + "'");
+            for (std::size_t at; (at = edit.find('%')) != std::string::npos;)
+                edit.replace(at, 1, "'" + found + "'");
             ASSERT_EQ(std::system(edit.c_str()), 0) << edit;
         }
         EXPECT_EQ(same_picture_of(photo, found), c.same);
