@@ -128,6 +128,7 @@ void CopyManager::_start_copy(std::vector<CopyJob> jobs, const std::string& dest
     _run = run;
     publish("copy_started", {{"total", jobs.size()}});
     try {
+        run->context->locks.claims().plan(jobs);
         run->pool = std::make_unique<ThreadPool>(pool_size());
         for (CopyJob& job : jobs) {
             run->pool->submit_to(run->results, [context = run->context, job = std::move(job)] {
