@@ -52,9 +52,11 @@ test-e2e:
 test-command-line:
 	scripts/with_x tests/e2e/command_line.py $(BUILD_DIR)/orvanta
 
-# The real program killed with SIGKILL at 50 random moments while decisions are typed.
+# The real program killed with SIGKILL at 50 random moments while decisions are typed,
+# and once part way through an analysis.
 test-kill:
 	scripts/with_x tests/e2e/kill_session.py $(BUILD_DIR)/orvanta
+	scripts/with_x tests/e2e/kill_analysis.py $(BUILD_DIR)/orvanta
 
 # SIGTERM and SIGINT during a copy of 120 large photos: the copy is cancelled,
 # the project saved, the log says so, and only whole photos are left.

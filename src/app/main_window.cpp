@@ -9,6 +9,7 @@
 #include "app/analysis_settings_command.h"
 #include "app/command_line.h"
 #include "app/copy_feedback.h"
+#include "app/damaged_settings_notice.h"
 #include "app/key_actions.h"
 #include "app/modal_dialogs.h"
 #include "app/path_drop_target.h"
@@ -71,7 +72,8 @@ MainWindow::MainWindow(DialogService& dialogs, const EyeCheck& eye_check, const 
         return raw ? std::optional<std::string>(*raw) : std::nullopt;
     });
     _analysis_findings = std::make_unique<AnalysisFindings>(*_project_manager);
-    _copy_manager->set_review_reasons_lookup([this](const std::string& photo) { return review_reason_names(photo); });
+    _copy_manager->set_review_reasons_lookup(
+        [this](const std::string& photo) { return review_reason_names(photo); });
     _analysis_controller =
         std::make_unique<AnalysisController>(*_project_manager, _dialogs, eye_check, *_analysis_findings,
                                              [this] { return _app_config->analysis_limits(); });
@@ -115,6 +117,11 @@ MainWindow::MainWindow(DialogService& dialogs, const EyeCheck& eye_check, const 
     _copy_feedback->set_key_handler([this](wxKeyEvent& event) { return on_dialog_key(event); });
     SetDropTarget(
         new PathDropTarget(*this, [this](const std::string& path) { _project_commands->open_path(path); }));
+    // Told before the last project opens, once: the damaged file has been moved
+    // aside, so the next start does not find it again.
+    if (_app_config->damaged()) {
+        CallAfter([this] { tell_of_damaged_settings(this, _dialogs, *_languages, *_app_config->damaged()); });
+    }
     if (_start_path.empty()) {
         CallAfter(&MainWindow::_load_last_project);
     } else {
@@ -188,8 +195,8 @@ void MainWindow::bind_events() {
         show_analysis_settings(this, *_app_config, *_languages, *_project_manager,
                                _analysis_findings->store());
     });
-    _subscriptions += AppEventSubscriptions::tools_write_sidecars(
-        [this](const NoPayload&) { _sidecar_command->run(); });
+    _subscriptions +=
+        AppEventSubscriptions::tools_write_sidecars([this](const NoPayload&) { _sidecar_command->run(); });
     _subscriptions += AppEventSubscriptions::grid_open_photo(
         [this](const IndexPayload& payload) { on_grid_open_photo(payload); });
     subscribe_copy_feedback();

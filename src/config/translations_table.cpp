@@ -195,6 +195,17 @@ const std::vector<TranslationRow>& translation_rows() {
         {"save_failed_close_question",
          "The project could not be saved to {}.\n\n{}\n\nSave it under another name before closing?",
          "ಪ್ರಾಜೆಕ್ಟ್ ಅನ್ನು {} ಗೆ ಉಳಿಸಲಾಗಲಿಲ್ಲ.\n\n{}\n\nಮುಚ್ಚುವ ಮೊದಲು ಬೇರೆ ಹೆಸರಿನಲ್ಲಿ ಉಳಿಸಬೇಕೆ?"},
+        {"settings_damaged_title", "Settings File Damaged", "ಸೆಟ್ಟಿಂಗ್\u200cಗಳ ಫೈಲ್ ಹಾನಿಗೊಂಡಿದೆ"},
+        {"settings_damaged_kept",
+         "The settings file could not be read ({}).\n\nIt has been kept, unchanged, as:\n{}\n\n{} settings could "
+         "still be read from it; the others are back to their defaults.",
+         "ಸೆಟ್ಟಿಂಗ್\u200cಗಳ ಫೈಲ್ ಅನ್ನು ಓದಲಾಗಲಿಲ್ಲ ({}).\n\nಅದನ್ನು ಬದಲಾಯಿಸದೆ ಹೀಗೆ ಇರಿಸಲಾಗಿದೆ:\n{}\n\nಅದರಿಂದ {} "
+         "ಸೆಟ್ಟಿಂಗ್\u200cಗಳನ್ನು ಇನ್ನೂ ಓದಲಾಯಿತು; ಉಳಿದವು ಡೀಫಾಲ್ಟ್ ಮೌಲ್ಯಗಳಿಗೆ ಮರಳಿವೆ."},
+        {"settings_damaged_not_kept",
+         "The settings file {} could not be read ({}), and it could not be set aside ({}).\n\nIt is left as it "
+         "is, and settings changed now will not be saved when Orvanta closes.",
+         "ಸೆಟ್ಟಿಂಗ್\u200cಗಳ ಫೈಲ್ {} ಅನ್ನು ಓದಲಾಗಲಿಲ್ಲ ({}), ಮತ್ತು ಅದನ್ನು ಬದಿಗಿರಿಸಲು ಆಗಲಿಲ್ಲ ({}).\n\nಅದನ್ನು ಹಾಗೆಯೇ "
+         "ಬಿಡಲಾಗಿದೆ; ಈಗ ಬದಲಾಯಿಸುವ ಸೆಟ್ಟಿಂಗ್\u200cಗಳನ್ನು ಓರ್ವಂತ ಮುಚ್ಚುವಾಗ ಉಳಿಸಲಾಗುವುದಿಲ್ಲ."},
         {"unsaved_project_title", "Unsaved Project", "ಉಳಿಸದ ಪ್ರಾಜೆಕ್ಟ್"},
         {"unsaved_project_question",
          "The open project has not been saved to a file. Save it before going on?",

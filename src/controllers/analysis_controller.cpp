@@ -39,7 +39,6 @@ constexpr auto CANCEL_POLL = std::chrono::milliseconds(50);
 // result so that a failed check can be named.
 struct CheckOutcome {
     std::string photo;
-    bool marked = false;
     std::optional<PhotoFindings> findings;  // none for a file that cannot be read
     std::optional<std::string> error;
 };
@@ -62,10 +61,9 @@ std::string error_text(const std::exception_ptr& error) {
 }
 
 // One photo's check on a pool worker; an unexpected failure is handed on, named.
-void check_photo(const EyeCheck& eye_check, const AnalysisLimits& limits, CheckOutcome& outcome) {
+void check_photo(const EyeCheck& eye_check, CheckOutcome& outcome) {
     try {
         outcome.findings = analyse_photo(eye_check, outcome.photo);
-        outcome.marked = outcome.findings && review_reasons(*outcome.findings, limits).any();
     } catch (...) {
         outcome.error = error_text(std::current_exception());
     }
@@ -74,17 +72,18 @@ void check_photo(const EyeCheck& eye_check, const AnalysisLimits& limits, CheckO
 }  // namespace
 
 struct AnalysisController::AnalysisRun {
-    AnalysisRun(PhotoList to_check, AnalysisLimits run_limits)
-        : photos(std::move(to_check)), limits(run_limits) {}
+    explicit AnalysisRun(PhotoList to_check) : photos(std::move(to_check)) {}
 
     const PhotoList photos;
-    const AnalysisLimits limits;
     std::atomic<bool> running{true};
     std::atomic<bool> cancel{false};
     // Made before the coordinator starts and never replaced; its shutdown may be
     // called from any thread.
     std::unique_ptr<ThreadPool> pool;
     CompletionQueue<CheckOutcome> results;
+    // What the run has stored so far; user-interface thread only.
+    PhotoList marked;
+    std::size_t processed = 0;
 };
 
 AnalysisController::AnalysisController(ProjectManager& project_manager, DialogService& dialogs,
@@ -137,10 +136,15 @@ void AnalysisController::on_analyze_photos(const std::optional<PhotoList>& photo
     // named twice is checked once. Only the requested photos' files are looked at.
     const std::unordered_set<std::string> analysed(analyzed.begin(), analyzed.end());
     std::unordered_set<std::string> seen;
+    // Findings made without the face model are made again once it is there.
+    auto lacks_eye_check = [this](const std::string& photo) {
+        const PhotoFindings* findings = _findings.store().find(photo);
+        return _eye_check->MEDIAPIPE_AVAILABLE && findings != nullptr && !findings->eyes_checked;
+    };
     PhotoList remaining;
     for (const std::string& photo : *photos) {
         if (!seen.insert(photo).second) continue;
-        if (analysed.contains(photo) && !_findings.is_stale(photo)) continue;
+        if (analysed.contains(photo) && !_findings.is_stale(photo) && !lacks_eye_check(photo)) continue;
         remaining.push_back(photo);
     }
     if (remaining.empty()) {
@@ -153,7 +157,7 @@ void AnalysisController::on_analyze_photos(const std::optional<PhotoList>& photo
 
 void AnalysisController::_start_analysis(PhotoList photos) {
     const std::string n = std::to_string(photos.size());
-    auto run = std::make_shared<AnalysisRun>(std::move(photos), _limits ? _limits() : AnalysisLimits{});
+    auto run = std::make_shared<AnalysisRun>(std::move(photos));
     _run = run;
     log().info("Starting analysis for " + n + " photos.");
     AppEvents::show_progress({"Analyzing Photos", "Analyzing " + n + " photos..."});
@@ -176,15 +180,19 @@ void AnalysisController::_coordinate(std::shared_ptr<AnalysisRun> run,
                                      std::shared_ptr<const EyeCheck> eye_check, std::shared_ptr<void> in_use,
                                      AnalysisController* self, std::weak_ptr<void> owner) {
     const std::size_t n = run->photos.size();
-    std::size_t submitted = 0, received = 0;
-    PhotoList marked, processed;
-    FoundList found;
+    std::size_t submitted = 0, received = 0, processed = 0;
+    // Taken but not yet handed over, and since when the oldest of them waits.
+    Results results;
+    std::chrono::steady_clock::time_point waiting_since;
+    auto hand_over = [&] {
+        post_to_ui(owner, [self, run, taken = std::move(results)] { self->_store(*run, taken); });
+        results = {};
+    };
     try {
         for (const std::string& photo : run->photos) {
-            run->pool->submit_to(run->results, [eye_check, limits = run->limits,
-                                                outcome = CheckOutcome{photo, false, std::nullopt,
-                                                                       std::nullopt}]() mutable {
-                check_photo(*eye_check, limits, outcome);
+            run->pool->submit_to(run->results, [eye_check, outcome = CheckOutcome{photo, std::nullopt,
+                                                                                  std::nullopt}]() mutable {
+                check_photo(*eye_check, outcome);
                 return std::move(outcome);
             });
             ++submitted;
@@ -197,6 +205,9 @@ void AnalysisController::_coordinate(std::shared_ptr<AnalysisRun> run,
                 run->pool->shutdown(false);
                 break;
             }
+            if (!results.empty() && std::chrono::steady_clock::now() - waiting_since >= STORE_INTERVAL) {
+                hand_over();
+            }
             if (!next) continue;
             CheckOutcome outcome;
             try {
@@ -207,12 +218,12 @@ void AnalysisController::_coordinate(std::shared_ptr<AnalysisRun> run,
             if (outcome.error) {
                 log().error("Error analyzing " + outcome.photo + ": " + *outcome.error);
             } else {
-                if (outcome.marked) marked.push_back(outcome.photo);
-                processed.push_back(outcome.photo);
-                if (outcome.findings) found.emplace_back(outcome.photo, std::move(*outcome.findings));
+                if (results.empty()) waiting_since = std::chrono::steady_clock::now();
+                results.emplace_back(std::move(outcome.photo), std::move(outcome.findings));
+                ++processed;
             }
-            const int value = static_cast<int>(processed.size() * 100 / n);
-            std::string message = "Analyzed " + std::to_string(processed.size()) + "/" + std::to_string(n);
+            const int value = static_cast<int>(processed * 100 / n);
+            std::string message = "Analyzed " + std::to_string(processed) + "/" + std::to_string(n);
             post_to_ui(owner, [value, message = std::move(message)] {
                 AppEvents::update_progress(UpdateProgressPayload(value, message));
             });
@@ -225,9 +236,8 @@ void AnalysisController::_coordinate(std::shared_ptr<AnalysisRun> run,
     run->running = false;
     run->pool->shutdown(false);
     const bool cancelled = run->cancel;
-    post_to_ui(owner, [self, marked = std::move(marked), processed = std::move(processed),
-                       found = std::move(found), cancelled] {
-        self->_on_analysis_complete(marked, processed, found, cancelled);
+    post_to_ui(owner, [self, run, taken = std::move(results), cancelled] {
+        self->_on_analysis_complete(*run, taken, cancelled);
     });
     // Every check submitted reports once, run or dropped. Waiting for the ones
     // still running keeps `in_use` until none is left, which is what the
@@ -236,22 +246,38 @@ void AnalysisController::_coordinate(std::shared_ptr<AnalysisRun> run,
     in_use.reset();
 }
 
-void AnalysisController::_on_analysis_complete(const PhotoList& marked, const PhotoList& processed,
-                                               const FoundList& found, bool cancelled) {
-    AppEvents::hide_progress();
-    // A photo analysed again after its file changed loses a mark it no longer earns.
-    const std::unordered_set<std::string> marked_now(marked.begin(), marked.end());
-    for (const auto& [photo, findings] : found) {
-        if (!marked_now.contains(photo)) _project_manager.remove_from_list("review_required", photo);
+void AnalysisController::_store(AnalysisRun& run, const Results& results) {
+    if (results.empty()) return;
+    std::vector<std::pair<std::string, PhotoFindings>> found;
+    for (const auto& [photo, findings] : results) {
+        if (findings) found.emplace_back(photo, *findings);
     }
-    for (const std::string& photo : marked) _project_manager.add_to_list("review_required", photo);
-    for (const std::string& photo : processed) _project_manager.add_to_list("analyzed_photos", photo);
+    // The findings go to disk first: a photo the saved project lists as
+    // analysed is not checked again.
     _findings.put(found);
+    const AnalysisLimits limits = _limits ? _limits() : AnalysisLimits{};
+    for (const auto& [photo, findings] : found) {
+        if (review_reasons(findings, limits).any()) {
+            _project_manager.add_to_list("review_required", photo);
+            run.marked.push_back(photo);
+        } else {
+            // A photo analysed again after its file changed loses a mark it no longer earns.
+            _project_manager.remove_from_list("review_required", photo);
+        }
+    }
+    for (const auto& [photo, findings] : results) _project_manager.add_to_list("analyzed_photos", photo);
+    run.processed += results.size();
+}
+
+void AnalysisController::_on_analysis_complete(AnalysisRun& run, const Results& last_results,
+                                               bool cancelled) {
+    AppEvents::hide_progress();
+    _store(run, last_results);
+    const PhotoList& marked = run.marked;
 
     std::string message, caption = "Analysis Result", logged;
     if (cancelled) {
-        message = logged =
-            "Analysis cancelled. " + std::to_string(processed.size()) + " photos were processed.";
+        message = logged = "Analysis cancelled. " + std::to_string(run.processed) + " photos were processed.";
         caption = "Analysis Cancelled";
     } else if (marked.empty()) {
         message = logged = "Analysis complete. No issues found.";

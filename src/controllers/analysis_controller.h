@@ -4,14 +4,19 @@
 // writes what it found into the project's "review_required" and
 // "analyzed_photos" lists, and each photo's findings (sharpness, faces, eye
 // ratios) into the project's analysis findings. A photo is marked when the
-// limits in effect at the start of the run flag its findings.
+// limits in effect when its result is stored flag its findings.
+//
+// Results are stored while the run goes on, at most STORE_INTERVAL after their
+// check ended, so that the continuous saving takes them to disk: a run that is
+// killed keeps the photos it finished, and the next run checks only the rest.
 //
 // Threads: the constructor, the handlers, is_running and the destructor run on
 // the user-interface thread. A run checks its photos on a pool of WORKERS
 // threads, made anew for each run; a coordinator thread takes their results in
-// the order they finish and posts the progress and the completion onto the event
-// loop, in that order. A posted call is dropped once this object is gone, so no
-// topic, message box or project change can arrive after the destructor.
+// the order they finish and posts the progress, the results taken so far and
+// the completion onto the event loop, in that order. A posted call is dropped
+// once this object is gone, so no topic, message box or project change can
+// arrive after the destructor.
 //
 // Owns its runs (pool, coordinator and their shared state) and its own copy of
 // the eye check, which every worker shares (each worker thread builds its own
@@ -48,21 +53,22 @@ public:
                        AnalysisFindings& findings, LimitsSource limits);
     // A run still going is cancelled; the checks already under way get a moment
     // (ANALYSIS_WIND_DOWN) to finish, so that the program's end does not pull the
-    // libraries from under them. Nothing of that run is stored or shown.
+    // libraries from under them. Nothing more of that run is stored or shown.
     ~AnalysisController();
     AnalysisController(const AnalysisController&) = delete;
     AnalysisController& operator=(const AnalysisController&) = delete;
 
-    // Starts a run over the requested photos that are not in "analyzed_photos"
-    // or whose file changed since its findings were made, in the requested order. Ignored (with a warning in the log) while a run goes
-    // on. The first request of the object's life without the face landmarker
-    // warns that only the blur check runs, even when it holds no photos.
+    // Starts a run over the requested photos that are not in "analyzed_photos",
+    // whose file changed since its findings were made, or whose findings lack
+    // the eye check while it is available, in the requested order. Ignored (with
+    // a warning in the log) while a run goes on. The first request of the object's life without the face
+    // landmarker warns that only the blur check runs, even when it holds no photos.
     void on_analyze_photos(const std::optional<PhotoList>& photos);
     // Ends a running analysis early: checks not started are dropped, the results
     // taken so far are stored. Nothing happens while idle.
     void cancel_analysis();
     // Forgets every analysis result of the project and its findings, also while
-    // a run goes on.
+    // a run goes on: what that run stores afterwards is kept.
     void on_reset_analysis();
 
     // From the start of a run until its coordinator has taken its last result; the
@@ -71,10 +77,14 @@ public:
 
     static constexpr std::size_t WORKERS = 4;
     static constexpr auto ANALYSIS_WIND_DOWN = std::chrono::seconds(10);
+    // The longest a finished photo's result waits before it is stored.
+    static constexpr auto STORE_INTERVAL = std::chrono::seconds(1);
 
 private:
     struct AnalysisRun;
-    using FoundList = std::vector<std::pair<std::string, PhotoFindings>>;
+    // Photos whose check ended normally, in the order they finished, each with
+    // its findings (none for a file that cannot be read).
+    using Results = std::vector<std::pair<std::string, std::optional<PhotoFindings>>>;
 
     void _start_analysis(PhotoList photos);
     // The coordinator thread: submits the checks, takes their results, posts the
@@ -84,8 +94,9 @@ private:
     static void _coordinate(std::shared_ptr<AnalysisRun> run, std::shared_ptr<const EyeCheck> eye_check,
                             std::shared_ptr<void> in_use, AnalysisController* self,
                             std::weak_ptr<void> owner);
-    void _on_analysis_complete(const PhotoList& marked, const PhotoList& processed, const FoundList& found,
-                               bool cancelled);
+    // Puts the results into the project and its findings, and counts them for the run.
+    void _store(AnalysisRun& run, const Results& results);
+    void _on_analysis_complete(AnalysisRun& run, const Results& last_results, bool cancelled);
 
     ProjectManager& _project_manager;
     DialogService& _dialogs;

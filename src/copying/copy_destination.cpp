@@ -107,8 +107,10 @@ std::vector<CopyJob> build_copy_jobs(const std::string& destination, const std::
         const std::optional<std::string> raw = raw_partner(job.src);
         std::string raw_dest = raw ? partner_destination(job.dest, *raw) : std::string();
         std::optional<XmpDecision> decision = job.decision;
+        if (raw) job.pair = CopyPair{job.src, job.dest, *raw};
+        std::optional<CopyPair> pair = job.pair;
         with_partners.push_back(std::move(job));
-        if (raw) with_partners.push_back({*raw, std::move(raw_dest), std::move(decision)});
+        if (raw) with_partners.push_back({*raw, std::move(raw_dest), std::move(decision), std::move(pair)});
     }
     return with_partners;
 }

@@ -54,7 +54,9 @@ using DecisionOf = std::function<XmpDecision(const std::string& album, const std
 // order, one job each, no two photos sharing a file (see
 // give_each_photo_its_own_file). Photos are not checked for existence. A photo
 // that `raw_partner` gives a RAW for is followed by a job for the RAW, copied
-// beside it under the name the photo's copy got, with the RAW's ending. With
+// beside it under the name the photo's copy got, with the RAW's ending; both
+// jobs carry the pair, so that a number either gets at copy time is the
+// other's too (copy_job.h). With
 // `decision_of`, every job carries its photo's decision (the RAW its photo's).
 std::vector<CopyJob> build_copy_jobs(const std::string& destination, const std::string& source_folder,
                                      const std::vector<AlbumPhotos>& albums, const RawPartnerOf& raw_partner = {},

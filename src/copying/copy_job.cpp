@@ -1,19 +1,57 @@
 #include "copying/copy_job.h"
 
+#include <filesystem>
+
 #include "copying/copy_destination.h"
+#include "copying/copy_hook.h"
+#include "copying/copy_naming.h"
+#include "copying/destination_folder.h"
 #include "copying/destination_locks.h"
 #include "copying/file_copy.h"
+
+namespace fs = std::filesystem;
 
 namespace orvanta {
 namespace {
 
-// Into the copy itself, or into its sidecar; two copies may share a sidecar (a
-// RAW beside a HEIC of its stem), so the sidecar is written under its own lock.
-std::string write_copy_decision(const std::string& dest, const XmpDecision& decision, DestinationLocks& locks) {
-    if (embeds_xmp(dest)) return write_decision_into(dest, decision);
+std::string file_name(const std::string& path) { return fs::path(path).filename().string(); }
+
+// A decision that goes into a sidecar, merged after the copy has its name. Two
+// copies may share a sidecar (a RAW beside a HEIC of its stem), so the sidecar
+// is written under its own lock.
+std::string write_copy_sidecar(int folder_fd, const std::string& dest, const XmpDecision& decision,
+                               DestinationLocks& locks) {
     const std::string sidecar = sidecar_path_for(dest);
     const DestinationLocks::Guard hold = locks.lock(sidecar);
-    return write_decision_sidecar(sidecar, decision);
+    return write_decision_sidecar_at(folder_fd, file_name(sidecar), sidecar, decision);
+}
+
+// Gives the written temporary the job's name, or the next usable one where a
+// file appeared under it meanwhile. Sets the result's dest (and already_there
+// when the file that appeared is the same picture); returns the error text.
+std::string name_the_copy(TemporaryFile& temporary, int folder_fd, const CopyJob& job,
+                          const SourceFile& source, CopyClaims& claims, NameChoice choice,
+                          CopyJobResult& result) {
+    while (true) {
+        if (choice.number == 0) return "no free name for " + job.dest;
+        result.dest = name_with_number(job.dest, choice.number);
+        if (choice.already_there) {
+            result.already_there = true;
+            return {};
+        }
+        std::string error;
+        switch (temporary.publish(file_name(result.dest), false, error)) {
+            case TemporaryFile::Published::yes:
+                return {};
+            case TemporaryFile::Published::failed:
+                return error;
+            case TemporaryFile::Published::name_taken:
+                // Looked at again: the file that took the name may be the same
+                // picture (another copy of it), and stays in any case.
+                choice = choose_name(folder_fd, job, source, claims, choice.number);
+                break;
+        }
+    }
 }
 
 }  // namespace
@@ -22,20 +60,51 @@ nlohmann::json CopyJobResult::to_record() const {
     nlohmann::json record = {{"src", src}, {"dest", dest}, {"ok", ok}};
     if (!ok) record["reason"] = reason;
     if (!xmp_error.empty()) record["xmp_error"] = xmp_error;
+    if (already_there) record["already_there"] = true;
     return record;
 }
 
 CopyJobResult run_copy_job(const CopyJob& job, const std::string& destination, DestinationLocks& locks) {
     CopyJobResult result{job.src, job.dest, false, {}};
-    if (!lies_inside_destination(job.dest, destination)) {
+    const std::optional<std::string> below = path_below(job.dest, destination);
+    if (!below) {
         result.reason.append(OUTSIDE_DESTINATION_REASON).append(": ").append(job.dest);
         return result;
     }
     const DestinationLocks::Guard hold = locks.lock(job.dest);
-    const FileCopyResult copied = copy_file_whole(job.src, job.dest);
-    result.ok = copied.ok;
-    result.reason = copied.error;
-    if (copied.ok && job.decision) result.xmp_error = write_copy_decision(job.dest, *job.decision, locks);
+    run_copy_hook(CopyStage::opening, job.src);
+    SourceFile source;
+    result.reason = open_source(job.src, source);
+    if (!result.reason.empty()) return result;
+    const FileHandle folder =
+        open_destination_folder(destination, fs::path(*below).parent_path().string(), result.reason);
+    if (!folder.valid()) return result;
+
+    CopyClaims& claims = locks.claims();
+    claims.settle("folder\n" + fs::path(job.dest).parent_path().lexically_normal().string(), [&] {
+        remove_stale_temporaries(folder.get());
+        return 0;
+    });
+    const int first = job.pair ? pair_number(folder.get(), job, source, claims) : 1;
+    const NameChoice choice = choose_name(folder.get(), job, source, claims, first);
+    TemporaryFile temporary;
+    if (choice.number != 0 && !choice.already_there) {
+        const std::string name = name_with_number(job.dest, choice.number);
+        temporary = TemporaryFile::create(folder.get(), file_name(name), result.reason);
+        if (!temporary.valid()) return result;
+        const XmpDecision* decision = job.decision ? &*job.decision : nullptr;
+        result.reason = write_copy(source, temporary, name, decision, result.xmp_error);
+        if (!result.reason.empty()) return result;
+    }
+    result.reason = name_the_copy(temporary, folder.get(), job, source, claims, choice, result);
+    result.ok = result.reason.empty();
+    if (!result.ok) {
+        result.dest = job.dest;
+        result.xmp_error.clear();
+        return result;
+    }
+    if (!result.already_there && job.decision && !embeds_xmp(result.dest))
+        result.xmp_error = write_copy_sidecar(folder.get(), result.dest, *job.decision, locks);
     return result;
 }
 

@@ -150,6 +150,7 @@ void CopyManager::_start_copy(std::vector<CopyJob> jobs, const std::vector<bool>
     _run = run;
     publish("copy_started", {{"total", jobs.size()}});
     try {
+        run->context->locks.claims().plan(jobs);
         run->pool = std::make_unique<ThreadPool>(pool_size());
         for (std::size_t i = 0; i < jobs.size(); ++i) {
             run->pool->submit_to(run->results,

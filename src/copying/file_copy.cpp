@@ -6,40 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
-#include <system_error>
 
-namespace fs = std::filesystem;
+#include "copying/copy_hook.h"
 
 namespace orvanta {
 namespace {
-
-std::string os_text(int error_number) { return std::generic_category().message(error_number); }
-
-FileCopyResult failure(const std::string& what, int error_number) {
-    return {false, what + ": " + os_text(error_number)};
-}
-
-// Closes the descriptor when the scope ends.
-class FileHandle {
-public:
-    explicit FileHandle(int fd) : _fd(fd) {}
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    ~FileHandle() {
-        if (_fd >= 0) ::close(_fd);
-    }
-    int get() const { return _fd; }
-    // Closes now and reports the result, which a write-back failure can turn into an error.
-    int close_now() {
-        const int result = ::close(_fd);
-        _fd = -1;
-        return result;
-    }
-
-private:
-    int _fd;
-};
 
 // Errors that only say this way of copying is not available for these files.
 bool way_unavailable(int error_number) {
@@ -47,43 +18,37 @@ bool way_unavailable(int error_number) {
            error_number == EOPNOTSUPP || error_number == EBADF;
 }
 
-// The ways of copying, fastest first. Each copies one piece from the current
-// offsets and returns its length, 0 at the end, or -1 with errno set.
-ssize_t copy_range_piece(int in, int out) {
-    return ::copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << 30, 0);
-}
-
-ssize_t sendfile_piece(int in, int out) { return ::sendfile(out, in, nullptr, 0x7ffff000); }
-
-ssize_t read_write_piece(int in, int out) {
-    static thread_local char buffer[1 << 17];
-    const ssize_t n = ::read(in, buffer, sizeof buffer);
-    if (n <= 0) return n;
-    for (ssize_t done = 0; done < n;) {
-        const ssize_t written = ::write(out, buffer + done, static_cast<std::size_t>(n - done));
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return -1;
-        }
-        done += written;
-    }
+// The ways of copying, fastest first. Each copies one piece from `offset` in
+// `in` (which it moves on) to the current offset of `out`, and returns its
+// length, 0 at the end, or -1 with errno set.
+ssize_t copy_range_piece(int in, off_t& offset, int out) {
+    loff_t from = offset;
+    const ssize_t n = ::copy_file_range(in, &from, out, nullptr, std::size_t{1} << 30, 0);
+    if (n > 0) offset = from;
     return n;
 }
 
-// Copies from the current offsets to the end of `in`. Every way moves both file
-// offsets, so a fall-back goes on where the previous way stopped. Returns 0 or
-// the error number.
-int copy_contents(int in, int out, off_t expected_size) {
-    using Way = ssize_t (*)(int, int);
+ssize_t sendfile_piece(int in, off_t& offset, int out) { return ::sendfile(out, in, &offset, 0x7ffff000); }
+
+ssize_t read_write_piece(int in, off_t& offset, int out) {
+    static thread_local char buffer[1 << 17];
+    const ssize_t n = ::pread(in, buffer, sizeof buffer, offset);
+    if (n <= 0) return n;
+    if (!write_all(out, std::string_view(buffer, static_cast<std::size_t>(n)))) return -1;
+    offset += n;
+    return n;
+}
+
+// Copies `in` from its start to the end. A fall-back goes on where the previous
+// way stopped. Returns 0 or the error number; `copied` tells how much was copied.
+int copy_contents(int in, int out, off_t expected_size, off_t& copied) {
+    using Way = ssize_t (*)(int, off_t&, int);
     const Way ways[] = {copy_range_piece, sendfile_piece, read_write_piece};
     std::size_t way = 0;
-    off_t copied = 0;
+    copied = 0;
     while (true) {
-        const ssize_t n = ways[way](in, out);
-        if (n > 0) {
-            copied += n;
-            continue;
-        }
+        const ssize_t n = ways[way](in, copied, out);
+        if (n > 0) continue;
         if (n < 0 && errno == EINTR) continue;
         const bool last_way = way + 1 == std::size(ways);
         if (n == 0) {
@@ -98,50 +63,51 @@ int copy_contents(int in, int out, off_t expected_size) {
     }
 }
 
-std::string temporary_pattern(const fs::path& target) {
-    // The name is kept short enough that a long target name still leaves room
-    // for the hidden prefix and the random suffix.
-    std::string name = target.filename().string().substr(0, 200);
-    return (target.parent_path() / ("." + name + ".XXXXXX")).string();
+std::string failure(const std::string& what, int error_number) {
+    return what + ": " + system_text(error_number);
+}
+
+// The photo's contents with the decision written in, or as they are when that
+// fails (`xmp_error` then says why). Returns the bytes read, or -1 with `error` set.
+long long write_with_decision(const SourceFile& source, int out, const std::string& dest,
+                              const XmpDecision& decision, std::string& xmp_error, std::string& error) {
+    std::string photo;
+    if (std::string failed = read_whole(source, photo); !failed.empty()) {
+        error = failed;
+        return -1;
+    }
+    std::string with_decision;
+    xmp_error = embed_decision(photo, dest, decision, with_decision);
+    if (!write_all(out, xmp_error.empty() ? with_decision : photo)) {
+        error = failure("cannot write " + dest, errno);
+        return -1;
+    }
+    return static_cast<long long>(photo.size());
 }
 
 }  // namespace
 
-FileCopyResult copy_file_whole(const std::string& src, const std::string& dest) {
-    FileHandle in(::open(src.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0) return failure("cannot open " + src, errno);
-    struct stat info {};
-    if (::fstat(in.get(), &info) != 0) return failure("cannot read " + src, errno);
-    if (S_ISDIR(info.st_mode)) return failure("cannot copy " + src, EISDIR);
-    if (!S_ISREG(info.st_mode)) return {false, "cannot copy " + src + ": not a regular file"};
-    ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-
-    const fs::path target(dest);
-    const fs::path folder = target.parent_path();
-    if (!folder.empty()) {
-        std::error_code ec;
-        fs::create_directories(folder, ec);
-        if (ec) return {false, "cannot create the folder " + folder.string() + ": " + ec.message()};
+std::string write_copy(const SourceFile& source, TemporaryFile& temporary, const std::string& dest,
+                       const XmpDecision* decision, std::string& xmp_error) {
+    const int out = temporary.fd();
+    long long bytes_read = 0;
+    if (decision && embeds_xmp(dest)) {
+        std::string error;
+        bytes_read = write_with_decision(source, out, dest, *decision, xmp_error, error);
+        if (bytes_read < 0) return error;
+    } else {
+        off_t copied = 0;
+        if (const int error_number = copy_contents(source.handle.get(), out, source.info.st_size, copied))
+            return failure("cannot copy " + source.path + " to " + dest, error_number);
+        bytes_read = copied;
     }
-
-    std::string temp = temporary_pattern(target);
-    FileHandle out(::mkostemp(temp.data(), O_CLOEXEC));
-    if (out.get() < 0) return failure("cannot write in " + (folder.empty() ? "." : folder.string()), errno);
-
-    auto give_up = [&](const std::string& what, int error_number) {
-        ::unlink(temp.c_str());
-        return failure(what, error_number);
-    };
-    if (const int error_number = copy_contents(in.get(), out.get(), info.st_size)) {
-        return give_up("cannot copy " + src + " to " + dest, error_number);
-    }
-    if (::fchmod(out.get(), info.st_mode & 07777) != 0)
-        return give_up("cannot set the permissions of " + dest, errno);
-    const struct timespec times[2] = {info.st_atim, info.st_mtim};
-    if (::futimens(out.get(), times) != 0) return give_up("cannot set the times of " + dest, errno);
-    if (out.close_now() != 0) return give_up("cannot write " + dest, errno);
-    if (::rename(temp.c_str(), dest.c_str()) != 0) return give_up("cannot replace " + dest, errno);
-    return {true, {}};
+    run_copy_hook(CopyStage::read, source.path);
+    if (::fchmod(out, source.info.st_mode & 07777) != 0)
+        return failure("cannot set the permissions of " + dest, errno);
+    const struct timespec times[2] = {source.info.st_atim, source.info.st_mtim};
+    if (::futimens(out, times) != 0) return failure("cannot set the times of " + dest, errno);
+    if (::fsync(out) != 0) return failure("cannot write " + dest, errno);
+    return check_unchanged(source, bytes_read);
 }
 
 }  // namespace orvanta

@@ -1,29 +1,34 @@
 #pragma once
-// Copying one file whole, as the copy to the destination needs it.
+// Writing one photo's copy, whole, into a temporary file, before the copy job
+// gives it its name (copy_job.h).
 //
-// The contents go to a temporary file beside the target, which gets the source's
-// permission bits and its access and modification times and is then renamed over
-// the target. A copy that is interrupted (an error, a full disk, a killed
-// program) therefore never leaves a half file under the final name, and a file
-// that already stands there is replaced in one step. The kernel copies the data
-// itself (copy_file_range, or sendfile across file systems) where it can.
+// The temporary gets the photo's contents, with the decision's XMP written in
+// where the decision goes into the file itself, then the photo's permission
+// bits and its access and modification times, and is flushed to disk. Only
+// then is the photo looked at again: one that changed while it was copied
+// (written to, shrunk, replaced) fails. So a copy that is interrupted (an
+// error, a full disk, a killed program) never stands under a final name, and
+// one that is named is the photo as it was, whole.
 //
-// Thread-safe for distinct targets; callers that may copy to the same target from
-// two threads serialise those copies (DestinationLocks). Writes nothing to the log.
+// Without a decision to write in, the kernel copies the data (copy_file_range,
+// or sendfile across file systems); with one, the photo is read into memory,
+// exiv2 writes the XMP there (xmp_decision.h) and the result is written out.
+//
+// Any thread, for its own SourceFile and TemporaryFile. Nothing is logged.
 
 #include <string>
 
+#include "copying/source_file.h"
+#include "copying/temporary_file.h"
+#include "copying/xmp_decision.h"
+
 namespace orvanta {
 
-struct FileCopyResult {
-    bool ok = false;
-    // On failure: what could not be done, with the operating system's error text.
-    std::string error;
-};
-
-// Copies `src` to `dest`, creating the folders above `dest` as needed and
-// overwriting a file that is there. On failure the target is left as it was and
-// no temporary file remains (the folders made for it do).
-FileCopyResult copy_file_whole(const std::string& src, const std::string& dest);
+// Fills `temporary` with the copy of `source`; `dest` names the copy in the
+// errors. `decision`, when given, is written into the copy; when that fails the
+// copy holds the photo as it is and `xmp_error` says why. Returns an empty text,
+// or why there is no whole copy (the system's text, or CHANGED_WHILE_COPYING).
+std::string write_copy(const SourceFile& source, TemporaryFile& temporary, const std::string& dest,
+                       const XmpDecision* decision, std::string& xmp_error);
 
 }  // namespace orvanta

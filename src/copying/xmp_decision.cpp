@@ -1,15 +1,13 @@
 #include "copying/xmp_decision.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
+#include <cerrno>
 #include <exiv2/exiv2.hpp>
 #include <filesystem>
-#include <fstream>
-#include <mutex>
-#include <sstream>
+#include <system_error>
 
-#include "utils/atomic_file.h"
+#include "copying/destination_folder.h"
+#include "copying/exiv2_lock.h"
 #include "utils/file_operations.h"
 
 namespace fs = std::filesystem;
@@ -21,23 +19,6 @@ constexpr const char* SUBJECT_KEY = "Xmp.dc.subject";
 constexpr const char* HIERARCHICAL_KEY = "Xmp.lr.hierarchicalSubject";
 constexpr const char* LABEL_KEY = "Xmp.xmp.Label";
 constexpr const char* RATING_KEY = "Xmp.xmp.Rating";
-
-void lock_xmp_toolkit(void* data, bool lock) {
-    auto* mutex = static_cast<std::recursive_mutex*>(data);
-    if (lock) mutex->lock();
-    else mutex->unlock();
-}
-
-// The XMP toolkit keeps shared state: it is set up once, with a lock that every
-// thread's use of it takes.
-void set_up_exiv2() {
-    static std::recursive_mutex toolkit_mutex;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        Exiv2::XmpParser::initialize(lock_xmp_toolkit, &toolkit_mutex);
-    });
-}
 
 // Adds `words` to the bag under `key`, after the words it holds, each once.
 void add_to_bag(Exiv2::XmpData& xmp, const char* key, const std::vector<std::string>& words) {
@@ -74,28 +55,21 @@ void apply_decision(Exiv2::XmpData& xmp, const XmpDecision& decision) {
     }
 }
 
-// Reads a whole sidecar into `packet`, refusing one over MAX_SIDECAR_BYTES.
-std::string read_sidecar_text(const std::string& sidecar, std::string& packet) {
-    std::error_code ec;
-    const std::uintmax_t size = fs::file_size(sidecar, ec);
-    if (ec) return "cannot read " + sidecar + ": " + ec.message();
-    if (size > MAX_SIDECAR_BYTES) {
-        return "the sidecar " + sidecar + " is larger than " + std::to_string(MAX_SIDECAR_BYTES >> 20) +
-               " MB; taken as damaged";
-    }
-    std::ifstream in(sidecar, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in) return "cannot read " + sidecar;
-    packet = text.str();
+// Flags for every packet written: compact, without the whitespace that only pads it.
+constexpr auto PACKET_FORMAT = Exiv2::XmpParser::useCompactFormat | Exiv2::XmpParser::omitAllFormatting;
+
+// Parses a sidecar's text (none: a new sidecar); the caller holds the exiv2 lock.
+std::string parse_sidecar(const std::string& text, const std::string& shown, Exiv2::XmpData& xmp) {
+    if (Exiv2::XmpParser::decode(xmp, text) != 0) return "the sidecar " + shown + " is damaged";
     return {};
 }
 
-std::string parse_sidecar(const std::string& sidecar, Exiv2::XmpData& xmp) {
-    std::string packet;
-    if (std::string error = read_sidecar_text(sidecar, packet); !error.empty()) return error;
-    if (Exiv2::XmpParser::decode(xmp, packet) != 0) return "the sidecar " + sidecar + " is damaged";
-    return {};
+// Reads the sidecar at `path` (folder followed, name not); true when there is one.
+bool read_sidecar(const std::string& path, std::string& text, std::string& error) {
+    const fs::path sidecar(path);
+    const FileHandle folder = open_folder(sidecar.parent_path().string(), error);
+    if (!folder.valid()) return false;
+    return read_sidecar_at(folder.get(), sidecar.filename().string(), path, text, error);
 }
 
 }  // namespace
@@ -130,64 +104,85 @@ bool embeds_xmp(const std::string& file) {
     return false;
 }
 
-std::string write_decision_into(const std::string& image, const XmpDecision& decision) {
-    set_up_exiv2();
-    struct stat before {};
-    if (::stat(image.c_str(), &before) != 0) return "cannot read " + image;
-    // A copy of a read-only photo is read-only too; it is opened up for the write only.
-    ::chmod(image.c_str(), (before.st_mode & 07777) | S_IWUSR);
-    std::string error;
+std::string embed_decision(const std::string& image, const std::string& name, const XmpDecision& decision,
+                           std::string& with_decision) {
+    with_decision.clear();
+    if (image.size() > MAX_EMBEDDING_BYTES) return "the photo " + name + " is too large to write its decision into";
+    std::string packet;
     try {
-        Exiv2::Image::AutoPtr file = Exiv2::ImageFactory::open(image);
+        const auto hold = lock_exiv2();
+        Exiv2::Image::AutoPtr file =
+            Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(image.data()), static_cast<long>(image.size()));
         file->readMetadata();
         apply_decision(file->xmpData(), decision);
+        if (Exiv2::XmpParser::encode(packet, file->xmpData(), PACKET_FORMAT) != 0 || packet.empty())
+            return "cannot encode the XMP for " + name;
+        file->setXmpPacket(packet);
+        file->writeXmpFromPacket(true);
         file->writeMetadata();
+        Exiv2::BasicIo& io = file->io();
+        if (io.open() != 0) return "cannot write XMP into " + name;
+        with_decision.assign(reinterpret_cast<const char*>(io.mmap()), static_cast<std::size_t>(io.size()));
+        io.munmap();
+        io.close();
     } catch (const std::exception& e) {
-        error = "cannot write XMP into " + image + ": " + e.what();
-    } catch (...) {
-        error = "cannot write XMP into " + image;
+        with_decision.clear();
+        return "cannot write XMP into " + name + ": " + e.what();
     }
-    ::chmod(image.c_str(), before.st_mode & 07777);
-    const struct timespec times[2] = {before.st_atim, before.st_mtim};
-    if (::utimensat(AT_FDCWD, image.c_str(), times, 0) != 0 && error.empty()) {
-        error = "cannot set the times of " + image;
+    if (with_decision.find(packet) == std::string::npos) {
+        with_decision.clear();
+        return "the XMP did not reach " + name;
     }
-    return error;
+    return {};
+}
+
+std::string write_decision_sidecar_at(int folder_fd, const std::string& name, const std::string& shown,
+                                      const XmpDecision& decision) {
+    std::string text;
+    std::string error;
+    const bool there = read_sidecar_at(folder_fd, name, shown, text, error);
+    if (!error.empty()) return error;
+    std::string packet;
+    try {
+        const auto hold = lock_exiv2();
+        Exiv2::XmpData xmp;
+        if (there) {
+            if (std::string damaged = parse_sidecar(text, shown, xmp); !damaged.empty()) return damaged;
+        }
+        apply_decision(xmp, decision);
+        if (Exiv2::XmpParser::encode(packet, xmp) != 0 || packet.empty()) return "cannot encode the XMP for " + shown;
+    } catch (const std::exception& e) {
+        return "cannot write " + shown + ": " + e.what();
+    }
+    return replace_sidecar_at(folder_fd, name, shown, packet);
 }
 
 std::string write_decision_sidecar(const std::string& sidecar, const XmpDecision& decision) {
-    set_up_exiv2();
-    try {
-        Exiv2::XmpData xmp;
-        std::error_code ec;
-        if (fs::exists(sidecar, ec)) {
-            if (std::string error = parse_sidecar(sidecar, xmp); !error.empty()) return error;
-        }
-        apply_decision(xmp, decision);
-        std::string packet;
-        if (Exiv2::XmpParser::encode(packet, xmp) != 0) return "cannot encode the XMP for " + sidecar;
-        std::string error;
-        if (!write_file_atomically(sidecar, packet, error)) return "cannot write " + sidecar + ": " + error;
-        return {};
-    } catch (const std::exception& e) {
-        return "cannot write " + sidecar + ": " + e.what();
-    }
+    const fs::path path(sidecar);
+    std::string error;
+    const FileHandle folder = open_folder(path.parent_path().string(), error);
+    if (!folder.valid()) return error;
+    return write_decision_sidecar_at(folder.get(), path.filename().string(), sidecar, decision);
 }
 
 std::optional<long> sidecar_rating(const std::string& sidecar, std::string& error) {
-    set_up_exiv2();
-    error.clear();
+    std::string text;
+    if (!read_sidecar(sidecar, text, error)) {
+        if (error.empty()) error = "cannot read " + sidecar + ": " + system_text(ENOENT);
+        return std::nullopt;
+    }
     try {
+        const auto hold = lock_exiv2();
         Exiv2::XmpData xmp;
-        error = parse_sidecar(sidecar, xmp);
+        error = parse_sidecar(text, sidecar, xmp);
         if (!error.empty()) return std::nullopt;
         auto found = xmp.findKey(Exiv2::XmpKey(RATING_KEY));
         if (found == xmp.end()) return std::nullopt;
-        const std::string text = found->toString();
+        const std::string value = found->toString();
         try {
             std::size_t used = 0;
-            const long rating = std::stol(text, &used);
-            if (used == text.size()) return rating;
+            const long rating = std::stol(value, &used);
+            if (used == value.size()) return rating;
         } catch (const std::exception&) {
         }
         return std::nullopt;

@@ -12,8 +12,10 @@
 // - either: its review reasons as "Orvanta|Review|<reason>" in both bags.
 // Keywords already there are kept, and none is added twice.
 //
-// Any thread: the XMP toolkit is set up once, with a lock, on first use. Writes
-// nothing to the log; every function returns an error text (empty on success).
+// Any thread: every exiv2 session holds the program's exiv2 lock (exiv2_lock.h).
+// Writes nothing to the log; every function returns an error text (empty on
+// success). Sidecars are read and written without following a link at their
+// name (sidecar_file.h).
 
 #include <cstdint>
 #include <functional>
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "analysis/findings.h"
+#include "copying/sidecar_file.h"
 
 namespace orvanta {
 
@@ -36,8 +39,9 @@ struct XmpDecision {
 
 inline constexpr const char* SELECT_LABEL = "Select";
 inline constexpr const char* REJECTED_RATING = "-1";
-// The largest sidecar that is read; a bigger one counts as damaged.
-inline constexpr std::uintmax_t MAX_SIDECAR_BYTES = 4u << 20;
+// The largest photo whose decision is written into it: the photo is held in
+// memory while exiv2 writes, so a larger one is copied without its decision.
+inline constexpr std::size_t MAX_EMBEDDING_BYTES = std::size_t{1} << 30;
 
 // The names of a photo's review reasons, by its path.
 using ReasonsOf = std::function<std::vector<std::string>(const std::string& photo)>;
@@ -48,23 +52,33 @@ std::vector<std::string> reason_names(const ReviewReasons& reasons);
 std::vector<std::string> subject_keywords(const XmpDecision& decision);
 std::vector<std::string> hierarchical_keywords(const XmpDecision& decision);
 
-// "<folder>/<stem>.xmp" for a file "<folder>/<stem>.<ending>".
+// "<folder>/<stem>.xmp" for a file "<folder>/<stem>.<ending>": the one place
+// that names a sidecar, beside the originals and in the destination alike.
 std::string sidecar_path_for(const std::string& file);
 // Whether the decision goes into the file itself (by its ending, any case).
 bool embeds_xmp(const std::string& file);
 
-// Adds the decision to the XMP of the image file, keeping its other metadata.
-// The file's permission bits and times are as they were afterwards.
-std::string write_decision_into(const std::string& image, const XmpDecision& decision);
+// The image file whose whole content is `image` (`name` tells its kind in the
+// errors) with the decision added to its XMP and its other metadata kept, into
+// `with_decision`. On failure `with_decision` is empty and the error says why:
+// exiv2 refused the file, or the XMP could not be encoded (exiv2 itself would
+// then write the file without its XMP and only log it, so the packet is encoded
+// here, checked, handed over as it is, and looked for in the result).
+std::string embed_decision(const std::string& image, const std::string& name, const XmpDecision& decision,
+                           std::string& with_decision);
 
 // Writes the decision into the sidecar: merged into the one there, or a fresh
 // packet (nothing of the photo's own metadata). A sidecar that cannot be read
-// back (damaged, or over MAX_SIDECAR_BYTES) is left as it is and reported.
-// The file is replaced in one step.
+// back (damaged, over MAX_SIDECAR_BYTES, or a symbolic link) is left as it is
+// and reported. The file is replaced in one step. Its folder is opened
+// following links (the photo's own folder); the sidecar's name never is.
 std::string write_decision_sidecar(const std::string& sidecar, const XmpDecision& decision);
+// The same, for the sidecar `name` in the open folder `folder_fd`; `shown` is its path for the errors.
+std::string write_decision_sidecar_at(int folder_fd, const std::string& name, const std::string& shown,
+                                      const XmpDecision& decision);
 
 // The xmp:Rating a sidecar gives; nothing when it has none. `error` tells of a
-// sidecar that is missing, damaged or too big (nothing is returned then).
+// sidecar that is missing, damaged, too big or a link (nothing is returned then).
 std::optional<long> sidecar_rating(const std::string& sidecar, std::string& error);
 
 }  // namespace orvanta

@@ -1,13 +1,17 @@
 #include "model/app_config_manager.h"
 
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <system_error>
-
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "utils/damaged_file.h"
+#include "utils/json_salvage.h"
 #include "utils/logger.h"
 #include "utils/theme.h"
 
@@ -63,6 +67,7 @@ OrderedJson AppConfigManager::get_default_data() {
 
 bool AppConfigManager::load_config() {
     _config = get_default_data();
+    _damaged.reset();
     const JsonReadResult read = read_json_file(_config_path);
     if (read.status == JsonReadStatus::missing) {
         log().info("App config file not found at " + _config_path + ". Using default config.");
@@ -74,20 +79,54 @@ bool AppConfigManager::load_config() {
     }
     if (!error.empty()) {
         log().error("Failed to load app config from " + _config_path + ": " + error);
+        _keep_damaged(error);
         return false;
     }
-    for (const auto& [key, value] : read.value.items()) {
+    _merge(read.value);
+    log().info("App config loaded from " + _config_path);
+    return true;
+}
+
+std::size_t AppConfigManager::_merge(const OrderedJson& settings) {
+    std::size_t taken = 0;
+    for (const auto& [key, value] : settings.items()) {
         if (!has_expected_kind(key, value)) {
             log().warn("Ignoring setting \"" + key + "\" in " + _config_path + ": unexpected kind of value");
             continue;
         }
         _config[key] = value;
+        ++taken;
     }
-    log().info("App config loaded from " + _config_path);
-    return true;
+    return taken;
+}
+
+void AppConfigManager::_keep_damaged(const std::string& error) {
+    DamagedSettings damaged{_config_path, error, "", "", 0};
+    // Read before the move: a file that cannot be opened has nothing to give.
+    std::ifstream in(_config_path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const SetAside aside = set_damaged_file_aside(_config_path);
+    damaged.kept_path = aside.kept_path;
+    damaged.keep_error = aside.error;
+    if (aside.kept()) {
+        log().warn("The damaged settings file was kept as " + aside.kept_path);
+    } else {
+        log().error("The damaged settings file " + _config_path + " could not be kept (" + aside.error +
+                    "); it is left as it is and the settings are not saved in this session");
+    }
+    damaged.recovered = _merge(whole_members_before_error(text));
+    if (damaged.recovered > 0) {
+        log().info(std::to_string(damaged.recovered) + " settings were read from the damaged file");
+    }
+    _damaged = std::move(damaged);
 }
 
 bool AppConfigManager::save_config() {
+    if (_damaged && _damaged->kept_path.empty()) {
+        log().error("Not saving app config to " + _config_path +
+                    ": the damaged file there could not be kept");
+        return false;
+    }
     const fs::path path(_config_path);
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
@@ -189,7 +228,9 @@ bool AppConfigManager::switch_on_by_default(const std::string& key) const {
 
 bool AppConfigManager::pair_raw_with_jpeg() const { return switch_on_by_default("pair_raw_with_jpeg"); }
 
-bool AppConfigManager::read_sidecar_rejections() const { return switch_on_by_default("read_sidecar_rejections"); }
+bool AppConfigManager::read_sidecar_rejections() const {
+    return switch_on_by_default("read_sidecar_rejections");
+}
 
 void AppConfigManager::set_analysis_limits(const AnalysisLimits& limits) {
     set("blur_threshold", limits.blur);

@@ -3,6 +3,12 @@
 // controls. Read from <home>/AppData/Roaming/Orvanta/config.json when created;
 // written only by save_config, which the main window calls when it closes.
 // Changing a setting notifies nobody. Used on the user-interface thread only.
+//
+// A settings file that cannot be read or parsed is never written over: the load
+// moves it aside first (utils/damaged_file.h) and takes from its text the
+// settings that were read whole before the damage (utils/json_salvage.h); the
+// rest are defaults. When it cannot be moved aside, nothing is saved this run.
+// damaged() says what happened, for the window to tell the user.
 
 #include <optional>
 #include <string>
@@ -12,6 +18,15 @@
 #include "utils/json_text.h"
 
 namespace orvanta {
+
+// A settings file that could not be read, as the load found and left it.
+struct DamagedSettings {
+    std::string path;           // the settings file
+    std::string error;          // why it could not be read
+    std::string kept_path;      // where it was moved; empty when it could not be
+    std::string keep_error;     // why it could not be moved
+    std::size_t recovered = 0;  // settings taken from its text
+};
 
 class AppConfigManager {
 public:
@@ -27,8 +42,11 @@ public:
     // read or parsed (the defaults stay).
     bool load_config();
     // True when the file was written (in one step: the old file is replaced only
-    // by a complete new one).
+    // by a complete new one). False, writing nothing, while a damaged file that
+    // could not be moved aside is there.
     bool save_config();
+    // The damaged file the last load found, if it found one.
+    const std::optional<DamagedSettings>& damaged() const { return _damaged; }
 
     // The stored value, or `default_value` when the key is absent. A key
     // present with null gives null.
@@ -78,9 +96,14 @@ public:
 private:
     // A true/false setting that counts as on unless it says false.
     bool switch_on_by_default(const std::string& key) const;
+    // Takes the settings of a file's object that have the kind their key needs.
+    std::size_t _merge(const OrderedJson& settings);
+    // Moves the damaged file aside and takes what it still holds.
+    void _keep_damaged(const std::string& error);
 
     std::string _config_path;
     OrderedJson _config;
+    std::optional<DamagedSettings> _damaged;
 };
 
 }  // namespace orvanta

@@ -24,6 +24,7 @@
 #include "gui_test_support.h"
 #include "model/project_manager.h"
 #include "saving/analysis_findings.h"
+#include "saving/continuous_saver.h"
 #include "temp_home.h"
 #include "test_eye_check.h"
 
@@ -330,10 +331,91 @@ TEST_F(AnalysisControllerTest, DestroyedMidRunNothingMoreArrives) {
     ASSERT_TRUE(pump_until([&] { return topics->count("progress:") > 0; }, RUN_TIMEOUT));
     controller.reset();
     const auto seen = topics->topics;
-    pump_for(500ms);
+    const PhotoList stored = project.analyzed_photos();
+    pump_for(1500ms);
     EXPECT_EQ(topics->topics, seen);
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_TRUE(project.analyzed_photos().empty());
+    EXPECT_EQ(project.analyzed_photos(), stored);
+}
+
+TEST_F(AnalysisControllerTest, FinishedPhotosReachTheProjectFileWhileTheRunGoesOn) {
+    start();
+    const TempDir dir("kept_as_they_come");
+    const std::string project_file = dir.file("shoot.json");
+    project.set_project_path(project_file);
+    ASSERT_TRUE(project.save_project());
+    ContinuousSaver saver(project, dir.file("recovery.json"), nullptr, nullptr);
+    const PhotoList photos = slow_photos().list("kept", 80);
+    auto on_disk = [&](const std::string& key) {
+        const JsonReadResult read = read_json_file(project_file);
+        return read.status == JsonReadStatus::ok ? read.value[key].get<PhotoList>() : PhotoList{};
+    };
+
+    AppEvents::tools_analyze({photos});
+    // The finished photos are written while later ones are still being checked.
+    ASSERT_TRUE(pump_until([&] { return !on_disk("analyzed_photos").empty(); }, RUN_TIMEOUT));
+    ASSERT_TRUE(controller->is_running()) << "the run ended before anything it found was on disk";
+    const PhotoList first_on_disk = on_disk("analyzed_photos");
+    const FindingsStore side =
+        FindingsStore::from_json(read_json_file(findings_file_for(project_file)).value);
+    // Their marks are on disk too.
+    const std::set<std::string> marked_on_disk = as_set(on_disk("review_required"));
+    for (const std::string& photo : first_on_disk) {
+        ASSERT_NE(side.find(photo), nullptr) << photo;
+        EXPECT_EQ(marked_on_disk.contains(photo), review_reasons(*side.find(photo), limits).any()) << photo;
+    }
+
+    AppEvents::cancel_task();
+    ASSERT_TRUE(pump_until([&] { return topics->count("task:") == 1; }, RUN_TIMEOUT));
+    const std::size_t k = project.analyzed_photos().size();
+    ASSERT_GE(k, first_on_disk.size());
+    ASSERT_TRUE(pump_until([&] { return on_disk("analyzed_photos") == project.analyzed_photos(); }, 10s));
+
+    // Opened again from disk, only the photos left over are analysed.
+    controller.reset();
+    ProjectManager reopened;
+    AnalysisFindings reopened_findings(reopened);
+    ASSERT_TRUE(reopened.load_project(project_file));
+    AnalysisController again(reopened, dialogs, test_eye_check(), reopened_findings,
+                             [] { return AnalysisLimits{}; });
+    topics->topics.clear();
+    AppEvents::tools_analyze({photos});
+    EXPECT_EQ(topics->topics.front(),
+              "show:Analyzing Photos|Analyzing " + std::to_string(photos.size() - k) + " photos...");
+    AppEvents::cancel_task();
+    ASSERT_TRUE(pump_until([&] { return topics->count("task:") == 1; }, RUN_TIMEOUT));
+}
+
+TEST_F(AnalysisControllerTest, FindingsMadeWithoutTheFaceModelAreMadeAgainWithIt) {
+    ASSERT_TRUE(test_eye_check().MEDIAPIPE_AVAILABLE) << test_eye_check().error;
+    const std::string closed = data_photo("astronaut_eyes_closed.png"), no_face = data_photo("coffee.png");
+    const EyeCheck missing("/nonexistent/face_landmarker.task");
+    start(missing);
+    analyze_and_wait({closed, no_face});
+    EXPECT_TRUE(project.review_required_photos().empty());
+
+    // The face model is there at the next start: the eyes are checked now, once.
+    start();
+    dialogs.messages.clear();
+    topics->topics.clear();
+    analyze_and_wait({closed, no_face});
+    EXPECT_EQ(topics->topics.front(), "show:Analyzing Photos|Analyzing 2 photos...");
+    EXPECT_EQ(project.review_required_photos(), PhotoList{closed});
+    dialogs.messages.clear();
+    AppEvents::tools_analyze({PhotoList{closed, no_face}});
+    expect_only_message("All photos in the current view have already been analyzed.", "Analysis Complete");
+}
+
+TEST_F(AnalysisControllerTest, MarksFollowTheLimitsInForceWhenTheResultsAreStored) {
+    start();
+    const std::string sharp = fixture("blur_just_above_100.png");
+    // Changed once the run has started, before its result is stored.
+    EventSubscriptions settings_applied;
+    settings_applied += AppEventSubscriptions::show_progress([this](const ShowProgressPayload&) {
+        limits = {150, 0.2};
+    });
+    analyze_and_wait({sharp});
+    EXPECT_EQ(project.review_required_photos(), PhotoList{sharp});
 }
 
 TEST(AnalysisControllerInMainWindow, TheWindowBuildsOneThatAnswersTheToolsTopics) {

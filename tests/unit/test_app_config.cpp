@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "model/app_config_manager.h"
+#include "read_only_folder.h"
 
 namespace fs = std::filesystem;
 using namespace orvanta;
@@ -89,19 +90,22 @@ TEST_F(AppConfigTest, LoadCases) {
          "ka", true, true, {"/a.json", "/b.json"}},
         {"not an object", R"(["theme", "dark"])", false, "system", "en", true, true, {}},
         {"invalid json", R"({"theme": )", false, "system", "en", true, true, {}},
-        {"byte order mark", "\xEF\xBB\xBF{\"theme\": \"dark\"}", false, "system", "en", true, true, {}},
+        // What a damaged file held whole before its damage is still read.
+        {"byte order mark", "\xEF\xBB\xBF{\"theme\": \"dark\"}", false, "dark", "en", true, true, {}},
         {"invalid utf-8", "{\"theme\": \"d\xFF\"}", false, "system", "en", true, true, {}},
         {"empty file", "", false, "system", "en", true, true, {}},
         {"window geometry nested 200000 levels deep",
          "{\"theme\": \"dark\", \"window_geometry\": " + std::string(200000, '[') +
              std::string(200000, ']') + "}",
-         false, "system", "en", true, true, {}},
+         false, "dark", "en", true, true, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
         write(c.file);
         AppConfigManager config(path);
-        EXPECT_EQ(config.load_config(), c.loads);
+        EXPECT_EQ(!config.damaged().has_value(), c.loads);
+        EXPECT_EQ(fs::exists(path + ".damaged"), !c.loads);
         EXPECT_EQ(config.configured_theme(), c.theme);
         EXPECT_EQ(config.language(), c.language);
         EXPECT_EQ(config.mouse_control_enabled("zoom"), c.zoom);
@@ -209,4 +213,60 @@ TEST_F(AppConfigTest, AnalysisLimitsOutsideTheirRangeOrOfTheWrongKindGiveTheDefa
     config.set_analysis_limits({250, 0.25});
     ASSERT_TRUE(config.save_config());
     EXPECT_EQ(AppConfigManager(path).analysis_limits(), (AnalysisLimits{250, 0.25}));
+}
+
+TEST_F(AppConfigTest, AFileWithATypoIsKeptAsItWasAndWhatItHeldWholeIsRead) {
+    // A comma missing after "theme": what stands before it is whole.
+    const std::string original =
+        "{\n"
+        "    \"last_project_path\": \"/shoots/wedding.json\",\n"
+        "    \"recent_projects\": [\"/shoots/wedding.json\", \"/shoots/caf\\udce9.json\"],\n"
+        "    \"theme\": \"dark\"\n"
+        "    \"language\": \"ka\"\n"
+        "}";
+    write(original);
+    AppConfigManager config(path);
+    ASSERT_TRUE(config.damaged().has_value());
+    EXPECT_EQ(config.damaged()->kept_path, path + ".damaged");
+    EXPECT_EQ(config.damaged()->recovered, 2u);
+    EXPECT_NE(config.damaged()->error.find("line 5"), std::string::npos) << config.damaged()->error;
+    EXPECT_FALSE(fs::exists(path));  // moved before anything can write over it
+    EXPECT_EQ(config.last_project_path(), "/shoots/wedding.json");
+    EXPECT_EQ(config.recent_projects(),
+              (std::vector<std::string>{"/shoots/wedding.json", "/shoots/caf\xe9.json"}));
+    EXPECT_EQ(config.configured_theme(), "system");
+    EXPECT_EQ(config.language(), "en");
+
+    ASSERT_TRUE(config.save_config());
+    const auto read_back = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    EXPECT_EQ(read_back(path + ".damaged"), original);
+    AppConfigManager again(path);
+    EXPECT_FALSE(again.damaged().has_value());
+    EXPECT_EQ(again.recent_projects(), config.recent_projects());
+
+    // Damaged again: the copy kept before stays, the new one takes the next name.
+    write("{\"theme\": \"light\",}");
+    AppConfigManager third(path);
+    ASSERT_TRUE(third.damaged().has_value());
+    EXPECT_EQ(third.damaged()->kept_path, path + ".damaged.2");
+    EXPECT_EQ(third.configured_theme(), "light");  // a comma before the brace spoils nothing
+    EXPECT_EQ(read_back(path + ".damaged"), original);
+    EXPECT_EQ(read_back(path + ".damaged.2"), "{\"theme\": \"light\",}");
+}
+
+TEST_F(AppConfigTest, ADamagedFileThatCannotBeMovedAsideIsNeverWrittenOver) {
+    write("{\"theme\": \"dark\" \"language\": \"ka\"}");
+    // No file can be made or moved in the folder, but the file itself could be rewritten.
+    const orvanta::testing::ReadOnlyFolder read_only(fs::path(path).parent_path().string());
+    if (!read_only.effective()) GTEST_SKIP() << "the folder cannot be made read-only here";
+    AppConfigManager config(path);
+    ASSERT_TRUE(config.damaged().has_value());
+    EXPECT_TRUE(config.damaged()->kept_path.empty());
+    EXPECT_FALSE(config.damaged()->keep_error.empty());
+    config.set_language("ka");
+    EXPECT_FALSE(config.save_config());
+    EXPECT_EQ(read(), "{\"theme\": \"dark\" \"language\": \"ka\"}");
 }

@@ -79,8 +79,10 @@ TEST(CopyJob, AMissingSourceGivesAFailedRecordWithTheSystemsText) {
 }
 
 // Many jobs copy two different photos to one destination at once while a reader
-// watches it: every version it sees, and the last, is one whole photo.
-TEST(CopyJob, SameDestinationCopiesAtOnceEndWithAWholeFile) {
+// watches it: neither replaces the other (the second goes to "a (2).jpg"),
+// every version the reader sees under either name is one whole photo, and the
+// later rounds find their copies already there.
+TEST(CopyJob, SameDestinationCopiesAtOnceEndWithBothPhotosWhole) {
     TempDir dir("copy");
     const std::string first(3 << 20, 'A');
     std::string second(5 << 20, 'B');
@@ -89,24 +91,30 @@ TEST(CopyJob, SameDestinationCopiesAtOnceEndWithAWholeFile) {
     write_with_folders(dir.file("src/two/a.jpg"), second);
     const std::string destination = dir.file("dest");
     const std::string dest = destination + "/Default/a.jpg";
+    const std::string numbered = destination + "/Default/a (2).jpg";
 
     DestinationLocks locks;
     std::atomic<bool> copying{true};
     std::atomic<int> torn{0};
     std::thread reader([&] {
         while (copying) {
-            if (!fs::exists(dest)) continue;
-            const std::string seen = read_bytes(dest);
-            if (!seen.empty() && seen != first && seen != second) ++torn;
+            for (const std::string& path : {dest, numbered}) {
+                if (!fs::exists(path)) continue;
+                const std::string seen = read_bytes(path);
+                if (!seen.empty() && seen != first && seen != second) ++torn;
+            }
         }
     });
     std::vector<std::thread> workers;
     std::atomic<int> failures{0};
+    std::atomic<int> already_there{0};
     for (int w = 0; w < 6; ++w) {
         workers.emplace_back([&, w] {
             for (int round = 0; round < 5; ++round) {
                 const std::string src = dir.file((w + round) % 2 ? "src/one/a.jpg" : "src/two/a.jpg");
-                if (!run_copy_job({src, dest}, destination, locks).ok) ++failures;
+                const CopyJobResult result = run_copy_job({src, dest}, destination, locks);
+                if (!result.ok) ++failures;
+                already_there += result.already_there;
             }
         });
     }
@@ -116,9 +124,11 @@ TEST(CopyJob, SameDestinationCopiesAtOnceEndWithAWholeFile) {
 
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(torn, 0);
-    const std::string last = read_bytes(dest);
-    EXPECT_TRUE(last == first || last == second);
-    EXPECT_EQ(files_below(destination), std::vector<std::string>{"Default/a.jpg"});
+    EXPECT_EQ(already_there, 28);
+    const std::string at_name = read_bytes(dest);
+    EXPECT_TRUE(at_name == first || at_name == second);
+    EXPECT_EQ(read_bytes(numbered), at_name == first ? second : first);
+    EXPECT_EQ(files_below(destination), (std::vector<std::string>{"Default/a (2).jpg", "Default/a.jpg"}));
     EXPECT_EQ(locks.size(), 0u);
 }
 

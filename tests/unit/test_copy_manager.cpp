@@ -270,7 +270,7 @@ TEST_F(CopyManagerTest, PhotosWithOneFileNameFromTwoFoldersAreBothKept) {
     const std::string second = photo(dir.file("src2/IMG_9.jpg"), "second");
     select("Default", {first, second});
 
-    // Copying again replaces the copies of the same photos; no third file appears.
+    // Copying again finds the copies of the same photos there; no third file appears.
     for (int round = 0; round < 2; ++round) {
         EXPECT_EQ(counts_in(copy_all().data), counts(2, 0, 2));
         EXPECT_EQ(files_below(destination),
@@ -280,18 +280,25 @@ TEST_F(CopyManagerTest, PhotosWithOneFileNameFromTwoFoldersAreBothKept) {
     }
 }
 
-TEST_F(CopyManagerTest, CopyingAgainOverwritesAndARenamedAlbumGetsANewFolder) {
+// Copying again leaves a copy that is there already; a photo changed since is
+// another picture and goes beside the first copy, which is never replaced.
+TEST_F(CopyManagerTest, CopyingAgainKeepsTheCopiesAndARenamedAlbumGetsANewFolder) {
     const std::string a = photo("2023/a.jpg", "first");
     select("Default", {a});
     EXPECT_EQ(counts_in(copy_all().data), counts(1, 0, 1));
+    EXPECT_EQ(counts_in(copy_all().data), counts(1, 0, 1));
+    ASSERT_EQ(progress_events().size(), 1u);
+    EXPECT_EQ(progress_events()[0].data["last"].value("already_there", false), true);
 
     write_bytes(a, "second, longer");
     EXPECT_EQ(counts_in(copy_all().data), counts(1, 0, 1));
-    EXPECT_EQ(read_bytes(destination + "/Default/2023/a.jpg"), "second, longer");
+    EXPECT_EQ(read_bytes(destination + "/Default/2023/a.jpg"), "first a.jpg");
+    EXPECT_EQ(read_bytes(destination + "/Default/2023/a (2).jpg"), "second, longer");
 
     ASSERT_TRUE(project.edit_album_name("Default", "Best").first);
     EXPECT_EQ(counts_in(copy_all().data), counts(1, 0, 1));
-    EXPECT_EQ(files_below(destination), (std::vector<std::string>{"Best/2023/a.jpg", "Default/2023/a.jpg"}));
+    EXPECT_EQ(files_below(destination), (std::vector<std::string>{"Best/2023/a.jpg", "Default/2023/a (2).jpg",
+                                                                  "Default/2023/a.jpg"}));
 }
 
 TEST_F(CopyManagerTest, TimesAndPermissionBitsAreKept) {

@@ -22,9 +22,9 @@ std::string missing_settings_path() {
 
 }  // namespace
 
-TEST(Translations, BothLanguagesHoldThe189KeysInOneOrder) {
+TEST(Translations, BothLanguagesHoldThe192KeysInOneOrder) {
     const auto& rows = translation_rows();
-    EXPECT_EQ(rows.size(), 189u);
+    EXPECT_EQ(rows.size(), 192u);
     std::set<std::string> keys;
     for (const auto& row : rows) {
         EXPECT_TRUE(keys.insert(row.key).second) << "repeated key " << row.key;
@@ -45,14 +45,16 @@ TEST(Translations, TextsKeepTheRulesCallersRelyOn) {
                                                   "loupe_scale_label", "review_label"};
     const std::set<std::string> with_zwnj = {"show_shortcuts", "directories", "albums_for_photo", "shortcut",
                                              "grid_remove_from_album", "write_sidecars", "sidecars_question",
-                                             "sidecars_written", "sidecars_failed"};
+                                             "sidecars_written", "sidecars_failed", "settings_damaged_title",
+                                             "settings_damaged_kept", "settings_damaged_not_kept"};
     const std::map<std::string, int> placeholders = {
         {"photo_count", 2},         {"batch_select_done", 1},          {"batch_reject_done", 1},
         {"save_failed_message", 2}, {"save_failed_close_question", 2}, {"open_failed_message", 2},
         {"recent_missing_message", 1}, {"recovery_question", 1}, {"copy_count_message", 1},
         {"copy_failed_message", 2}, {"copy_already_there_message", 1}, {"copy_without_decision_message", 1},
         {"copy_error_overlap", 2}, {"review_blurry", 2}, {"review_eyes_closed", 2}, {"overlay_sharpness", 2}, {"overlay_faces", 1}, {"limit_count", 2}, {"flagged_for_review", 1},
-        {"sidecars_question", 1}, {"sidecars_written", 1}, {"sidecars_failed", 3}};
+        {"sidecars_question", 1}, {"sidecars_written", 1}, {"sidecars_failed", 3},
+        {"settings_damaged_kept", 3}, {"settings_damaged_not_kept", 3}};
     const std::map<std::string, std::pair<std::string, bool>> symbols = {
         // key -> symbol, true when it stands before the word
         {"source", {"📁", true}},     {"destination", {"📁", true}}, {"select", {"✓", true}},

@@ -33,14 +33,24 @@ TEST(RawPairs, ScanFoldsEachRawIntoTheJpegOrHeicOfItsStem) {
         {"jpeg and raw", {"a.CR2", "a.jpg"}, {"a.jpg"}, {{"a.jpg", "a.CR2"}}},
         {"endings in any case", {"IMG_1.DNG", "IMG_1.JPEG"}, {"IMG_1.JPEG"}, {{"IMG_1.JPEG", "IMG_1.DNG"}}},
         {"heic and raw", {"p.heic", "p.nef"}, {"p.heic"}, {{"p.heic", "p.nef"}}},
-        {"a jpeg leads before a heic", {"a.dng", "a.heic", "a.jpg"}, {"a.heic", "a.jpg"}, {{"a.jpg", "a.dng"}}},
-        {"the first raw pairs, a second stays", {"a.cr2", "a.dng", "a.jpg"}, {"a.dng", "a.jpg"}, {{"a.jpg", "a.cr2"}}},
+        {"a jpeg leads before a heic",
+         {"a.dng", "a.heic", "a.jpg"},
+         {"a.heic", "a.jpg"},
+         {{"a.jpg", "a.dng"}}},
+        {"the first raw pairs, a second stays",
+         {"a.cr2", "a.dng", "a.jpg"},
+         {"a.dng", "a.jpg"},
+         {{"a.jpg", "a.cr2"}}},
         {"stems differ in case", {"A.jpg", "a.dng"}, {"A.jpg", "a.dng"}, {}},
         {"other folder", {"a.dng", "sub/a.jpg"}, {"a.dng", "sub/a.jpg"}, {}},
-        {"png, tiff and webp do not lead", {"a.dng", "a.png", "a.tif", "a.webp"},
-         {"a.dng", "a.png", "a.tif", "a.webp"}, {}},
+        {"png, tiff and webp do not lead",
+         {"a.dng", "a.png", "a.tif", "a.webp"},
+         {"a.dng", "a.png", "a.tif", "a.webp"},
+         {}},
         {"two raws alone", {"a.cr2", "a.dng"}, {"a.cr2", "a.dng"}, {}},
-        {"a dotted stem is the whole stem", {"a.b.dng", "a.b.jpg", "a.jpg"}, {"a.b.jpg", "a.jpg"},
+        {"a dotted stem is the whole stem",
+         {"a.b.dng", "a.b.jpg", "a.jpg"},
+         {"a.b.jpg", "a.jpg"},
          {{"a.b.jpg", "a.b.dng"}}},
         {"a dotted folder", {"x.y/a.dng", "x.y/a.jpg", "x.y/b"}, {"x.y/a.jpg"}, {{"x.y/a.jpg", "x.y/a.dng"}}},
         {"not photos stay out", {"a.jpg", "a.xmp", "a.dng.xmp"}, {"a.jpg"}, {}},
@@ -56,7 +66,8 @@ TEST(RawPairs, ScanFoldsEachRawIntoTheJpegOrHeicOfItsStem) {
         for (const std::string& photo : paired.photos) photos.push_back(photo.substr(root.size()));
         EXPECT_EQ(photos, c.photos);
         std::map<std::string, std::string> partners;
-        for (const auto& [photo, raw] : paired.raw_partners) partners[photo.substr(root.size())] = raw.substr(root.size());
+        for (const auto& [photo, raw] : paired.raw_partners)
+            partners[photo.substr(root.size())] = raw.substr(root.size());
         EXPECT_EQ(partners, c.partners);
         // Pairing off: the scan itself lists every photo file one by one.
         std::size_t photo_files = 0;
@@ -74,7 +85,7 @@ TEST(RawPairs, PartnerOnDiskNeedsALeadingEndingAndARegularRawFile) {
     for (const char* file : {"a.jpg", "a.png", "b.jpg", "c.heif", "c.ARW"}) {
         orvanta::testing::write_with_folders(dir.path() / file, "x");
     }
-    fs::create_directories(dir.path() / "b.dng");  // a folder is no RAW
+    fs::create_directories(dir.path() / "b.dng");                          // a folder is no RAW
     fs::create_symlink(dir.path() / "missing.nef", dir.path() / "a.nef");  // nor is a broken link
     EXPECT_EQ(raw_partner_on_disk(dir.file("a.jpg")), std::nullopt);
     EXPECT_EQ(raw_partner_on_disk(dir.file("b.jpg")), std::nullopt);
@@ -105,20 +116,33 @@ TEST(RawPairs, TheRawIsCopiedBesideItsJpegUnderTheNameTheJpegGot) {
     const std::vector<CopyJob> jobs = build_copy_jobs(
         "/d", "/s", {{"Default", {"/s/2024/a.jpg", "/s/b.jpg", "/x/IMG_9.jpg"}}, {"Best", {"/y/IMG_9.jpg"}}},
         partner);
+    // Both jobs of a pair carry it, so that their copies keep one stem.
+    const auto paired = [](const std::string& photo, const std::string& photo_dest, const std::string& raw,
+                           const std::string& src, const std::string& dest) {
+        return CopyJob{src, dest, std::nullopt, CopyPair{photo, photo_dest, raw}};
+    };
     const std::vector<CopyJob> expected = {
-        {"/s/2024/a.jpg", "/d/Default/2024/a.jpg"}, {"/s/2024/a.CR2", "/d/Default/2024/a.CR2"},
-        {"/s/b.jpg", "/d/Default/b.jpg"},           {"/x/IMG_9.jpg", "/d/Default/IMG_9.jpg"},
-        {"/x/IMG_9.dng", "/d/Default/IMG_9.dng"},   {"/y/IMG_9.jpg", "/d/Best/IMG_9.jpg"},
-        {"/y/IMG_9.dng", "/d/Best/IMG_9.dng"},
+        paired("/s/2024/a.jpg", "/d/Default/2024/a.jpg", "/s/2024/a.CR2", "/s/2024/a.jpg",
+               "/d/Default/2024/a.jpg"),
+        paired("/s/2024/a.jpg", "/d/Default/2024/a.jpg", "/s/2024/a.CR2", "/s/2024/a.CR2",
+               "/d/Default/2024/a.CR2"),
+        {"/s/b.jpg", "/d/Default/b.jpg"},
+        paired("/x/IMG_9.jpg", "/d/Default/IMG_9.jpg", "/x/IMG_9.dng", "/x/IMG_9.jpg",
+               "/d/Default/IMG_9.jpg"),
+        paired("/x/IMG_9.jpg", "/d/Default/IMG_9.jpg", "/x/IMG_9.dng", "/x/IMG_9.dng",
+               "/d/Default/IMG_9.dng"),
+        paired("/y/IMG_9.jpg", "/d/Best/IMG_9.jpg", "/y/IMG_9.dng", "/y/IMG_9.jpg", "/d/Best/IMG_9.jpg"),
+        paired("/y/IMG_9.jpg", "/d/Best/IMG_9.jpg", "/y/IMG_9.dng", "/y/IMG_9.dng", "/d/Best/IMG_9.dng"),
     };
     EXPECT_EQ(jobs, expected);
     // Two pairs meeting in one album folder: the second JPEG is numbered, and its RAW with it.
-    const std::vector<CopyJob> met = build_copy_jobs("/d", "", {{"A", {"/x/IMG_9.jpg", "/y/IMG_9.jpg"}}}, partner);
+    const std::vector<CopyJob> met =
+        build_copy_jobs("/d", "", {{"A", {"/x/IMG_9.jpg", "/y/IMG_9.jpg"}}}, partner);
     const std::vector<CopyJob> numbered = {
-        {"/x/IMG_9.jpg", "/d/A/IMG_9.jpg"},
-        {"/x/IMG_9.dng", "/d/A/IMG_9.dng"},
-        {"/y/IMG_9.jpg", "/d/A/IMG_9 (2).jpg"},
-        {"/y/IMG_9.dng", "/d/A/IMG_9 (2).dng"},
+        paired("/x/IMG_9.jpg", "/d/A/IMG_9.jpg", "/x/IMG_9.dng", "/x/IMG_9.jpg", "/d/A/IMG_9.jpg"),
+        paired("/x/IMG_9.jpg", "/d/A/IMG_9.jpg", "/x/IMG_9.dng", "/x/IMG_9.dng", "/d/A/IMG_9.dng"),
+        paired("/y/IMG_9.jpg", "/d/A/IMG_9 (2).jpg", "/y/IMG_9.dng", "/y/IMG_9.jpg", "/d/A/IMG_9 (2).jpg"),
+        paired("/y/IMG_9.jpg", "/d/A/IMG_9 (2).jpg", "/y/IMG_9.dng", "/y/IMG_9.dng", "/d/A/IMG_9 (2).dng"),
     };
     EXPECT_EQ(met, numbered);
 }
@@ -152,7 +176,8 @@ TEST(RawPairs, CleanMissingDropsAPairOnlyWhenBothFilesAreGone) {
         if (c.jpeg_there) scanned.push_back(jpeg);
         if (!c.jpeg_there && c.raw_there) scanned.push_back(raw);
         MissingFilter still_there;
-        if (c.pairing) still_there = [](const std::string& photo) { return raw_partner_on_disk(photo).has_value(); };
+        if (c.pairing)
+            still_there = [](const std::string& photo) { return raw_partner_on_disk(photo).has_value(); };
         const std::size_t removed = project.clean_missing_photos(scanned, nullptr, still_there);
         EXPECT_EQ(removed, c.kept ? 0u : 2u);
         EXPECT_EQ(project.is_selected(jpeg), c.kept);

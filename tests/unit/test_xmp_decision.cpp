@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "copying/copy_destination.h"
@@ -19,6 +21,7 @@
 #include "copying/destination_locks.h"
 #include "copying/xmp_decision.h"
 #include "model/app_config_manager.h"
+#include "file_tree.h"
 #include "test_support.h"
 #include "xmp_read_back.h"
 
@@ -256,4 +259,72 @@ TEST(DecisionSidecars, TheReadingSettingIsOnUnlessItSaysFalse) {
         write_bytes(path, file);
         EXPECT_EQ(AppConfigManager(path).read_sidecar_rejections(), on);
     }
+}
+
+namespace {
+
+// A JPEG whose XMP uses namespaces exiv2 does not know: a phone's motion-photo
+// tags and a stock agency's own.
+std::string jpeg_with_unknown_namespaces() {
+    const std::string packet =
+        R"(<?xpacket begin="" id="W5M0MpCehiHzreSzNTczkc9d"?><x:xmpmeta xmlns:x="adobe:ns:meta/">)"
+        R"(<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description rdf:about="")"
+        R"( xmlns:GCamera="http://ns.google.com/photos/1.0/camera/")"
+        R"( xmlns:StockAgency="http://ns.stock-agency.example/licence/1.0/")"
+        R"( GCamera:MotionPhoto="1" GCamera:MotionPhotoVersion="1" StockAgency:LicenceId="SA-2291"/>)"
+        R"(</rdf:RDF></x:xmpmeta><?xpacket end="w"?>)";
+    const std::string body = std::string("http://ns.adobe.com/xap/1.0/") + '\0' + packet;
+    const std::size_t length = body.size() + 2;
+    const std::string segment = std::string("\xFF\xE1") + char(length >> 8) + char(length & 0xFF) + body;
+    const std::string photo = read_bytes(data_file("images/orientation_1.jpg"));
+    return photo.substr(0, 2) + segment + photo.substr(2);
+}
+
+}  // namespace
+
+// exiv2 changes process-wide tables while it reads and writes XMP with a
+// namespace it does not know; copies made on many threads at once must each
+// carry the decision (read back in one exiftool run over all of them).
+TEST(XmpDecision, CopiesOnManyThreadsOfXmpWithUnknownNamespacesAllCarryTheDecision) {
+    TempDir dir("xmp_threads");
+    const std::string src = dir.file("src/PXL_0001.MP.jpg");
+    write_with_folders(src, jpeg_with_unknown_namespaces());
+    const std::string destination = dir.file("dest");
+    constexpr int COPIES = 200;
+    constexpr int THREADS = 16;
+    DestinationLocks locks;
+    std::atomic<int> next{0};
+    std::atomic<int> failed{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < THREADS; ++t) {
+        threads.emplace_back([&] {
+            for (int i = next++; i < COPIES; i = next++) {
+                const CopyJob job{src, destination + "/Trip 2024/" + std::to_string(i) + ".jpg", TRIP_DECISION};
+                const CopyJobResult result = run_copy_job(job, destination, locks);
+                failed += !result.ok || !result.xmp_error.empty();
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(failed, 0);
+
+    const std::string command = "exiftool -j -n -XMP:Label -XMP:HierarchicalSubject -XMP:MotionPhoto '" +
+                                destination + "/Trip 2024' 2>/dev/null";
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    const nlohmann::json read = nlohmann::json::parse(out, nullptr, false);
+    ASSERT_TRUE(read.is_array()) << "exiftool read nothing: " << out;
+    EXPECT_EQ(read.size(), std::size_t{COPIES});
+    int without = 0;
+    for (const nlohmann::json& copy : read) {
+        const std::vector<std::string> keywords = exiftool_list(copy.value("HierarchicalSubject", nlohmann::json()));
+        const bool carries = copy.value("Label", "") == "Select" && holds_once(keywords, "Orvanta|Trip 2024") &&
+                             copy.value("MotionPhoto", 0) == 1;
+        if (!carries) ++without;
+    }
+    EXPECT_EQ(without, 0) << "copies without their decision, of " << COPIES;
 }
