@@ -272,7 +272,9 @@ TEST_F(CopyManagerTest, PhotosWithOneFileNameFromTwoFoldersAreBothKept) {
 
     // Copying again finds the copies of the same photos there; no third file appears.
     for (int round = 0; round < 2; ++round) {
-        EXPECT_EQ(counts_in(copy_all().data), counts(2, 0, 2));
+        const nlohmann::json end = copy_all().data;
+        EXPECT_EQ(counts_in(end), counts(2, 0, 2));
+        EXPECT_EQ(end["already_there"], 2 * round) << "the final event counts the copies found there";
         EXPECT_EQ(files_below(destination),
                   (std::vector<std::string>{"Default/IMG_9 (2).jpg", "Default/IMG_9.jpg"}));
         EXPECT_EQ(read_bytes(destination + "/Default/IMG_9.jpg"), "first IMG_9.jpg");
