@@ -59,7 +59,8 @@ bool make_picture(const fs::path& work, int width, int seed, const fs::path& out
 const CopyCorpus& copy_corpus() {
     static const CopyCorpus corpus = [] {
         CopyCorpus c;
-        c.root = bench::corpus().empty() ? fs::temp_directory_path() / "orvanta_bench_corpus" : bench::corpus();
+        c.root =
+            bench::corpus().empty() ? fs::temp_directory_path() / "orvanta_bench_corpus" : bench::corpus();
         c.photos = c.root / "copy_jpegs";
         const fs::path complete = c.photos / ".complete";
         if (!fs::exists(complete)) {
@@ -70,7 +71,8 @@ const CopyCorpus& copy_corpus() {
             for (int i = 0; i < PICTURES; ++i) {
                 pictures.push_back(work / ("picture_" + std::to_string(i) + ".jpg"));
                 if (!make_picture(work, 4000 + 150 * i, i + 1, pictures.back())) {
-                    std::fprintf(stderr, "copy benchmark: vips could not make the photos (run scripts/setup)\n");
+                    std::fprintf(stderr,
+                                 "copy benchmark: vips could not make the photos (run scripts/setup)\n");
                     std::exit(1);
                 }
             }
@@ -136,7 +138,8 @@ void measure(benchmark::State& state, const fs::path& out, bool decided, Copy co
         ::sync();
         const auto start = std::chrono::steady_clock::now();
         const bool ok = copy(corpus, out);
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         const std::string broken = ok ? broken_copy(corpus, out, decided) : "the copy failed";
         fs::remove_all(out);
         if (!broken.empty()) {
@@ -167,7 +170,8 @@ bool copy_with_pool(const CopyCorpus& corpus, const fs::path& out, unsigned thre
     ThreadPool pool(threads);
     CompletionQueue<CopyJobResult> results;
     for (const CopyJob& job : jobs) {
-        pool.submit_to(results, [&locks, &destination, job] { return run_copy_job(job, destination, locks); });
+        pool.submit_to(results,
+                       [&locks, &destination, job] { return run_copy_job(job, destination, locks); });
     }
     bool ok = true;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
@@ -186,9 +190,10 @@ bool copy_with_cp(const CopyCorpus& corpus, const fs::path& out, bool then_sync)
 }  // namespace
 
 static void BM_CopyPoolWithDecisions(benchmark::State& state) {
-    measure(state, copy_corpus().root / "copy_out_pool", true, [](const CopyCorpus& corpus, const fs::path& out) {
-        return copy_with_pool(corpus, out, processor_count());
-    });
+    measure(state, copy_corpus().root / "copy_out_pool", true,
+            [](const CopyCorpus& corpus, const fs::path& out) {
+                return copy_with_pool(corpus, out, processor_count());
+            });
 }
 BENCHMARK(BM_CopyPoolWithDecisions)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 

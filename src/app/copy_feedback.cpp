@@ -29,7 +29,8 @@ std::string photo_lines(const nlohmann::json& data, const char* key) {
     for (const nlohmann::json& listed : data[key]) {
         if (!listed.is_object()) continue;
         if (!lines.empty()) lines += "\n";
-        lines += "\u2022 " + listed.value("src", std::string("?")) + ": " + listed.value("reason", std::string("?"));
+        lines += "\u2022 " + listed.value("src", std::string("?")) + ": " +
+                 listed.value("reason", std::string("?"));
     }
     return lines;
 }
@@ -126,12 +127,14 @@ void CopyFeedback::_report_end(const std::string& event, const nlohmann::json& d
     if (event == "copy_finished") {
         // The toolkit's message boxes draw no icon on some desktops: the sign
         // in the text makes the warning plain everywhere.
-        std::string message =
-            failed > 0 ? "\u26a0 " + _languages.get_text("copy_failed_message", copied, failed)
-                       : _languages.get_text("copy_finished_message") + "\n\n" +
-                             _languages.get_text("copy_count_message", copied);
+        std::string message = failed > 0
+                                  ? "\u26a0 " + _languages.get_text("copy_failed_message", copied, failed)
+                                  : _languages.get_text("copy_finished_message") + "\n\n" +
+                                        _languages.get_text("copy_count_message", copied);
         message += _count_lines(data);
-        if (failed > 0) message += "\n\n" + _languages.get_text("copy_first_failures") + "\n" + photo_lines(data, "failures");
+        if (failed > 0)
+            message +=
+                "\n\n" + _languages.get_text("copy_first_failures") + "\n" + photo_lines(data, "failures");
         const bool troubled = failed > 0 || count_of(data, "without_decision") > 0;
         _dialogs.message_box(&_frame, message,
                              _languages.get_text(troubled ? "copy_failed_title" : "copy_finished_title"),
@@ -143,7 +146,8 @@ void CopyFeedback::_report_end(const std::string& event, const nlohmann::json& d
         if (data.is_object() && data.contains("success")) {
             message += "\n\n" + _languages.get_text("copy_count_message", copied) + _count_lines(data);
         }
-        _dialogs.message_box(&_frame, message, _languages.get_text("copy_cancelled_title"), wxOK | wxICON_WARNING);
+        _dialogs.message_box(&_frame, message, _languages.get_text("copy_cancelled_title"),
+                             wxOK | wxICON_WARNING);
     } else {
         const std::string reason = text_of(data, "reason");
         std::string message;

@@ -275,7 +275,8 @@ void MainWindow::close_on_signal(const std::string& signal_name) {
     _copy_feedback->confirm_close(false);
     const std::optional<std::string> kept = _project_commands->save_without_asking();
     _app_config->save_config();
-    log().info("Closing after " + signal_name + (kept ? ": the work is in " + *kept : ": there was no work to keep"));
+    log().info("Closing after " + signal_name +
+               (kept ? ": the work is in " + *kept : ": there was no work to keep"));
     _destroy_when_free();
 }
 

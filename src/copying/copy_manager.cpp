@@ -40,7 +40,8 @@ nlohmann::json counts(std::size_t success, std::size_t failed, std::size_t total
 
 // Every photo the project names: none of them is ever written over.
 std::vector<std::string> photos_of(const ProjectManager& project, const std::vector<CopyJob>& jobs) {
-    std::vector<std::string> photos(project.all_selected_photos().begin(), project.all_selected_photos().end());
+    std::vector<std::string> photos(project.all_selected_photos().begin(),
+                                    project.all_selected_photos().end());
     for (const PhotoList* list :
          {&project.rejected_photos(), &project.review_required_photos(), &project.analyzed_photos()}) {
         photos.insert(photos.end(), list->begin(), list->end());
@@ -60,7 +61,9 @@ void refuse_overlap(const std::string& source, const std::string& destination, c
                            {"destination", destination}});
 }
 
-CopyJobResult refused_job(const CopyJob& job, const char* reason) { return {job.src, job.dest, false, reason}; }
+CopyJobResult refused_job(const CopyJob& job, const char* reason) {
+    return {job.src, job.dest, false, reason};
+}
 
 // The result of a job whose future holds no result: a job dropped before it
 // started (only a cancel drops jobs), or one that failed unexpectedly.
@@ -153,14 +156,13 @@ void CopyManager::_start_copy(std::vector<CopyJob> jobs, const std::vector<bool>
         run->context->locks.claims().plan(jobs);
         run->pool = std::make_unique<ThreadPool>(pool_size());
         for (std::size_t i = 0; i < jobs.size(); ++i) {
-            run->pool->submit_to(run->results,
-                                 [context = run->context, job = std::move(jobs[i]), onto_photo = onto_photos[i]] {
-                                     if (context->cancelled) return refused_job(job, ABORTED_REASON);
-                                     // Links the strings could not see: a copy onto its own original.
-                                     if (onto_photo || same_file(job.src, job.dest))
-                                         return refused_job(job, ONTO_A_PHOTO_REASON);
-                                     return run_copy_job(job, context->destination, context->locks);
-                                 });
+            run->pool->submit_to(run->results, [context = run->context, job = std::move(jobs[i]),
+                                                onto_photo = onto_photos[i]] {
+                if (context->cancelled) return refused_job(job, ABORTED_REASON);
+                // Links the strings could not see: a copy onto its own original.
+                if (onto_photo || same_file(job.src, job.dest)) return refused_job(job, ONTO_A_PHOTO_REASON);
+                return run_copy_job(job, context->destination, context->locks);
+            });
         }
         std::thread(&CopyManager::_monitor, run, _life.watch()).detach();
     } catch (const std::exception& e) {

@@ -77,7 +77,8 @@ private:
     struct CopyRun;
 
     // `onto_photos`: for each job, whether its file would be one of the project's photos.
-    void _start_copy(std::vector<CopyJob> jobs, const std::vector<bool>& onto_photos, const std::string& destination);
+    void _start_copy(std::vector<CopyJob> jobs, const std::vector<bool>& onto_photos,
+                     const std::string& destination);
     // The monitor thread's work: takes every result, posts the events, ends the run.
     static void _monitor(const std::shared_ptr<CopyRun>& run, const std::weak_ptr<void>& owner);
 

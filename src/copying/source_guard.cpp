@@ -90,7 +90,8 @@ std::vector<bool> SourceGuard::jobs_onto_photos(const std::vector<CopyJob>& jobs
     originals.reserve(photos.size());
     for (const std::string& photo : photos) originals.insert(resolved_lexically(photo));
     std::vector<bool> onto(jobs.size(), false);
-    for (std::size_t i = 0; i < jobs.size(); ++i) onto[i] = originals.count(resolved_lexically(jobs[i].dest)) > 0;
+    for (std::size_t i = 0; i < jobs.size(); ++i)
+        onto[i] = originals.count(resolved_lexically(jobs[i].dest)) > 0;
     return onto;
 }
 

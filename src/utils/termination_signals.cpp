@@ -55,7 +55,8 @@ TerminationSignals::TerminationSignals(Handler handler) : _handler(std::move(han
             continue;
         }
         if (::sigaction(SIGNALS[i], &action, &previous_actions[i]) != 0) {
-            log().error("Signals keep their default action: " + name_of(SIGNALS[i]) + ": " + std::strerror(errno));
+            log().error("Signals keep their default action: " + name_of(SIGNALS[i]) + ": " +
+                        std::strerror(errno));
             _restore();
             return;
         }

@@ -45,17 +45,19 @@ const nlohmann::json ALREADY_THERE = {
     {"success", 40}, {"failed", 0}, {"total", 40}, {"already_there", 12}, {"without_decision", 0}};
 
 nlohmann::json with_failures(const fs::path& source) {
-    return {{"success", 37},
-            {"failed", 2},
-            {"total", 39},
-            {"already_there", 5},
-            {"without_decision", 1},
-            {"undecided",
-             {{{"src", (source / "IMG_0412.jpg").string()},
-               {"reason", "cannot write XMP into /media/backup/Wedding/Default/IMG_0412.jpg: Failed to read input data"}}}},
-            {"failures",
-             {{{"src", (source / "IMG_0007.jpg").string()}, {"reason", "No space left on device"}},
-              {{"src", (source / "IMG_0008.jpg").string()}, {"reason", "changed while copying"}}}}};
+    return {
+        {"success", 37},
+        {"failed", 2},
+        {"total", 39},
+        {"already_there", 5},
+        {"without_decision", 1},
+        {"undecided",
+         {{{"src", (source / "IMG_0412.jpg").string()},
+           {"reason",
+            "cannot write XMP into /media/backup/Wedding/Default/IMG_0412.jpg: Failed to read input data"}}}},
+        {"failures",
+         {{{"src", (source / "IMG_0007.jpg").string()}, {"reason", "No space left on device"}},
+          {{"src", (source / "IMG_0008.jpg").string()}, {"reason", "changed while copying"}}}}};
 }
 
 }  // namespace
@@ -69,10 +71,13 @@ TEST_F(CopyEndBoxes, TheRefusalAndTheEndBoxesInBothThemesAndLanguages) {
             EXPECT_TRUE(shoot("copy_refused_overlap" + suffix, get_text(language, "copy_error_title"),
                               [] { AppEvents::edit_copy(); }));
             EXPECT_FALSE(fs::exists(inside)) << "the refused copy wrote into the source";
-            EXPECT_TRUE(shoot("copy_end_already_there" + suffix, get_text(language, "copy_finished_title"),
-                              [] { AppEvents::copy_event({"copy_finished", ALREADY_THERE}); }));
-            EXPECT_TRUE(shoot("copy_end_failures" + suffix, get_text(language, "copy_failed_title"),
-                              [&] { AppEvents::copy_event({"copy_finished", with_failures(source)}); }));
+            EXPECT_TRUE(
+                shoot("copy_end_already_there" + suffix, get_text(language, "copy_finished_title"), [] {
+                    AppEvents::copy_event({"copy_finished", ALREADY_THERE});
+                }));
+            EXPECT_TRUE(shoot("copy_end_failures" + suffix, get_text(language, "copy_failed_title"), [&] {
+                AppEvents::copy_event({"copy_finished", with_failures(source)});
+            }));
             pump_for(300ms);
         }
     }

@@ -478,24 +478,39 @@ TEST_F(FeedbackTest, TheEndBoxTellsWhatWasCopiedAlreadyThereWithoutItsDecisionAn
         {"copy_finished",
          {{"success", 6}, {"failed", 0}, {"total", 6}, {"already_there", 4}, {"without_decision", 0}},
          "Finished copying photos.\n\n2 photos copied.\n4 were already there (not written again).",
-         "Copy Complete", wxOK | wxICON_INFORMATION},
+         "Copy Complete",
+         wxOK | wxICON_INFORMATION},
         {"copy_finished",
-         {{"success", 3}, {"failed", 0}, {"total", 3}, {"already_there", 0}, {"without_decision", 1},
+         {{"success", 3},
+          {"failed", 0},
+          {"total", 3},
+          {"already_there", 0},
+          {"without_decision", 1},
           {"undecided", undecided}},
          "Finished copying photos.\n\n3 photos copied.\n\n\u26a0 1 copied without their decision:\n"
          "\u2022 /card/c.jpg: cannot write XMP into /d/c.jpg",
-         "Copy Finished with Errors", wxOK | wxICON_WARNING},
+         "Copy Finished with Errors",
+         wxOK | wxICON_WARNING},
         {"copy_finished",
-         {{"success", 5}, {"failed", 1}, {"total", 6}, {"already_there", 1}, {"without_decision", 1},
-          {"undecided", undecided}, {"failures", failures}},
-         "\u26a0 4 photos copied, 1 could not be copied.\n1 were already there (not written again).\n\n\u26a0 1 "
-         "copied without their decision:\n\u2022 /card/c.jpg: cannot write XMP into /d/c.jpg\n\nFirst failures:\n"
+         {{"success", 5},
+          {"failed", 1},
+          {"total", 6},
+          {"already_there", 1},
+          {"without_decision", 1},
+          {"undecided", undecided},
+          {"failures", failures}},
+         "\u26a0 4 photos copied, 1 could not be copied.\n1 were already there (not written "
+         "again).\n\n\u26a0 1 "
+         "copied without their decision:\n\u2022 /card/c.jpg: cannot write XMP into /d/c.jpg\n\nFirst "
+         "failures:\n"
          "\u2022 /card/f.jpg: No space left on device",
-         "Copy Finished with Errors", wxOK | wxICON_WARNING},
+         "Copy Finished with Errors",
+         wxOK | wxICON_WARNING},
         {"copy_cancelled",
          {{"success", 3}, {"failed", 7}, {"total", 10}, {"already_there", 1}, {"without_decision", 0}},
          "Copy operation was cancelled.\n\n2 photos copied.\n1 were already there (not written again).",
-         "Copy Cancelled", wxOK | wxICON_WARNING},
+         "Copy Cancelled",
+         wxOK | wxICON_WARNING},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -517,11 +532,12 @@ TEST_F(FeedbackTest, ADestinationInsideTheSourceIsRefusedNamingBothFolders) {
     AppEvents::edit_copy();
     pump_for(100ms);
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].message,
-              "The destination folder and the source folder overlap: they are the same folder, or one lies inside "
-              "the other. The copy would write over the original photos, so nothing was copied.\n\nSource: " +
-                  source.string() + "\nDestination: " + inside +
-                  "\n\nChoose a destination folder outside the source folder.");
+    EXPECT_EQ(
+        dialogs.messages[0].message,
+        "The destination folder and the source folder overlap: they are the same folder, or one lies inside "
+        "the other. The copy would write over the original photos, so nothing was copied.\n\nSource: " +
+            source.string() + "\nDestination: " + inside +
+            "\n\nChoose a destination folder outside the source folder.");
     EXPECT_EQ(dialogs.messages[0].caption, "Copy Error");
     EXPECT_EQ(dialogs.messages[0].style, wxOK | wxICON_ERROR);
     EXPECT_EQ(seen, std::vector<std::string>{"copy_error | no dialog"});

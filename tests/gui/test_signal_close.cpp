@@ -98,7 +98,8 @@ TEST(SignalClose, ADialogThatIsUpIsAnsweredAndTheWindowGoes) {
         const auto shown = std::chrono::steady_clock::now();
         int answer = 0;
         if (message_box) {
-            answer = real_dialogs.message_box(window, "Waiting for an answer", "Held Box", wxYES_NO | wxICON_QUESTION);
+            answer = real_dialogs.message_box(window, "Waiting for an answer", "Held Box",
+                                              wxYES_NO | wxICON_QUESTION);
         } else {
             wxDialog held(window, wxID_ANY, "Held Dialog");
             answer = held.ShowModal();

@@ -441,7 +441,8 @@ TEST_F(CopyManagerTest, EachCopyCarriesItsAlbumAndReviewReasonsAndAnUnwritableOn
     EXPECT_EQ(end.data["already_there"], 0);
     ASSERT_EQ(end.data["undecided"].size(), 1u);
     EXPECT_EQ(end.data["undecided"][0]["src"], fake);
-    EXPECT_TRUE(log.contains("Copy finished: 2 copied, 0 already there, 1 without its decision, 0 failed, of 2."))
+    EXPECT_TRUE(
+        log.contains("Copy finished: 2 copied, 0 already there, 1 without its decision, 0 failed, of 2."))
         << log.text();
 }
 
@@ -508,7 +509,8 @@ TEST_F(CopyManagerTest, ADestinationThatOverlapsTheSourceIsRefusedAndNothingIsWr
                                             {"source", c.source_folder},
                                             {"destination", c.destination_folder}}));
         EXPECT_EQ(tree_of(dir.path()), before) << "a file was written";
-        EXPECT_TRUE(log.contains("Copy refused: the destination folder " + c.destination_folder)) << log.text();
+        EXPECT_TRUE(log.contains("Copy refused: the destination folder " + c.destination_folder))
+            << log.text();
     }
     EXPECT_FALSE(copier->is_running());
 }
@@ -524,8 +526,9 @@ TEST_F(CopyManagerTest, AJobOntoAPhotoOfTheProjectFailsAndLeavesItAsItIs) {
     const std::string through_link = photo(dir.file("link_to_dest/Default/l.jpg"), "reached through a link");
     project.add_rejected_photo(rejected);
     select("Keep", {in_destination});
-    select("Default", {photo(dir.file("card/x.jpg"), "from the card"), photo(dir.file("card/r.jpg"), "from the card"),
-                       through_link, photo(dir.file("card/fine.jpg"))});
+    select("Default",
+           {photo(dir.file("card/x.jpg"), "from the card"), photo(dir.file("card/r.jpg"), "from the card"),
+            through_link, photo(dir.file("card/fine.jpg"))});
     const std::map<std::string, std::string> before = tree_of(destination);
 
     const CopyEvent& end = copy_all();
@@ -558,19 +561,22 @@ TEST(CopyTally, CountsWhatWasCopiedAlreadyThereWithoutItsDecisionAndFailed) {
     EXPECT_EQ(tally.completed(), 6u);
     EXPECT_TRUE(tally.troubled());
     EXPECT_EQ(tally.end_data(7),
-              (nlohmann::json{{"success", 4},
-                              {"failed", 2},
-                              {"total", 7},
-                              {"already_there", 2},
-                              {"without_decision", 1},
-                              {"failures", {{{"src", "/s/d.jpg"}, {"reason", "No space left on device"}}}},
-                              {"undecided", {{{"src", "/s/c.jpg"}, {"reason", "cannot write XMP into /d/c.jpg"}}}}}));
-    EXPECT_EQ(tally.log_line(false, 7),
-              "Copy finished: 2 copied, 2 already there, 1 without its decision, 2 failed, of 7. First failure: "
-              "/s/d.jpg: No space left on device. First without its decision: /s/c.jpg: cannot write XMP into "
-              "/d/c.jpg.");
+              (nlohmann::json{
+                  {"success", 4},
+                  {"failed", 2},
+                  {"total", 7},
+                  {"already_there", 2},
+                  {"without_decision", 1},
+                  {"failures", {{{"src", "/s/d.jpg"}, {"reason", "No space left on device"}}}},
+                  {"undecided", {{{"src", "/s/c.jpg"}, {"reason", "cannot write XMP into /d/c.jpg"}}}}}));
+    EXPECT_EQ(
+        tally.log_line(false, 7),
+        "Copy finished: 2 copied, 2 already there, 1 without its decision, 2 failed, of 7. First failure: "
+        "/s/d.jpg: No space left on device. First without its decision: /s/c.jpg: cannot write XMP into "
+        "/d/c.jpg.");
     CopyTally calm;
     calm.take(results[1]);
     EXPECT_FALSE(calm.troubled());
-    EXPECT_EQ(calm.log_line(true, 3), "Copy cancelled: 0 copied, 1 already there, 0 without its decision, 0 failed, of 3.");
+    EXPECT_EQ(calm.log_line(true, 3),
+              "Copy cancelled: 0 copied, 1 already there, 0 without its decision, 0 failed, of 3.");
 }

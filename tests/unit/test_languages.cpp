@@ -52,7 +52,8 @@ TEST(Translations, TextsKeepTheRulesCallersRelyOn) {
         {"save_failed_message", 2}, {"save_failed_close_question", 2}, {"open_failed_message", 2},
         {"recent_missing_message", 1}, {"recovery_question", 1}, {"copy_count_message", 1},
         {"copy_failed_message", 2}, {"copy_already_there_message", 1}, {"copy_without_decision_message", 1},
-        {"copy_error_overlap", 2}, {"review_blurry", 2}, {"review_eyes_closed", 2}, {"overlay_sharpness", 2}, {"overlay_faces", 1}, {"limit_count", 2}, {"flagged_for_review", 1},
+        {"copy_error_overlap", 2},
+        {"review_blurry", 2}, {"review_eyes_closed", 2}, {"overlay_sharpness", 2}, {"overlay_faces", 1}, {"limit_count", 2}, {"flagged_for_review", 1},
         {"sidecars_question", 1}, {"sidecars_written", 1}, {"sidecars_failed", 3},
         {"settings_damaged_kept", 3}, {"settings_damaged_not_kept", 3}};
     const std::map<std::string, std::pair<std::string, bool>> symbols = {
