@@ -24,6 +24,7 @@
 #include "events.h"
 #include "fake_dialogs.h"
 #include "gui_test_support.h"
+#include "held_copy.h"
 #include "modal_shot.h"
 #include "model/project_manager.h"
 #include "temp_home.h"
@@ -551,19 +552,9 @@ TEST(CopyCloseQuestion, ComesUpInFrontOfTheCopyDialog) {
     EventBus::instance().clear();
     TempHome home;
     WxDialogService real_dialogs;
-    auto* window = new MainWindow(real_dialogs, test_eye_check());
-    window->Show();
-    ASSERT_TRUE(pump_until([&] { return window->IsShownOnScreen() && window->IsMaximized(); }));
-    pump_for(300ms);
-    const fs::path source = home.path() / "photos";
-    fs::create_directories(source);
-    window->project().set_source_directory(source.string());
-    window->project().set_destination_directory((home.path() / "dest").string());
+    MainWindow* window = shown_main_window(real_dialogs);
     FifoGate gate;
-    PhotoList held;
-    for (std::size_t i = 0; i < CopyManager::pool_size(); ++i)
-        held.push_back(gate.add((source / ("held" + std::to_string(i))).string()));
-    window->project().add_selected_photos_2_album("Default", held);
+    select_held_photos(*window, home.path(), gate);
     AppEvents::edit_copy();
     ASSERT_TRUE(pump_until([&] {
         const ProgressDialog* dialog = window->copy_feedback().progress_dialog();

@@ -11,16 +11,11 @@
 #include <filesystem>
 #include <thread>
 
-#include "../unit/fifo_gate.h"
 #include "../unit/test_support.h"
-#include "app/main_window.h"
-#include "copying/copy_manager.h"
 #include "events.h"
 #include "fake_dialogs.h"
-#include "gui_test_support.h"
-#include "model/project_manager.h"
+#include "held_copy.h"
 #include "temp_home.h"
-#include "test_eye_check.h"
 #include "ui/dialog_service.h"
 
 namespace fs = std::filesystem;
@@ -32,19 +27,9 @@ TEST(SignalClose, ACopyIsCancelledTheUnsavedWorkKeptAndNothingAsked) {
     EventBus::instance().clear();
     TempHome home;
     FakeDialogs dialogs;
-    wxWeakRef<MainWindow> window(new MainWindow(dialogs, test_eye_check()));
-    window->Show();
-    ASSERT_TRUE(pump_until([&] { return window->IsShownOnScreen(); }));
-    pump_for(300ms);
-    const fs::path source = home.path() / "photos";
-    fs::create_directories(source);
-    window->project().set_source_directory(source.string());
-    window->project().set_destination_directory((home.path() / "dest").string());
+    wxWeakRef<MainWindow> window(shown_main_window(dialogs));
     FifoGate gate;
-    PhotoList held;
-    for (std::size_t i = 0; i < CopyManager::pool_size(); ++i)
-        held.push_back(gate.add((source / ("held" + std::to_string(i))).string()));
-    window->project().add_selected_photos_2_album("Default", held);
+    const PhotoList held = select_held_photos(*window, home.path(), gate);
     AppEvents::edit_copy();
     ASSERT_TRUE(window->copier().is_running());
     ASSERT_TRUE(window->project().project_path().empty());
@@ -86,10 +71,7 @@ TEST(SignalClose, ADialogThatIsUpIsAnsweredAndTheWindowGoes) {
         EventBus::instance().clear();
         TempHome home;
         WxDialogService real_dialogs;
-        wxWeakRef<MainWindow> window(new MainWindow(real_dialogs, test_eye_check()));
-        window->Show();
-        ASSERT_TRUE(pump_until([&] { return window->IsShownOnScreen(); }));
-        pump_for(300ms);
+        wxWeakRef<MainWindow> window(shown_main_window(real_dialogs));
         wxTimer signal;
         signal.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
             if (window) window->close_on_signal("SIGINT");
