@@ -273,7 +273,15 @@ void MainWindow::close_on_signal(const std::string& signal_name) {
     log().warn("Received " + signal_name +
                ": closing in order: a running copy is cancelled, the work saved, the settings written");
     _copy_feedback->confirm_close(false);
-    const std::optional<std::string> kept = _project_commands->save_without_asking();
+    // Until the start has opened the last project (its recovery question may be
+    // up), the document is the empty one of the start, bound to that project's
+    // file: saving it would empty the file.
+    std::optional<std::string> kept;
+    if (_started) {
+        kept = _project_commands->save_without_asking();
+    } else {
+        _project_commands->stop_asking();
+    }
     _app_config->save_config();
     log().info("Closing after " + signal_name +
                (kept ? ": the work is in " + *kept : ": there was no work to keep"));
@@ -301,8 +309,14 @@ std::vector<std::string> MainWindow::review_reason_names(const std::string& phot
     return reason_names(review_reasons(*findings, _app_config->analysis_limits()));
 }
 
-void MainWindow::_load_last_project() { _project_commands->load_last_project(); }
+void MainWindow::_load_last_project() {
+    _project_commands->load_last_project();
+    _started = true;
+}
 
-void MainWindow::_open_start_path() { _project_commands->open_at_start(_start_path); }
+void MainWindow::_open_start_path() {
+    _project_commands->open_at_start(_start_path);
+    _started = true;
+}
 
 }  // namespace orvanta

@@ -137,6 +137,7 @@ private:
     std::unique_ptr<FocusKeeper> _focus_keeper;
     std::unique_ptr<ModalDialogs> _modal_dialogs;
     bool _closing_on_signal = false;
+    bool _started = false;  // the last project (or the start path) has been opened
     std::unique_ptr<wxTimer> _close_timer;
     SidePanelSplitter* _splitter = nullptr;
     wxIcon _icon;

@@ -67,6 +67,8 @@ void ProjectCommands::load_last_project() {
     // The empty document of the start counts as unsaved (it is bound to a file it
     // is not in yet), so only the answer tells whether work was restored.
     if (std::error_code ec; fs::exists(_saver.recovery_path(), ec) && _offer_recovery()) return;
+    // Ended while asking: opening a project now would let the kept work go.
+    if (_ending) return;
     const std::string path = _app_config.last_project_path();
     std::error_code ec;
     if (path.empty() || !fs::exists(path, ec)) return;
@@ -80,6 +82,7 @@ void ProjectCommands::open_at_start(const std::string& path) {
         open_path(path);
         return;
     }
+    if (_ending) return;
     // The empty document of the start is still bound to the last project's file:
     // letting it go must not save it over that file.
     _project_manager.reset_data();
@@ -124,7 +127,8 @@ bool ProjectCommands::_offer_recovery() {
         _dialogs.message_box(&_frame, _languages.get_text("recovery_question", local_change_time(path)),
                              _languages.get_text("recovery_title"), wxYES_NO | wxICON_QUESTION);
     if (answer != wxYES) {
-        _saver.discard_recovery();
+        // A question cancelled because the program is ending was never answered.
+        if (!_ending) _saver.discard_recovery();
         return false;
     }
     log().info("Unsaved work restored from " + path);
@@ -232,6 +236,7 @@ bool ProjectCommands::save_for_close(bool can_refuse) {
 }
 
 std::optional<std::string> ProjectCommands::save_without_asking() {
+    stop_asking();
     const std::string path = _project_manager.project_path();
     std::string error;
     if (!path.empty()) {

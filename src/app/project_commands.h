@@ -75,7 +75,11 @@ public:
     // whose file cannot be written, is kept in the recovery copy, offered back
     // at the next start. Asks nothing; the log says where the work went. Returns
     // that file, or nothing when there was nothing to keep or it could not be kept.
+    // Calls stop_asking() first.
     std::optional<std::string> save_without_asking();
+    // The program is ending: from now on, a question about unsaved work kept
+    // from an earlier run that is cancelled leaves that work where it is.
+    void stop_asking() { _ending = true; }
 
     static constexpr const char* PROJECT_WILDCARD = "JSON files (*.json)|*.json";
 
@@ -114,6 +118,7 @@ private:
     ProjectManager& _project_manager;
     PhotoManager& _photo_manager;
     ContinuousSaver& _saver;
+    bool _ending = false;  // the program was told to end: nothing is let go of unasked
 };
 
 }  // namespace orvanta

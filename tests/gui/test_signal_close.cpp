@@ -94,3 +94,54 @@ TEST(SignalClose, ADialogThatIsUpIsAnsweredAndTheWindowGoes) {
     }
     EventBus::instance().clear();
 }
+
+namespace {
+
+// Answers the first message box by sending the window the signal, as if it came
+// while the box was up, and then cancels the box, as the close does.
+class SignalDuringQuestion : public FakeDialogs {
+public:
+    MainWindow* window = nullptr;
+    int message_box(wxWindow* parent, const std::string& message, const std::string& caption,
+                    long style) override {
+        FakeDialogs::message_box(parent, message, caption, style);
+        if (window) window->close_on_signal("SIGTERM");
+        return wxCANCEL;
+    }
+};
+
+}  // namespace
+
+// The start asks whether to restore unsaved work of an earlier run; the signal
+// comes while it asks. Neither that work nor the last project's file, to which
+// the empty document of the start is bound, may be lost.
+TEST(SignalClose, DuringTheStartsRecoveryQuestionNothingIsLost) {
+    EventBus::instance().clear();
+    TempHome home;
+    const fs::path settings_folder = home.settings_file().parent_path();
+    fs::create_directories(settings_folder);
+    ProjectData last;
+    last.rejected = {"/photos/rejected.jpg"};
+    std::string error;
+    const std::string last_project = (home.path() / "last.json").string();
+    ASSERT_TRUE(ProjectManager::write_project_file(last_project, last, error)) << error;
+    ProjectData unsaved;
+    unsaved.rejected = {"/photos/unsaved.jpg"};
+    const std::string recovery = (settings_folder / "recovery.json").string();
+    ASSERT_TRUE(ProjectManager::write_project_file(recovery, unsaved, error)) << error;
+    write_bytes(home.settings_file(), "{\"last_project_path\": \"" + last_project + "\"}");
+    const std::string last_bytes = read_bytes(last_project);
+    const std::string recovery_bytes = read_bytes(recovery);
+
+    SignalDuringQuestion dialogs;
+    wxWeakRef<MainWindow> window(new MainWindow(dialogs, test_eye_check()));
+    dialogs.window = window;
+    window->Show();
+    ASSERT_TRUE(pump_until([&] { return !window; }, 10s)) << "the window stayed";
+    pump_for(200ms);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].caption, "Restore Unsaved Work");
+    EXPECT_EQ(read_bytes(recovery), recovery_bytes) << "the unsaved work was let go";
+    EXPECT_EQ(read_bytes(last_project), last_bytes) << "the last project's file was written over";
+    EventBus::instance().clear();
+}
