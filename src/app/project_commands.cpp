@@ -12,6 +12,7 @@
 #include "model/app_config_manager.h"
 #include "model/project_manager.h"
 #include "saving/continuous_saver.h"
+#include "saving/project_file.h"
 #include "ui/dialog_service.h"
 #include "utils/logger.h"
 
@@ -44,15 +45,82 @@ ProjectCommands::ProjectCommands(wxWindow& frame, DialogService& dialogs, AppCon
       _languages(languages),
       _project_manager(project_manager),
       _photo_manager(photo_manager),
-      _saver(saver) {}
+      _saver(saver) {
+    _saver.set_read_only_notice([this] { on_read_only_change(); });
+    _saver.set_conflict_notice([this] { on_changed_outside(); });
+}
+
+ProjectCommands::~ProjectCommands() {
+    _saver.set_read_only_notice(nullptr);
+    _saver.set_conflict_notice(nullptr);
+}
 
 bool ProjectCommands::load_project_data(const std::string& path, std::string* error) {
-    if (!_project_manager.load_project(path, error)) return false;
+    return _load(path, error) == LoadOutcome::loaded;
+}
+
+ProjectCommands::LoadOutcome ProjectCommands::_load(const std::string& path, std::string* error) {
+    std::shared_ptr<ProjectFile> file = _saver.file_for(path);
+    if (file->read_only() && !_confirm_read_only(*file)) {
+        log().info("Not opened: " + path + " is open in another program");
+        return LoadOutcome::cancelled;
+    }
+    // Nothing still on its way may land in the file that goes; and what is in
+    // the file now is the version that must not be written over unseen.
+    _saver.settle();
+    const std::optional<ProjectFile::Version> version = ProjectFile::current_version(path);
+    if (!_project_manager.load_project(path, error)) return LoadOutcome::failed;
+    if (version) file->remember(*version);
+    _saver.attach(std::move(file));
     _app_config.set_last_project_path(path);
     // The work is in a file now; a recovery copy of earlier unbound work is stale.
     _saver.discard_recovery();
     _show_project_photos();
-    return true;
+    return LoadOutcome::loaded;
+}
+
+bool ProjectCommands::_confirm_read_only(const ProjectFile& file) {
+    const int answer = _dialogs.choice_box(
+        &_frame, _languages.get_text("open_elsewhere_message", file.path(), _owner_text(file)),
+        _languages.get_text("open_elsewhere_title"),
+        {_languages.get_text("button_open_read_only"), _languages.get_text("button_cancel")}, wxICON_WARNING);
+    return answer == wxYES;
+}
+
+std::string ProjectCommands::_owner_text(const ProjectFile& file) const {
+    const LockOwner& owner = file.lock().owner();
+    if (!owner.known()) return _languages.get_text("lock_owner_unknown");
+    return _languages.get_text("lock_owner", owner.pid, owner.host, owner.since);
+}
+
+std::string ProjectCommands::_read_only_reason(const ProjectFile& file) const {
+    return _languages.get_text("read_only_reason", _owner_text(file));
+}
+
+void ProjectCommands::on_read_only_change() {
+    const std::shared_ptr<ProjectFile>& file = _saver.file();
+    if (!file || !file->read_only()) return;
+    _dialogs.message_box(&_frame, _languages.get_text("read_only_notice", _owner_text(*file), file->path()),
+                         _languages.get_text("read_only_title"), wxOK | wxICON_INFORMATION);
+}
+
+void ProjectCommands::on_changed_outside() { _keep_both(nullptr, false); }
+
+ProjectCommands::Outcome ProjectCommands::_keep_both(std::string* error, bool quiet) {
+    const std::string original = _project_manager.project_path();
+    const std::string copy = ProjectFile::conflict_copy_path(original);
+    std::string reason;
+    if (_bind_and_save(copy, &reason) != Outcome::saved) {
+        reason = _languages.get_text("changed_outside_reason") + "\n" + reason;
+        if (!quiet) _show_save_failure(original, reason);
+        if (error) *error = reason;
+        return Outcome::failed;
+    }
+    log().warn("The project file " + original + " was changed by another program; this window's version is in " +
+               copy + " from now on");
+    _dialogs.message_box(&_frame, _languages.get_text("changed_outside_message", original, copy),
+                         _languages.get_text("changed_outside_title"), wxOK | wxICON_WARNING);
+    return Outcome::saved;
 }
 
 void ProjectCommands::_show_project_photos() {
@@ -70,7 +138,7 @@ void ProjectCommands::load_last_project() {
     const std::string path = _app_config.last_project_path();
     std::error_code ec;
     if (path.empty() || !fs::exists(path, ec)) return;
-    if (!load_project_data(path)) _project_manager.set_project_path("");
+    if (!load_project_data(path)) _bind("", nullptr);
 }
 
 void ProjectCommands::open_at_start(const std::string& path) {
@@ -105,7 +173,7 @@ void ProjectCommands::_open_path_now(const std::string& path) {
 
 void ProjectCommands::_load_or_tell(const std::string& path) {
     std::string error;
-    if (!load_project_data(path, &error)) {
+    if (_load(path, &error) == LoadOutcome::failed) {
         _dialogs.message_box(&_frame, _languages.get_text("open_failed_message", path, error),
                              _languages.get_text("open_failed_title"), wxOK | wxICON_ERROR);
     }
@@ -140,14 +208,21 @@ void ProjectCommands::on_new_project() {
     if (!source) return;
     if (!_let_go_of_current()) return;
     _project_manager.new_project(*source);
-    _project_manager.set_project_path(*path);
-    if (_save(nullptr, false) != Outcome::saved) {
+    std::shared_ptr<ProjectFile> file = _saver.file_for(*path);
+    bool saved = false;
+    if (file->read_only()) {
+        _show_save_failure(*path, _read_only_reason(*file));
+    } else {
+        _bind(*path, std::move(file));
+        saved = _save(nullptr, false) == Outcome::saved;
+    }
+    if (!saved) {
         // The new project stays open, bound to no file, and is kept for recovery.
-        _project_manager.set_project_path("");
+        _bind("", nullptr);
         AppEvents::project_set_source({*source});
         return;
     }
-    load_project_data(*path);
+    load_project_data(_project_manager.project_path());
 }
 
 void ProjectCommands::on_open_project(const std::optional<std::string>& path) {
@@ -169,7 +244,8 @@ void ProjectCommands::on_open_project(const std::optional<std::string>& path) {
 }
 
 void ProjectCommands::on_save() {
-    if (_project_manager.project_path().empty()) {
+    // A read-only project is saved as a project with no file is: under a new name.
+    if (_project_manager.project_path().empty() || _saver.read_only()) {
         on_save_as();
         return;
     }
@@ -214,6 +290,12 @@ bool ProjectCommands::save_for_close(bool can_refuse) {
     } else {
         outcome = _save(&error, true);
     }
+    if (outcome == Outcome::read_only) {
+        if (!_project_manager.has_unsaved_changes()) return true;
+        // This window's changes are in no file: asked as a failed save is.
+        error = _read_only_reason(*_saver.file());
+        outcome = Outcome::failed;
+    }
     while (outcome == Outcome::failed && can_refuse) {
         const int answer = _dialogs.choice_box(
             &_frame, _languages.get_text("save_failed_close_question", path, error),
@@ -233,20 +315,41 @@ bool ProjectCommands::save_for_close(bool can_refuse) {
 
 ProjectCommands::Outcome ProjectCommands::_save(std::string* error, bool quiet) {
     std::string reason;
-    if (_saver.save_now(&reason)) return Outcome::saved;
+    switch (_saver.save_now(&reason)) {
+        case ProjectFile::WriteOutcome::written:
+            return Outcome::saved;
+        case ProjectFile::WriteOutcome::read_only:
+            if (error) *error = reason;
+            return Outcome::read_only;
+        case ProjectFile::WriteOutcome::changed_outside:
+            return _keep_both(error, quiet);
+        case ProjectFile::WriteOutcome::failed:
+            break;
+    }
     if (!quiet) _show_save_failure(_project_manager.project_path(), reason);
     if (error) *error = reason;
     return Outcome::failed;
 }
 
 ProjectCommands::Outcome ProjectCommands::_bind_and_save(const std::string& path, std::string* error) {
+    std::shared_ptr<ProjectFile> file = _saver.file_for(path);
+    if (file->read_only()) {
+        if (error) *error = _read_only_reason(*file);
+        return Outcome::failed;
+    }
     const std::string previous = _project_manager.project_path();
-    _project_manager.set_project_path(path);
+    const std::shared_ptr<ProjectFile> previous_file = _saver.file();
+    _bind(path, std::move(file));
     _app_config.set_last_project_path(path);
     const Outcome outcome = _save(error, true);
     // A file that cannot be written is no home for the project: it stays where it was.
-    if (outcome == Outcome::failed) _project_manager.set_project_path(previous);
+    if (outcome == Outcome::failed) _bind(previous, previous_file);
     return outcome;
+}
+
+void ProjectCommands::_bind(const std::string& path, std::shared_ptr<ProjectFile> file) {
+    _project_manager.set_project_path(path);
+    _saver.attach(std::move(file));
 }
 
 ProjectCommands::Outcome ProjectCommands::_save_as() {
@@ -263,9 +366,14 @@ bool ProjectCommands::_let_go_of_current() {
     long icon = wxICON_WARNING;
     if (!_project_manager.project_path().empty()) {
         std::string error;
-        if (_save(&error, true) == Outcome::saved) return true;
+        const Outcome outcome = _save(&error, true);
+        if (outcome == Outcome::saved) return true;
+        if (outcome == Outcome::read_only) {
+            if (!_project_manager.has_unsaved_changes()) return true;
+            error = _read_only_reason(*_saver.file());
+        }
         question = _languages.get_text("save_failed_message", _project_manager.project_path(), error);
-        icon = wxICON_ERROR;
+        icon = outcome == Outcome::read_only ? wxICON_WARNING : wxICON_ERROR;
     } else if (!_project_manager.has_unsaved_changes()) {
         return true;
     } else {
