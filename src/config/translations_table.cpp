@@ -227,7 +227,7 @@ const std::vector<TranslationRow>& translation_rows() {
          "ಇನ್ನೊಂದು ಓರ್ವಂತ ಕಿಟಕಿ ಇದನ್ನು ತೆರೆದಿರುವುದರಿಂದ ({}) ಈ ಪ್ರಾಜೆಕ್ಟ್ ಓದಲು ಮಾತ್ರ ತೆರೆದಿದೆ.\n\nಇಲ್ಲಿ ಮಾಡುವ "
          "ಬದಲಾವಣೆಗಳು {} ಗೆ ಉಳಿಯುವುದಿಲ್ಲ. ಅವುಗಳನ್ನು ಇಟ್ಟುಕೊಳ್ಳಲು ಪ್ರಾಜೆಕ್ಟ್ ಅನ್ನು ಬೇರೆ ಹೆಸರಿನಲ್ಲಿ ಉಳಿಸಿ (ಫೈಲ್, ಹೀಗೆ "
          "ಉಳಿಸಿ)."},
-        {"window_title_read_only", "Orvanta – {} (read-only)", "ಓರ್ವಂತ – {} (ಓದಲು ಮಾತ್ರ)"},
+        {"window_title_read_only", "Orvanta - {} (read-only)", "ಓರ್ವಂತ - {} (ಓದಲು ಮಾತ್ರ)"},
         {"changed_outside_title", "Project Changed Elsewhere", "ಪ್ರಾಜೆಕ್ಟ್ ಬೇರೆಡೆ ಬದಲಾಗಿದೆ"},
         {"changed_outside_message",
          "The project file {} was changed by another program after Orvanta last read or saved it.\n\nSo that "

@@ -22,9 +22,9 @@ std::string missing_settings_path() {
 
 }  // namespace
 
-TEST(Translations, BothLanguagesHoldThe185KeysInOneOrder) {
+TEST(Translations, BothLanguagesHoldThe197KeysInOneOrder) {
     const auto& rows = translation_rows();
-    EXPECT_EQ(rows.size(), 185u);
+    EXPECT_EQ(rows.size(), 197u);
     std::set<std::string> keys;
     for (const auto& row : rows) {
         EXPECT_TRUE(keys.insert(row.key).second) << "repeated key " << row.key;
