@@ -93,8 +93,8 @@ std::string ProjectCommands::_owner_text(const ProjectFile& file) const {
     return _languages.get_text("lock_owner", owner.pid, owner.host, owner.since);
 }
 
-std::string ProjectCommands::_read_only_reason(const ProjectFile& file) const {
-    return _languages.get_text("read_only_reason", _owner_text(file));
+std::string ProjectCommands::_about_owner(const char* key, const ProjectFile& file) const {
+    return _languages.get_text(key, _owner_text(file));
 }
 
 void ProjectCommands::on_read_only_change() {
@@ -138,7 +138,17 @@ void ProjectCommands::load_last_project() {
     const std::string path = _app_config.last_project_path();
     std::error_code ec;
     if (path.empty() || !fs::exists(path, ec)) return;
-    if (!load_project_data(path)) _bind("", nullptr);
+    switch (_load(path, nullptr)) {
+        case LoadOutcome::loaded:
+            return;
+        case LoadOutcome::cancelled:
+            // Left to the other window: this one starts empty, with nothing to save.
+            _project_manager.reset_data();
+            return;
+        case LoadOutcome::failed:
+            _bind("", nullptr);
+            return;
+    }
 }
 
 void ProjectCommands::open_at_start(const std::string& path) {
@@ -211,7 +221,7 @@ void ProjectCommands::on_new_project() {
     std::shared_ptr<ProjectFile> file = _saver.file_for(*path);
     bool saved = false;
     if (file->read_only()) {
-        _show_save_failure(*path, _read_only_reason(*file));
+        _show_save_failure(*path, _about_owner("open_elsewhere_reason", *file));
     } else {
         _bind(*path, std::move(file));
         saved = _save(nullptr, false) == Outcome::saved;
@@ -290,16 +300,17 @@ bool ProjectCommands::save_for_close(bool can_refuse) {
     } else {
         outcome = _save(&error, true);
     }
+    std::string caption = _languages.get_text("save_failed_title");
     if (outcome == Outcome::read_only) {
         if (!_project_manager.has_unsaved_changes()) return true;
         // This window's changes are in no file: asked as a failed save is.
-        error = _read_only_reason(*_saver.file());
+        error = _about_owner("read_only_reason", *_saver.file());
+        caption = _languages.get_text("read_only_title");
         outcome = Outcome::failed;
     }
     while (outcome == Outcome::failed && can_refuse) {
         const int answer = _dialogs.choice_box(
-            &_frame, _languages.get_text("save_failed_close_question", path, error),
-            _languages.get_text("save_failed_title"),
+            &_frame, _languages.get_text("save_failed_close_question", path, error), caption,
             {_languages.get_text("button_save_as"), _languages.get_text("button_close_without_saving"),
              _languages.get_text("button_cancel")},
             wxICON_ERROR);
@@ -334,7 +345,7 @@ ProjectCommands::Outcome ProjectCommands::_save(std::string* error, bool quiet) 
 ProjectCommands::Outcome ProjectCommands::_bind_and_save(const std::string& path, std::string* error) {
     std::shared_ptr<ProjectFile> file = _saver.file_for(path);
     if (file->read_only()) {
-        if (error) *error = _read_only_reason(*file);
+        if (error) *error = _about_owner("open_elsewhere_reason", *file);
         return Outcome::failed;
     }
     const std::string previous = _project_manager.project_path();
@@ -370,7 +381,7 @@ bool ProjectCommands::_let_go_of_current() {
         if (outcome == Outcome::saved) return true;
         if (outcome == Outcome::read_only) {
             if (!_project_manager.has_unsaved_changes()) return true;
-            error = _read_only_reason(*_saver.file());
+            error = _about_owner("read_only_reason", *_saver.file());
         }
         question = _languages.get_text("save_failed_message", _project_manager.project_path(), error);
         icon = outcome == Outcome::read_only ? wxICON_WARNING : wxICON_ERROR;

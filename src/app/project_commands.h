@@ -53,7 +53,8 @@ public:
     bool load_project_data(const std::string& path, std::string* error = nullptr);
     // At start: offers unsaved work kept from an earlier run; otherwise reopens
     // the settings' last project if its file exists. A file that fails to load
-    // leaves an empty project bound to no file, so closing cannot overwrite it.
+    // leaves an empty project bound to no file, so closing cannot overwrite it;
+    // so does one open elsewhere that the user leaves to the other window.
     void load_last_project();
     // In place of load_last_project, when the program was started on a folder or
     // a project file: unsaved work kept from an earlier run is still offered
@@ -118,8 +119,8 @@ private:
     bool _confirm_read_only(const ProjectFile& file);
     // "process 1234 on host, since ...", for the messages.
     std::string _owner_text(const ProjectFile& file) const;
-    // Why a project is read-only here, as a save failure's reason.
-    std::string _read_only_reason(const ProjectFile& file) const;
+    // The text of `key` about the program that holds the file's lock.
+    std::string _about_owner(const char* key, const ProjectFile& file) const;
     // Asks for a file, binds the project to it and saves; a failure is shown.
     Outcome _save_as();
     // Before the open project is replaced: saves it, or asks what to do with it.

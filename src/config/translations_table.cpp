@@ -220,6 +220,8 @@ const std::vector<TranslationRow>& translation_rows() {
         {"lock_owner_unknown", "owner not known", "ಯಾರದೆಂದು ತಿಳಿದಿಲ್ಲ"},
         {"read_only_reason", "It is open read-only here, because another Orvanta window has it open ({}).",
          "ಇನ್ನೊಂದು ಓರ್ವಂತ ಕಿಟಕಿ ಇದನ್ನು ತೆರೆದಿರುವುದರಿಂದ ({}) ಇಲ್ಲಿ ಇದು ಓದಲು ಮಾತ್ರ ತೆರೆದಿದೆ."},
+        {"open_elsewhere_reason", "Another Orvanta window has it open ({}).",
+         "ಇನ್ನೊಂದು ಓರ್ವಂತ ಕಿಟಕಿ ಇದನ್ನು ತೆರೆದಿದೆ ({})."},
         {"read_only_title", "Read-Only Project", "ಓದಲು ಮಾತ್ರ ಪ್ರಾಜೆಕ್ಟ್"},
         {"read_only_notice",
          "This project is open read-only, because another Orvanta window has it open ({}).\n\nWhat you change "

@@ -123,15 +123,16 @@ void ContinuousSaver::settle() {
 ProjectFile::WriteOutcome ContinuousSaver::save_now(std::string* error) {
     using Outcome = ProjectFile::WriteOutcome;
     settle();
-    if (_current_index) _project.set("last_index", _current_index());
     _guard_bound_file();
+    // Where nothing can be written, the position is no change to tell of either.
+    if (_file && _file->read_only()) {
+        if (error) *error = "the project is open in another program";
+        return Outcome::read_only;
+    }
+    if (_current_index) _project.set("last_index", _current_index());
     if (!_file) {
         _failing = true;
         return Outcome::failed;
-    }
-    if (_file->read_only()) {
-        if (error) *error = "the project is open in another program";
-        return Outcome::read_only;
     }
     Outcome outcome = Outcome::failed;
     const bool written = _project.save_project_with(

@@ -86,8 +86,10 @@ bool ProjectFile::_changed_outside() const {
         if (_known->state) log().warn("The project file " + _path + " was removed meanwhile; it is written again");
         return false;
     }
-    if (_known->state && *now == *_known->state) return false;
-    if (!_known->state || !now->regular) return true;
+    // Something that is no file (a folder put in its place) holds no one's
+    // decisions: the write goes ahead and fails with the system's reason.
+    if (!now->regular || (_known->state && *now == *_known->state)) return false;
+    if (!_known->state) return true;
     const std::optional<std::string> text = read_text(_path);
     return !text || hash_of(*text) != _known->content_hash;
 }
