@@ -116,8 +116,8 @@ ProjectCommands::Outcome ProjectCommands::_keep_both(std::string* error, bool qu
         if (error) *error = reason;
         return Outcome::failed;
     }
-    log().warn("The project file " + original + " was changed by another program; this window's version is in " +
-               copy + " from now on");
+    log().warn("The project file " + original +
+               " was changed by another program; this window's version is in " + copy + " from now on");
     _dialogs.message_box(&_frame, _languages.get_text("changed_outside_message", original, copy),
                          _languages.get_text("changed_outside_title"), wxOK | wxICON_WARNING);
     return Outcome::saved;

@@ -95,7 +95,9 @@ bool ProjectManager::load_project(const std::string& path, std::string* error_ou
     return true;
 }
 
-bool ProjectManager::save_project(std::string* error_out) { return save_project_with(write_project_file, error_out); }
+bool ProjectManager::save_project(std::string* error_out) {
+    return save_project_with(write_project_file, error_out);
+}
 
 bool ProjectManager::save_project_with(const FileWriter& write, std::string* error_out) {
     if (_project_path.empty()) return false;

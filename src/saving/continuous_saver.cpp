@@ -175,7 +175,8 @@ void ContinuousSaver::_writer_loop() {
             if (outcome == ProjectFile::WriteOutcome::written) fs::remove(_recovery_path, ec);
         } else {
             fs::create_directories(fs::path(job.path).parent_path(), ec);
-            if (ProjectManager::write_project_file(job.path, _copy, error)) outcome = ProjectFile::WriteOutcome::written;
+            if (ProjectManager::write_project_file(job.path, _copy, error))
+                outcome = ProjectFile::WriteOutcome::written;
         }
         if (outcome == ProjectFile::WriteOutcome::changed_outside) {
             log().warn("Not saved to " + job.path + ": " + error);

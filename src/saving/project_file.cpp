@@ -48,12 +48,14 @@ std::shared_ptr<ProjectFile> ProjectFile::open(const std::string& path) {
             break;
         case LockFile::State::held_elsewhere: {
             const LockOwner& owner = file->_lock.owner();
-            log().warn("The project " + path + " is open in another program (process " + std::to_string(owner.pid) +
-                       " on " + owner.host + ", since " + owner.since + "): it is read-only here");
+            log().warn("The project " + path + " is open in another program (process " +
+                       std::to_string(owner.pid) + " on " + owner.host + ", since " + owner.since +
+                       "): it is read-only here");
             break;
         }
         case LockFile::State::unavailable:
-            log().warn("The project " + path + " cannot be locked against other programs: " + file->_lock.error());
+            log().warn("The project " + path +
+                       " cannot be locked against other programs: " + file->_lock.error());
             break;
     }
     return file;
@@ -83,7 +85,8 @@ bool ProjectFile::_changed_outside() const {
     if (!_known) return false;
     const std::optional<FileState> now = file_state(_path);
     if (!now) {
-        if (_known->state) log().warn("The project file " + _path + " was removed meanwhile; it is written again");
+        if (_known->state)
+            log().warn("The project file " + _path + " was removed meanwhile; it is written again");
         return false;
     }
     // Something that is no file (a folder put in its place) holds no one's

@@ -9,7 +9,8 @@ FileState file_state_of(const struct stat& status) {
     state.device = static_cast<std::uint64_t>(status.st_dev);
     state.inode = static_cast<std::uint64_t>(status.st_ino);
     state.size = static_cast<std::int64_t>(status.st_size);
-    state.modified_ns = static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+    state.modified_ns =
+        static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
     state.regular = S_ISREG(status.st_mode);
     return state;
 }

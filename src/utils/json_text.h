@@ -13,9 +13,8 @@
 // explanatory text.
 
 #include <cstddef>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "utils/file_state.h"
 

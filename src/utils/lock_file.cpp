@@ -1,5 +1,10 @@
 #include "utils/lock_file.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -7,15 +12,9 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <nlohmann/json.hpp>
 
 #include "utils/logger.h"
 
@@ -132,7 +131,8 @@ bool write_owner(int fd, const LockOwner& owner) {
 // Whether `fd` is still the file at `path`: a lock let go of is removed from its
 // folder, and one opened just before that must not count.
 bool is_file_at(int fd, const std::string& path) {
-    struct stat open_file {}, named {};
+    struct stat open_file {
+    }, named{};
     return ::fstat(fd, &open_file) == 0 && ::lstat(path.c_str(), &named) == 0 &&
            open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
 }
@@ -229,8 +229,9 @@ LockFile LockFile::take(const std::string& target) {
             continue;
         }
         if (!created) {
-            log().info("A stale lock was taken over: " + lock._path + " (process " + std::to_string(previous.pid) +
-                       " on " + previous.host + ", since " + previous.since + ")");
+            log().info("A stale lock was taken over: " + lock._path + " (process " +
+                       std::to_string(previous.pid) + " on " + previous.host + ", since " + previous.since +
+                       ")");
         }
         lock._fd = fd;
         lock._owner = self;

@@ -5,7 +5,6 @@
 // kept, and this window's version goes beside it.
 
 #include <gtest/gtest.h>
-
 #include <wx/msgdlg.h>
 
 #include "../unit/lock_holder.h"
@@ -69,7 +68,8 @@ TEST_F(OneWriterTest, AProjectOpenElsewhereOpensReadOnlyAndNothingReachesItsFile
     reject({"/photos/src/r1.jpg", "/photos/src/r2.jpg", "/photos/src/r3.jpg"});
     ASSERT_TRUE(pump_until([&] { return dialogs.messages.size() == 2; }));
     EXPECT_EQ(dialogs.messages[1].caption, "Read-Only Project");
-    EXPECT_NE(dialogs.messages[1].message.find("What you change here is not saved to " + path), std::string::npos);
+    EXPECT_NE(dialogs.messages[1].message.find("What you change here is not saved to " + path),
+              std::string::npos);
     window->project().add_rejected_photo("/photos/src/r4.jpg");
     pump_for(600ms);
     EXPECT_EQ(dialogs.messages.size(), 2u);
@@ -86,7 +86,8 @@ TEST_F(OneWriterTest, AProjectOpenElsewhereOpensReadOnlyAndNothingReachesItsFile
     close_window();
     ASSERT_EQ(dialogs.messages.size(), 3u);
     EXPECT_EQ(dialogs.messages[2].caption, "Read-Only Project");
-    EXPECT_NE(dialogs.messages[2].message.find("It is open read-only here, because another Orvanta window has it open"),
+    EXPECT_NE(dialogs.messages[2].message.find(
+                  "It is open read-only here, because another Orvanta window has it open"),
               std::string::npos);
     EXPECT_EQ(read_bytes(path), before);
     // The other program's lock is left as it was.
@@ -145,7 +146,8 @@ TEST_F(OneWriterTest, ALockLeftByAKilledProgramIsTakenOverSilently) {
     EXPECT_EQ(window->GetTitle(), "Orvanta");
     EXPECT_TRUE(held_here(path));
     window->project().add_rejected_photo("/photos/src/b.jpg");
-    EXPECT_TRUE(pump_until([&] { return on_disk(path).rejected_photos() == PhotoList{"/photos/src/b.jpg"}; }));
+    EXPECT_TRUE(
+        pump_until([&] { return on_disk(path).rejected_photos() == PhotoList{"/photos/src/b.jpg"}; }));
 }
 
 TEST_F(OneWriterTest, TheLockFollowsTheProjectFromFileToFile) {
@@ -220,7 +222,8 @@ TEST_F(OneWriterTest, AFileChangedElsewhereIsKeptAndThisWindowsVersionGoesBeside
         std::string copy;
         for (const auto& entry : fs::directory_iterator(folder)) {
             const std::string name = entry.path().filename().string();
-            if (name.rfind(fs::path(path).stem().string() + " (conflict ", 0) == 0) copy = entry.path().string();
+            if (name.rfind(fs::path(path).stem().string() + " (conflict ", 0) == 0)
+                copy = entry.path().string();
         }
         ASSERT_FALSE(copy.empty());
         EXPECT_NE(dialogs.messages[0].message.find("your version was saved as " + copy), std::string::npos);

@@ -2,11 +2,11 @@
 // Another program holding a file's lock: a child process that takes the lock,
 // says how that went, and keeps it until it is let go of or killed.
 
-#include <csignal>
-#include <string>
-
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <string>
 
 #include "utils/lock_file.h"
 #include "utils/logger.h"
@@ -25,7 +25,9 @@ public:
             ::close(told[0]);
             ::close(release[1]);
             LockFile lock = LockFile::take(target);
-            const char state = lock.held() ? 'h' : lock.state() == LockFile::State::held_elsewhere ? 'e' : 'u';
+            const char state = lock.held()                                       ? 'h'
+                               : lock.state() == LockFile::State::held_elsewhere ? 'e'
+                                                                                 : 'u';
             (void)!::write(told[1], &state, 1);
             char any;
             // Until the test lets go of this end (or kills this process).

@@ -52,8 +52,8 @@ TEST(Translations, TextsKeepTheRulesCallersRelyOn) {
         {"recent_missing_message", 1}, {"recovery_question", 1}, {"copy_count_message", 1},
         {"copy_failed_message", 3}, {"review_blurry", 2}, {"review_eyes_closed", 2}, {"overlay_sharpness", 2}, {"overlay_faces", 1}, {"limit_count", 2}, {"flagged_for_review", 1},
         {"sidecars_question", 1}, {"sidecars_written", 1}, {"sidecars_failed", 3},
-        {"open_elsewhere_message", 2}, {"lock_owner", 3}, {"read_only_reason", 1}, {"open_elsewhere_reason", 1}, {"read_only_notice", 2},
-        {"window_title_read_only", 1}, {"changed_outside_message", 2}};
+        {"open_elsewhere_message", 2}, {"lock_owner", 3}, {"read_only_reason", 1}, {"open_elsewhere_reason", 1},
+        {"read_only_notice", 2}, {"window_title_read_only", 1}, {"changed_outside_message", 2}};
     const std::map<std::string, std::pair<std::string, bool>> symbols = {
         // key -> symbol, true when it stands before the word
         {"source", {"📁", true}},     {"destination", {"📁", true}}, {"select", {"✓", true}},

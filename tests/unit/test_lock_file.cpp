@@ -3,12 +3,11 @@
 // path to one file. Real files, real processes.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "lock_holder.h"
 #include "read_only_folder.h"
@@ -62,15 +61,16 @@ TEST(LockFile, AKilledProgramsLockIsTakenOverSilently) {
     const pid_t crashed_pid = crashed.pid();
     crashed.kill();
     // What a crash leaves: the lock file, naming a process that is gone.
-    ASSERT_NE(read_bytes(dir.file(".culling.json.lock")).find(std::to_string(crashed_pid)), std::string::npos);
+    ASSERT_NE(read_bytes(dir.file(".culling.json.lock")).find(std::to_string(crashed_pid)),
+              std::string::npos);
 
     LogCapture log_lines;
     LockFile mine = LockFile::take(project);
     EXPECT_TRUE(mine.held());
     EXPECT_EQ(mine.owner().pid, ::getpid());
     EXPECT_NE(read_bytes(dir.file(".culling.json.lock")).find(std::to_string(::getpid())), std::string::npos);
-    EXPECT_TRUE(log_lines.contains("A stale lock was taken over: " + dir.file(".culling.json.lock") + " (process " +
-                                   std::to_string(crashed_pid)));
+    EXPECT_TRUE(log_lines.contains("A stale lock was taken over: " + dir.file(".culling.json.lock") +
+                                   " (process " + std::to_string(crashed_pid)));
 
     // And a third program now finds it held by us.
     LockHolder third(project);
@@ -107,7 +107,8 @@ TEST(LockFile, EveryPathToOneFileFindsOneLock) {
     fs::create_symlink(real, dir.path() / "link.json");
     const std::string through_dots = (dir.path() / "real" / ".." / "real" / "culling.json").string();
 
-    EXPECT_EQ(LockFile::path_for(dir.file("link.json")), (dir.path() / "real" / ".culling.json.lock").string());
+    EXPECT_EQ(LockFile::path_for(dir.file("link.json")),
+              (dir.path() / "real" / ".culling.json.lock").string());
     EXPECT_EQ(LockFile::path_for(through_dots), (dir.path() / "real" / ".culling.json.lock").string());
     const LockFile by_link = LockFile::take(dir.file("link.json"));
     ASSERT_TRUE(by_link.held());
@@ -119,10 +120,12 @@ TEST(LockFile, AFolderNotOursToWriteGivesNoLockAndSaysWhy) {
     TempDir dir{"lock_unwritable"};
     const std::string folder = dir.file("shared");
     ReadOnlyFolder read_only(folder);
-    if (!read_only.effective()) GTEST_SKIP() << "the folder could not be made read-only (root without chattr)";
+    if (!read_only.effective())
+        GTEST_SKIP() << "the folder could not be made read-only (root without chattr)";
     const LockFile lock = LockFile::take(folder + "/culling.json");
     EXPECT_EQ(lock.state(), LockFile::State::unavailable);
-    EXPECT_NE(lock.error().find("cannot make the lock file " + folder + "/.culling.json.lock"), std::string::npos)
+    EXPECT_NE(lock.error().find("cannot make the lock file " + folder + "/.culling.json.lock"),
+              std::string::npos)
         << lock.error();
 }
 
@@ -151,9 +154,12 @@ TEST(LockFile, OwnersThatCannotRunAreToldFromOnesThatMay) {
     remote.host = self.host + "-elsewhere";
     const LockOwner unknown;
     const std::vector<std::tuple<const char*, LockOwner, bool>> cases = {
-        {"this very process", self, true},          {"a process that ended", ended, false},
-        {"a process id used again", reused, false}, {"a host restarted since", restarted, false},
-        {"another host", remote, true},             {"no owner written", unknown, false},
+        {"this very process", self, true},
+        {"a process that ended", ended, false},
+        {"a process id used again", reused, false},
+        {"a host restarted since", restarted, false},
+        {"another host", remote, true},
+        {"no owner written", unknown, false},
     };
     ASSERT_GT(self.process_start, 0);
     for (const auto& [name, owner, may_run] : cases) EXPECT_EQ(owner_may_run(owner), may_run) << name;

@@ -4,13 +4,12 @@
 // Real files, real processes.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <sys/stat.h>
 
 #include "lock_holder.h"
 #include "saving/project_file.h"
@@ -57,11 +56,13 @@ TEST(ProjectFileGuard, AFileChangedOutsideIsNeverWrittenOver) {
     const std::string theirs = text_of(decided("/photos/theirs.jpg"));
     const std::vector<std::pair<const char*, std::function<void()>>> outside_changes = {
         {"rewritten where it stands", [&] { write_bytes(path, theirs); }},
-        {"replaced by a rename", [&] {
+        {"replaced by a rename",
+         [&] {
              write_bytes(path + ".new", theirs);
              fs::rename(path + ".new", path);
          }},
-        {"replaced by a rename, same size and time", [&] {
+        {"replaced by a rename, same size and time",
+         [&] {
              const FileState before = *file_state(path);
              // Same length as ours, so that only the inode tells.
              std::string same_size = read_bytes(path);
@@ -70,7 +71,8 @@ TEST(ProjectFileGuard, AFileChangedOutsideIsNeverWrittenOver) {
              restore_time(path + ".new", before);
              fs::rename(path + ".new", path);
          }},
-        {"removed, then made again by someone", [&] {
+        {"removed, then made again by someone",
+         [&] {
              fs::remove(path);
              write_bytes(path, theirs);
          }},
@@ -82,13 +84,15 @@ TEST(ProjectFileGuard, AFileChangedOutsideIsNeverWrittenOver) {
         change();
         const std::string outside = read_bytes(path);
         std::string error;
-        EXPECT_EQ(file->write(decided("/photos/ours_2.jpg"), error), ProjectFile::WriteOutcome::changed_outside);
+        EXPECT_EQ(file->write(decided("/photos/ours_2.jpg"), error),
+                  ProjectFile::WriteOutcome::changed_outside);
         EXPECT_NE(error.find("changed by another program"), std::string::npos) << error;
         EXPECT_EQ(read_bytes(path), outside);
         // The file has gone its own way: never written here again, even once
         // it looks as it did.
         write_bytes(path, text_of(decided("/photos/ours_1.jpg")));
-        EXPECT_EQ(file->write(decided("/photos/ours_3.jpg"), error), ProjectFile::WriteOutcome::changed_outside);
+        EXPECT_EQ(file->write(decided("/photos/ours_3.jpg"), error),
+                  ProjectFile::WriteOutcome::changed_outside);
         EXPECT_EQ(read_bytes(path), text_of(decided("/photos/ours_1.jpg")));
     }
 }
@@ -99,7 +103,8 @@ TEST(ProjectFileGuard, WhatIsNoChangeIsWrittenOver) {
     const std::vector<std::pair<const char*, std::function<void()>>> no_changes = {
         {"untouched", [] {}},
         {"touched", [&] { fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(5)); }},
-        {"the same text copied back", [&] {
+        {"the same text copied back",
+         [&] {
              const std::string same = read_bytes(path);
              write_bytes(path + ".copy", same);
              fs::rename(path + ".copy", path);
@@ -112,7 +117,8 @@ TEST(ProjectFileGuard, WhatIsNoChangeIsWrittenOver) {
         const auto file = written_by_us(path);
         change();
         std::string error;
-        EXPECT_EQ(file->write(decided("/photos/ours_2.jpg"), error), ProjectFile::WriteOutcome::written) << error;
+        EXPECT_EQ(file->write(decided("/photos/ours_2.jpg"), error), ProjectFile::WriteOutcome::written)
+            << error;
         EXPECT_EQ(read_bytes(path), text_of(decided("/photos/ours_2.jpg")));
     }
 }
