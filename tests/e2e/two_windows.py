@@ -24,7 +24,7 @@ import subprocess
 import sys
 import time
 
-from driver import DATA, ROOT, Failure, Session, run_session, wait_for, xdo
+from driver import ROOT, Failure, Session, run_session, wait_for, xdo
 
 PHOTO_COUNT = 10
 SHOTS = ROOT / "build" / "screenshots"
@@ -89,10 +89,7 @@ class Program(Session):
 class TwoWindows(Session):
     def prepare(self):
         self.write_project_and_settings()
-        tiny = self.scratch / "tiny.png"
-        subprocess.run(["convert", str(DATA / "astronaut.png"), "-resize", "64x64!", str(tiny)], check=True)
-        for index in range(PHOTO_COUNT):
-            os.link(tiny, self.photos / photo_name(index))
+        self.tiny_photos(photo_name(index) for index in range(PHOTO_COUNT))
         self.b_file = self.scratch / "b_keeps.json"
         self.problems = []
 

@@ -21,11 +21,6 @@ namespace {
 
 class OneWriterTest : public ProjectCommandsTest {
 protected:
-    static ProjectManager on_disk(const std::string& path) {
-        ProjectManager project;
-        project.load_project(path);
-        return project;
-    }
     // Whether this process holds the lock of `path` (a probe that finds it free
     // takes it and lets go at once).
     static bool held_here(const std::string& path) {
