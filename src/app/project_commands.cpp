@@ -76,6 +76,9 @@ ProjectCommands::LoadOutcome ProjectCommands::_load(const std::string& path, std
     // The work is in a file now; a recovery copy of earlier unbound work is stale.
     _saver.discard_recovery();
     _show_project_photos();
+    // Showing the project stores its source folder again; read-only, that is
+    // not a change the user made and must be told about.
+    if (_saver.read_only()) _project_manager.mark_saved(_project_manager.document_id(), _project_manager.revision());
     return LoadOutcome::loaded;
 }
 
@@ -134,7 +137,7 @@ void ProjectCommands::_show_project_photos() {
 void ProjectCommands::load_last_project() {
     // The empty document of the start counts as unsaved (it is bound to a file it
     // is not in yet), so only the answer tells whether work was restored.
-    if (std::error_code ec; fs::exists(_saver.recovery_path(), ec) && _offer_recovery()) return;
+    if (_saver.has_recovery() && _offer_recovery()) return;
     const std::string path = _app_config.last_project_path();
     std::error_code ec;
     if (path.empty() || !fs::exists(path, ec)) return;
@@ -153,7 +156,7 @@ void ProjectCommands::load_last_project() {
 
 void ProjectCommands::open_at_start(const std::string& path) {
     bool restored = false;
-    if (std::error_code ec; fs::exists(_saver.recovery_path(), ec)) restored = _offer_recovery();
+    if (_saver.has_recovery()) restored = _offer_recovery();
     if (restored) {
         open_path(path);
         return;

@@ -125,30 +125,16 @@ void ProjectManager::mark_saved(std::uint64_t document_id, std::uint64_t revisio
     }
 }
 
-namespace {
-
-// A change of one text of the document; storing the text it already holds is
-// no change (a project opened read-only stores its own source folder again).
-DocumentChange text_change(std::string ProjectData::*field, const std::string& value) {
-    return [field, value](ProjectData& data) {
-        if (data.*field == value) return false;
-        data.*field = value;
-        return true;
-    };
-}
-
-}  // namespace
-
 void ProjectManager::set_source_directory(const std::string& folder) {
-    _change(text_change(&ProjectData::source_directory, folder), false);
+    _change([folder](ProjectData& data) { data.source_directory = folder; return true; }, false);
 }
 
 void ProjectManager::set_destination_directory(const std::string& folder) {
-    _change(text_change(&ProjectData::destination_directory, folder), false);
+    _change([folder](ProjectData& data) { data.destination_directory = folder; return true; }, false);
 }
 
 void ProjectManager::set_active_album(const std::string& name) {
-    _change(text_change(&ProjectData::active_album, name), false);
+    _change([name](ProjectData& data) { data.active_album = name; return true; }, false);
 }
 
 void ProjectManager::set_project_path(const std::string& path) {

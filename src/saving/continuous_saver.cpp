@@ -95,6 +95,7 @@ void ContinuousSaver::flush() {
     Job job{_project.project_path(), _project.document_id(), _project.revision(),
             _current_index ? _current_index() : _project.data().last_index, nullptr};
     if (job.path.empty()) {
+        if (!_keeps_recovery()) return;
         job.path = _recovery_path;
     } else {
         _guard_bound_file();
@@ -148,7 +149,28 @@ ProjectFile::WriteOutcome ContinuousSaver::save_now(std::string* error) {
     return outcome;
 }
 
+bool ContinuousSaver::_keeps_recovery() {
+    if (_recovery_kept) return true;
+    std::error_code ec;
+    fs::create_directories(fs::path(_recovery_path).parent_path(), ec);
+    _recovery_lock = LockFile::take(_recovery_path);
+    // Where no lock can be made at all, the copy is kept as before, unguarded.
+    _recovery_kept = _recovery_lock.state() != LockFile::State::held_elsewhere;
+    if (!_recovery_kept && !_recovery_refused_told) {
+        _recovery_refused_told = true;
+        log().warn("The recovery copy " + _recovery_path + " belongs to another running program (process " +
+                   std::to_string(_recovery_lock.owner().pid) + "); unsaved work of this one is not kept there");
+    }
+    return _recovery_kept;
+}
+
+bool ContinuousSaver::has_recovery() {
+    std::error_code ec;
+    return fs::exists(_recovery_path, ec) && _keeps_recovery();
+}
+
 void ContinuousSaver::discard_recovery() {
+    if (!has_recovery()) return;
     std::error_code ec;
     if (fs::remove(_recovery_path, ec)) log().info("Recovery copy removed: " + _recovery_path);
 }
@@ -172,9 +194,8 @@ void ContinuousSaver::_writer_loop() {
         ProjectFile::WriteOutcome outcome = ProjectFile::WriteOutcome::failed;
         if (job.file) {
             outcome = job.file->write(_copy, error);
-            if (outcome == ProjectFile::WriteOutcome::written) fs::remove(_recovery_path, ec);
+            if (outcome == ProjectFile::WriteOutcome::written && _recovery_kept) fs::remove(_recovery_path, ec);
         } else {
-            fs::create_directories(fs::path(job.path).parent_path(), ec);
             if (ProjectManager::write_project_file(job.path, _copy, error))
                 outcome = ProjectFile::WriteOutcome::written;
         }

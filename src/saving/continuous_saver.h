@@ -21,12 +21,19 @@
 // and the user is told once; a file found changed outside is written no more,
 // and the project commands are told, to keep both versions.
 //
+// The recovery copy is one file for every program of one user, so it has a
+// lock of its own: only the program that holds it offers, writes or removes
+// the copy. Another one running at the same time leaves it alone (its own
+// unbound work is then not kept, which the log says), and a crashed program's
+// copy is offered by the next one to start.
+//
 // Threads: everything public runs on the user-interface thread. The writer
 // thread touches only its copy, the queued changes (under the lock), the disk
 // and the log; it reports back through post_to_ui, and reports still on their
 // way are dropped once this object is gone. The destructor lets a write under
 // way finish and drops the rest: the window saves synchronously when it closes.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -41,6 +48,7 @@
 #include "model/document_changes.h"
 #include "model/project_data.h"
 #include "saving/project_file.h"
+#include "utils/lock_file.h"
 #include "utils/ui_thread.h"
 
 namespace orvanta {
@@ -99,7 +107,11 @@ public:
     ProjectFile::WriteOutcome save_now(std::string* error = nullptr);
 
     const std::string& recovery_path() const { return _recovery_path; }
-    // Removes the recovery copy (the user declined it, or the work is now in a file).
+    // Whether there is a recovery copy that this program may offer: one that no
+    // other running program keeps.
+    bool has_recovery();
+    // Removes the recovery copy (the user declined it, or the work is now in a
+    // file), unless another running program keeps it.
     void discard_recovery();
 
 private:
@@ -115,6 +127,8 @@ private:
     void _on_change(const DocumentChange& change);
     // Makes sure the bound file has its guard.
     void _guard_bound_file();
+    // Whether this program keeps the recovery copy: takes its lock when it can.
+    bool _keeps_recovery();
     void _notice_read_only();
     void _writer_loop();
     void _report(const Job& job, ProjectFile::WriteOutcome outcome, const std::string& error);
@@ -131,6 +145,9 @@ private:
     Notice _on_read_only;
     Notice _on_conflict;
     Notice _on_guard_change;
+    LockFile _recovery_lock;
+    std::atomic<bool> _recovery_kept{false};  // read by the writer
+    bool _recovery_refused_told = false;
 
     std::mutex _mutex;  // guards _changes, _pending and _stop
     std::condition_variable _wake;

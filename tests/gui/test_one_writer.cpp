@@ -238,3 +238,36 @@ TEST_F(OneWriterTest, AFileChangedElsewhereIsKeptAndThisWindowsVersionGoesBeside
         EXPECT_EQ(dialogs.messages.size(), 1u);
     }
 }
+
+TEST_F(OneWriterTest, ARecoveryCopyKeptByAnotherRunningProgramIsLeftAlone) {
+    const fs::path recovery = home.settings_file().parent_path() / "recovery.json";
+    ProjectData kept;
+    kept.rejected = {"/photos/src/unsaved.jpg"};
+    write_bytes(recovery, dump_json_file_text(project_data_to_json(kept)));
+    const std::string before = read_bytes(recovery);
+    LockHolder other(recovery.string());
+    ASSERT_TRUE(other.holds());
+
+    // Neither offered nor written nor removed while its program runs.
+    start();
+    EXPECT_TRUE(dialogs.messages.empty());
+    window->project().add_rejected_photo("/photos/src/mine.jpg");
+    pump_for(600ms);
+    EXPECT_EQ(read_bytes(recovery), before);
+    const std::string project = write_project("bound.json");
+    dialogs.message_answers = {wxNO};  // the unbound work here: discarded
+    AppEvents::file_open({project});
+    ASSERT_EQ(window->project().project_path(), project);
+    window->project().add_rejected_photo("/photos/src/saved.jpg");
+    ASSERT_TRUE(pump_until([&] { return !window->project().has_unsaved_changes(); }));
+    close_window();
+    EXPECT_EQ(read_bytes(recovery), before);
+
+    // Its program crashed: the next start offers the copy.
+    other.kill();
+    dialogs = FakeDialogs{};
+    dialogs.message_answers = {wxYES};
+    start();
+    ASSERT_EQ(captions(), std::vector<std::string>{"Restore Unsaved Work"});
+    EXPECT_EQ(window->project().rejected_photos(), PhotoList{"/photos/src/unsaved.jpg"});
+}
