@@ -45,7 +45,8 @@ ProjectCommands::ProjectCommands(wxWindow& frame, DialogService& dialogs, AppCon
       _languages(languages),
       _project_manager(project_manager),
       _photo_manager(photo_manager),
-      _saver(saver) {
+      _saver(saver),
+      _messages(frame, dialogs, languages) {
     _saver.set_read_only_notice([this] { on_read_only_change(); });
     _saver.set_conflict_notice([this] { on_changed_outside(); });
 }
@@ -61,7 +62,7 @@ bool ProjectCommands::load_project_data(const std::string& path, std::string* er
 
 ProjectCommands::LoadOutcome ProjectCommands::_load(const std::string& path, std::string* error) {
     std::shared_ptr<ProjectFile> file = _saver.file_for(path);
-    if (file->read_only() && !_confirm_read_only(*file)) {
+    if (file->read_only() && !_messages.confirm_read_only(*file)) {
         log().info("Not opened: " + path + " is open in another program");
         return LoadOutcome::cancelled;
     }
@@ -82,29 +83,9 @@ ProjectCommands::LoadOutcome ProjectCommands::_load(const std::string& path, std
     return LoadOutcome::loaded;
 }
 
-bool ProjectCommands::_confirm_read_only(const ProjectFile& file) {
-    const int answer = _dialogs.choice_box(
-        &_frame, _languages.get_text("open_elsewhere_message", file.path(), _owner_text(file)),
-        _languages.get_text("open_elsewhere_title"),
-        {_languages.get_text("button_open_read_only"), _languages.get_text("button_cancel")}, wxICON_WARNING);
-    return answer == wxYES;
-}
-
-std::string ProjectCommands::_owner_text(const ProjectFile& file) const {
-    const LockOwner& owner = file.lock().owner();
-    if (!owner.known()) return _languages.get_text("lock_owner_unknown");
-    return _languages.get_text("lock_owner", owner.pid, owner.host, owner.since);
-}
-
-std::string ProjectCommands::_about_owner(const char* key, const ProjectFile& file) const {
-    return _languages.get_text(key, _owner_text(file));
-}
-
 void ProjectCommands::on_read_only_change() {
     const std::shared_ptr<ProjectFile>& file = _saver.file();
-    if (!file || !file->read_only()) return;
-    _dialogs.message_box(&_frame, _languages.get_text("read_only_notice", _owner_text(*file), file->path()),
-                         _languages.get_text("read_only_title"), wxOK | wxICON_INFORMATION);
+    if (file && file->read_only()) _messages.tell_read_only(*file);
 }
 
 void ProjectCommands::on_changed_outside() { _keep_both(nullptr, false); }
@@ -121,8 +102,7 @@ ProjectCommands::Outcome ProjectCommands::_keep_both(std::string* error, bool qu
     }
     log().warn("The project file " + original +
                " was changed by another program; this window's version is in " + copy + " from now on");
-    _dialogs.message_box(&_frame, _languages.get_text("changed_outside_message", original, copy),
-                         _languages.get_text("changed_outside_title"), wxOK | wxICON_WARNING);
+    _messages.tell_kept_both(original, copy);
     return Outcome::saved;
 }
 
@@ -224,7 +204,7 @@ void ProjectCommands::on_new_project() {
     std::shared_ptr<ProjectFile> file = _saver.file_for(*path);
     bool saved = false;
     if (file->read_only()) {
-        _show_save_failure(*path, _about_owner("open_elsewhere_reason", *file));
+        _show_save_failure(*path, _messages.about_owner("open_elsewhere_reason", *file));
     } else {
         _bind(*path, std::move(file));
         saved = _save(nullptr, false) == Outcome::saved;
@@ -307,7 +287,7 @@ bool ProjectCommands::save_for_close(bool can_refuse) {
     if (outcome == Outcome::read_only) {
         if (!_project_manager.has_unsaved_changes()) return true;
         // This window's changes are in no file: asked as a failed save is.
-        error = _about_owner("read_only_reason", *_saver.file());
+        error = _messages.about_owner("read_only_reason", *_saver.file());
         caption = _languages.get_text("read_only_title");
         outcome = Outcome::failed;
     }
@@ -348,7 +328,7 @@ ProjectCommands::Outcome ProjectCommands::_save(std::string* error, bool quiet) 
 ProjectCommands::Outcome ProjectCommands::_bind_and_save(const std::string& path, std::string* error) {
     std::shared_ptr<ProjectFile> file = _saver.file_for(path);
     if (file->read_only()) {
-        if (error) *error = _about_owner("open_elsewhere_reason", *file);
+        if (error) *error = _messages.about_owner("open_elsewhere_reason", *file);
         return Outcome::failed;
     }
     const std::string previous = _project_manager.project_path();
@@ -384,7 +364,7 @@ bool ProjectCommands::_let_go_of_current() {
         if (outcome == Outcome::saved) return true;
         if (outcome == Outcome::read_only) {
             if (!_project_manager.has_unsaved_changes()) return true;
-            error = _about_owner("read_only_reason", *_saver.file());
+            error = _messages.about_owner("read_only_reason", *_saver.file());
         }
         question = _languages.get_text("save_failed_message", _project_manager.project_path(), error);
         icon = outcome == Outcome::read_only ? wxICON_WARNING : wxICON_ERROR;

@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 
+#include "app/project_file_messages.h"
 #include "events.h"
 
 class wxWindow;
@@ -115,12 +116,6 @@ private:
     // The bound file was changed by someone else: ours goes to a conflict copy
     // beside it, which the project is bound to from now on; the user is told.
     Outcome _keep_both(std::string* error, bool quiet);
-    // Asks whether to open, read-only, a project that another program has open.
-    bool _confirm_read_only(const ProjectFile& file);
-    // "process 1234 on host, since ...", for the messages.
-    std::string _owner_text(const ProjectFile& file) const;
-    // The text of `key` about the program that holds the file's lock.
-    std::string _about_owner(const char* key, const ProjectFile& file) const;
     // Asks for a file, binds the project to it and saves; a failure is shown.
     Outcome _save_as();
     // Before the open project is replaced: saves it, or asks what to do with it.
@@ -147,6 +142,7 @@ private:
     ProjectManager& _project_manager;
     PhotoManager& _photo_manager;
     ContinuousSaver& _saver;
+    ProjectFileMessages _messages;
 };
 
 }  // namespace orvanta
