@@ -13,7 +13,7 @@ LOCK        := flock /tmp/orvanta-build.lock
 # folder that is rebuilt after every small change.
 UNITY       ?= ON
 
-.PHONY: all setup build release run test test-unit test-gui test-e2e test-command-line test-kill test-copy-signals test-copy-kills test-keys test-load fuzz fuzz-smoke bench install package clean
+.PHONY: all setup build release run test test-unit test-gui test-e2e test-command-line test-kill test-copy-signals test-copy-kills test-keys test-windows test-load fuzz fuzz-smoke bench install package clean
 
 all: build
 
@@ -35,7 +35,7 @@ release: $(RELEASE_DIR)/CMakeCache.txt
 run: setup release
 	$(RELEASE_DIR)/orvanta
 
-test: setup build test-unit test-gui test-e2e test-command-line test-kill test-copy-signals test-copy-kills test-keys test-load fuzz-smoke
+test: setup build test-unit test-gui test-e2e test-command-line test-kill test-copy-signals test-copy-kills test-keys test-windows test-load fuzz-smoke
 
 test-unit:
 	ctest --test-dir $(BUILD_DIR) -L unit -j $(JOBS) --output-on-failure
@@ -72,6 +72,11 @@ test-copy-kills:
 # on the filters and the buttons; every key must land, in order (under a minute).
 test-keys:
 	scripts/with_x tests/e2e/fast_culling.py $(BUILD_DIR)/orvanta
+
+# Two programs on one project: the second opens it read-only, and neither loses
+# the other's decisions; a writer that takes no lock is not written over.
+test-windows:
+	scripts/with_x tests/e2e/two_windows.py $(BUILD_DIR)/orvanta
 
 # 100,000 photos and 10,000 decisions by key with the real program (a few minutes).
 test-load: build

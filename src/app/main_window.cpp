@@ -88,6 +88,8 @@ MainWindow::MainWindow(DialogService& dialogs, const EyeCheck& eye_check, const 
         });
     _project_commands = std::make_unique<ProjectCommands>(*this, _dialogs, *_app_config, *_languages,
                                                           *_project_manager, *_photo_manager, *_saver);
+    // The title tells when the project is open read-only here.
+    _saver->set_guard_listener([this] { apply_language(); });
     _key_actions = std::make_unique<KeyActions>(
         *_shortcuts_manager, *_photo_manager, *_ui_state, *_project_commands, [this] { Close(); },
         ViewKeys{[this](const std::string& action) {
@@ -227,7 +229,12 @@ void MainWindow::subscribe_progress_feedback() {
         AppEventSubscriptions::hide_progress([&feedback](const NoPayload&) { feedback.on_hide_progress(); });
 }
 
-void MainWindow::apply_language() { SetTitle(wxString::FromUTF8(_languages->get_text("window_title"))); }
+void MainWindow::apply_language() {
+    const bool read_only = _saver && _saver->read_only();
+    const std::string name = std::filesystem::path(_project_manager->project_path()).filename().string();
+    SetTitle(wxString::FromUTF8(read_only ? _languages->get_text("window_title_read_only", name)
+                                          : _languages->get_text("window_title")));
+}
 
 void MainWindow::apply_theme(const std::optional<std::string>& theme) {
     orvanta::apply_theme(this, theme.value_or(_app_config->theme()));

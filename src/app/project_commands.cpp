@@ -12,6 +12,7 @@
 #include "model/app_config_manager.h"
 #include "model/project_manager.h"
 #include "saving/continuous_saver.h"
+#include "saving/project_file.h"
 #include "ui/dialog_service.h"
 #include "utils/logger.h"
 
@@ -44,15 +45,65 @@ ProjectCommands::ProjectCommands(wxWindow& frame, DialogService& dialogs, AppCon
       _languages(languages),
       _project_manager(project_manager),
       _photo_manager(photo_manager),
-      _saver(saver) {}
+      _saver(saver),
+      _messages(frame, dialogs, languages) {
+    _saver.set_read_only_notice([this] { on_read_only_change(); });
+    _saver.set_conflict_notice([this] { on_changed_outside(); });
+}
+
+ProjectCommands::~ProjectCommands() {
+    _saver.set_read_only_notice(nullptr);
+    _saver.set_conflict_notice(nullptr);
+}
 
 bool ProjectCommands::load_project_data(const std::string& path, std::string* error) {
-    if (!_project_manager.load_project(path, error)) return false;
+    return _load(path, error) == LoadOutcome::loaded;
+}
+
+ProjectCommands::LoadOutcome ProjectCommands::_load(const std::string& path, std::string* error) {
+    std::shared_ptr<ProjectFile> file = _saver.file_for(path);
+    if (file->read_only() && !_messages.confirm_read_only(*file)) {
+        log().info("Not opened: " + path + " is open in another program");
+        return LoadOutcome::cancelled;
+    }
+    // Nothing still on its way may land in the file that goes; and what is in
+    // the file now is the version that must not be written over unseen.
+    _saver.settle();
+    const std::optional<ProjectFile::Version> version = ProjectFile::current_version(path);
+    if (!_project_manager.load_project(path, error)) return LoadOutcome::failed;
+    if (version) file->remember(*version);
+    _saver.attach(std::move(file));
     _app_config.set_last_project_path(path);
     // The work is in a file now; a recovery copy of earlier unbound work is stale.
     _saver.discard_recovery();
     _show_project_photos();
-    return true;
+    // Showing the project stores its source folder again; read-only, that is
+    // not a change the user made and must be told about.
+    if (_saver.read_only()) _project_manager.mark_saved(_project_manager.document_id(), _project_manager.revision());
+    return LoadOutcome::loaded;
+}
+
+void ProjectCommands::on_read_only_change() {
+    const std::shared_ptr<ProjectFile>& file = _saver.file();
+    if (file && file->read_only()) _messages.tell_read_only(*file);
+}
+
+void ProjectCommands::on_changed_outside() { _keep_both(nullptr, false); }
+
+ProjectCommands::Outcome ProjectCommands::_keep_both(std::string* error, bool quiet) {
+    const std::string original = _project_manager.project_path();
+    const std::string copy = ProjectFile::conflict_copy_path(original);
+    std::string reason;
+    if (_bind_and_save(copy, &reason) != Outcome::saved) {
+        reason = _languages.get_text("changed_outside_reason") + "\n" + reason;
+        if (!quiet) _show_save_failure(original, reason);
+        if (error) *error = reason;
+        return Outcome::failed;
+    }
+    log().warn("The project file " + original +
+               " was changed by another program; this window's version is in " + copy + " from now on");
+    _messages.tell_kept_both(original, copy);
+    return Outcome::saved;
 }
 
 void ProjectCommands::_show_project_photos() {
@@ -66,18 +117,28 @@ void ProjectCommands::_show_project_photos() {
 void ProjectCommands::load_last_project() {
     // The empty document of the start counts as unsaved (it is bound to a file it
     // is not in yet), so only the answer tells whether work was restored.
-    if (std::error_code ec; fs::exists(_saver.recovery_path(), ec) && _offer_recovery()) return;
+    if (_saver.has_recovery() && _offer_recovery()) return;
     // Ended while asking: opening a project now would let the kept work go.
     if (_ending) return;
     const std::string path = _app_config.last_project_path();
     std::error_code ec;
     if (path.empty() || !fs::exists(path, ec)) return;
-    if (!load_project_data(path)) _project_manager.set_project_path("");
+    switch (_load(path, nullptr)) {
+        case LoadOutcome::loaded:
+            return;
+        case LoadOutcome::cancelled:
+            // Left to the other window: this one starts empty, with nothing to save.
+            _project_manager.reset_data();
+            return;
+        case LoadOutcome::failed:
+            _bind("", nullptr);
+            return;
+    }
 }
 
 void ProjectCommands::open_at_start(const std::string& path) {
     bool restored = false;
-    if (std::error_code ec; fs::exists(_saver.recovery_path(), ec)) restored = _offer_recovery();
+    if (_saver.has_recovery()) restored = _offer_recovery();
     if (restored) {
         open_path(path);
         return;
@@ -108,7 +169,7 @@ void ProjectCommands::_open_path_now(const std::string& path) {
 
 void ProjectCommands::_load_or_tell(const std::string& path) {
     std::string error;
-    if (!load_project_data(path, &error)) {
+    if (_load(path, &error) == LoadOutcome::failed) {
         _dialogs.message_box(&_frame, _languages.get_text("open_failed_message", path, error),
                              _languages.get_text("open_failed_title"), wxOK | wxICON_ERROR);
     }
@@ -144,14 +205,21 @@ void ProjectCommands::on_new_project() {
     if (!source) return;
     if (!_let_go_of_current()) return;
     _project_manager.new_project(*source);
-    _project_manager.set_project_path(*path);
-    if (_save(nullptr, false) != Outcome::saved) {
+    std::shared_ptr<ProjectFile> file = _saver.file_for(*path);
+    bool saved = false;
+    if (file->read_only()) {
+        _show_save_failure(*path, _messages.about_owner("open_elsewhere_reason", *file));
+    } else {
+        _bind(*path, std::move(file));
+        saved = _save(nullptr, false) == Outcome::saved;
+    }
+    if (!saved) {
         // The new project stays open, bound to no file, and is kept for recovery.
-        _project_manager.set_project_path("");
+        _bind("", nullptr);
         AppEvents::project_set_source({*source});
         return;
     }
-    load_project_data(*path);
+    load_project_data(_project_manager.project_path());
 }
 
 void ProjectCommands::on_open_project(const std::optional<std::string>& path) {
@@ -173,7 +241,8 @@ void ProjectCommands::on_open_project(const std::optional<std::string>& path) {
 }
 
 void ProjectCommands::on_save() {
-    if (_project_manager.project_path().empty()) {
+    // A read-only project is saved as a project with no file is: under a new name.
+    if (_project_manager.project_path().empty() || _saver.read_only()) {
         on_save_as();
         return;
     }
@@ -218,10 +287,17 @@ bool ProjectCommands::save_for_close(bool can_refuse) {
     } else {
         outcome = _save(&error, true);
     }
+    std::string caption = _languages.get_text("save_failed_title");
+    if (outcome == Outcome::read_only) {
+        if (!_project_manager.has_unsaved_changes()) return true;
+        // This window's changes are in no file: asked as a failed save is.
+        error = _messages.about_owner("read_only_reason", *_saver.file());
+        caption = _languages.get_text("read_only_title");
+        outcome = Outcome::failed;
+    }
     while (outcome == Outcome::failed && can_refuse) {
         const int answer = _dialogs.choice_box(
-            &_frame, _languages.get_text("save_failed_close_question", path, error),
-            _languages.get_text("save_failed_title"),
+            &_frame, _languages.get_text("save_failed_close_question", path, error), caption,
             {_languages.get_text("button_save_as"), _languages.get_text("button_close_without_saving"),
              _languages.get_text("button_cancel")},
             wxICON_ERROR);
@@ -258,20 +334,41 @@ std::optional<std::string> ProjectCommands::save_without_asking() {
 
 ProjectCommands::Outcome ProjectCommands::_save(std::string* error, bool quiet) {
     std::string reason;
-    if (_saver.save_now(&reason)) return Outcome::saved;
+    switch (_saver.save_now(&reason)) {
+        case ProjectFile::WriteOutcome::written:
+            return Outcome::saved;
+        case ProjectFile::WriteOutcome::read_only:
+            if (error) *error = reason;
+            return Outcome::read_only;
+        case ProjectFile::WriteOutcome::changed_outside:
+            return _keep_both(error, quiet);
+        case ProjectFile::WriteOutcome::failed:
+            break;
+    }
     if (!quiet) _show_save_failure(_project_manager.project_path(), reason);
     if (error) *error = reason;
     return Outcome::failed;
 }
 
 ProjectCommands::Outcome ProjectCommands::_bind_and_save(const std::string& path, std::string* error) {
+    std::shared_ptr<ProjectFile> file = _saver.file_for(path);
+    if (file->read_only()) {
+        if (error) *error = _messages.about_owner("open_elsewhere_reason", *file);
+        return Outcome::failed;
+    }
     const std::string previous = _project_manager.project_path();
-    _project_manager.set_project_path(path);
+    const std::shared_ptr<ProjectFile> previous_file = _saver.file();
+    _bind(path, std::move(file));
     _app_config.set_last_project_path(path);
     const Outcome outcome = _save(error, true);
     // A file that cannot be written is no home for the project: it stays where it was.
-    if (outcome == Outcome::failed) _project_manager.set_project_path(previous);
+    if (outcome == Outcome::failed) _bind(previous, previous_file);
     return outcome;
+}
+
+void ProjectCommands::_bind(const std::string& path, std::shared_ptr<ProjectFile> file) {
+    _project_manager.set_project_path(path);
+    _saver.attach(std::move(file));
 }
 
 ProjectCommands::Outcome ProjectCommands::_save_as() {
@@ -288,9 +385,14 @@ bool ProjectCommands::_let_go_of_current() {
     long icon = wxICON_WARNING;
     if (!_project_manager.project_path().empty()) {
         std::string error;
-        if (_save(&error, true) == Outcome::saved) return true;
+        const Outcome outcome = _save(&error, true);
+        if (outcome == Outcome::saved) return true;
+        if (outcome == Outcome::read_only) {
+            if (!_project_manager.has_unsaved_changes()) return true;
+            error = _messages.about_owner("read_only_reason", *_saver.file());
+        }
         question = _languages.get_text("save_failed_message", _project_manager.project_path(), error);
-        icon = wxICON_ERROR;
+        icon = outcome == Outcome::read_only ? wxICON_WARNING : wxICON_ERROR;
     } else if (!_project_manager.has_unsaved_changes()) {
         return true;
     } else {

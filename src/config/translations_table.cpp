@@ -217,6 +217,43 @@ const std::vector<TranslationRow>& translation_rows() {
         {"open_failed_title", "Cannot Open Project", "ಪ್ರಾಜೆಕ್ಟ್ ತೆರೆಯಲಾಗುತ್ತಿಲ್ಲ"},
         {"open_failed_message", "The project {} could not be opened.\n\n{}",
          "ಪ್ರಾಜೆಕ್ಟ್ {} ಅನ್ನು ತೆರೆಯಲಾಗಲಿಲ್ಲ.\n\n{}"},
+        // One writer per project file
+        {"open_elsewhere_title", "Project Open Elsewhere", "ಪ್ರಾಜೆಕ್ಟ್ ಬೇರೆಡೆ ತೆರೆದಿದೆ"},
+        {"open_elsewhere_message",
+         "The project {} is already open in another Orvanta window ({}).\n\nOpen it here read-only? You can look "
+         "through its photos and decisions, but nothing you change here is saved to its file unless you save it "
+         "under another name.",
+         "ಪ್ರಾಜೆಕ್ಟ್ {} ಈಗಾಗಲೇ ಇನ್ನೊಂದು ಓರ್ವಂತ ಕಿಟಕಿಯಲ್ಲಿ ತೆರೆದಿದೆ ({}).\n\nಇದನ್ನು ಇಲ್ಲಿ ಓದಲು ಮಾತ್ರ ತೆರೆಯಬೇಕೆ? ಇದರ "
+         "ಫೋಟೋಗಳನ್ನು ಮತ್ತು ನಿರ್ಧಾರಗಳನ್ನು ನೋಡಬಹುದು, ಆದರೆ ಬೇರೆ ಹೆಸರಿನಲ್ಲಿ ಉಳಿಸದ ಹೊರತು ಇಲ್ಲಿ ಮಾಡುವ ಯಾವ ಬದಲಾವಣೆಯೂ ಅದರ "
+         "ಫೈಲಿಗೆ ಉಳಿಯುವುದಿಲ್ಲ."},
+        {"button_open_read_only", "Open Read-Only", "ಓದಲು ಮಾತ್ರ ತೆರೆಯಿರಿ"},
+        {"lock_owner", "process {} on {}, since {}", "ಪ್ರಕ್ರಿಯೆ {}, ಗಣಕ {}, {} ರಿಂದ"},
+        {"lock_owner_unknown", "owner not known", "ಯಾರದೆಂದು ತಿಳಿದಿಲ್ಲ"},
+        {"read_only_reason", "It is open read-only here, because another Orvanta window has it open ({}).",
+         "ಇನ್ನೊಂದು ಓರ್ವಂತ ಕಿಟಕಿ ಇದನ್ನು ತೆರೆದಿರುವುದರಿಂದ ({}) ಇಲ್ಲಿ ಇದು ಓದಲು ಮಾತ್ರ ತೆರೆದಿದೆ."},
+        {"open_elsewhere_reason", "Another Orvanta window has it open ({}).",
+         "ಇನ್ನೊಂದು ಓರ್ವಂತ ಕಿಟಕಿ ಇದನ್ನು ತೆರೆದಿದೆ ({})."},
+        {"read_only_title", "Read-Only Project", "ಓದಲು ಮಾತ್ರ ಪ್ರಾಜೆಕ್ಟ್"},
+        {"read_only_notice",
+         "This project is open read-only, because another Orvanta window has it open ({}).\n\nWhat you change "
+         "here is not saved to {}. To keep it, save the project under another name (File, Save As).",
+         "ಇನ್ನೊಂದು ಓರ್ವಂತ ಕಿಟಕಿ ಇದನ್ನು ತೆರೆದಿರುವುದರಿಂದ ({}) ಈ ಪ್ರಾಜೆಕ್ಟ್ ಓದಲು ಮಾತ್ರ ತೆರೆದಿದೆ.\n\nಇಲ್ಲಿ ಮಾಡುವ "
+         "ಬದಲಾವಣೆಗಳು {} ಗೆ ಉಳಿಯುವುದಿಲ್ಲ. ಅವುಗಳನ್ನು ಇಟ್ಟುಕೊಳ್ಳಲು ಪ್ರಾಜೆಕ್ಟ್ ಅನ್ನು ಬೇರೆ ಹೆಸರಿನಲ್ಲಿ ಉಳಿಸಿ (ಫೈಲ್, ಹೀಗೆ "
+         "ಉಳಿಸಿ)."},
+        {"window_title_read_only", "Orvanta - {} (read-only)", "ಓರ್ವಂತ - {} (ಓದಲು ಮಾತ್ರ)"},
+        {"changed_outside_title", "Project Changed Elsewhere", "ಪ್ರಾಜೆಕ್ಟ್ ಬೇರೆಡೆ ಬದಲಾಗಿದೆ"},
+        {"changed_outside_message",
+         "The project file {} was changed by another program after Orvanta last read or saved it.\n\nSo that "
+         "neither version is lost, your version was saved as {}, and Orvanta goes on saving there. The first file "
+         "keeps the other version.",
+         "ಓರ್ವಂತ ಕೊನೆಯ ಬಾರಿ ಓದಿದ ಅಥವಾ ಉಳಿಸಿದ ನಂತರ ಪ್ರಾಜೆಕ್ಟ್ ಫೈಲ್ {} ಅನ್ನು ಇನ್ನೊಂದು ಪ್ರೋಗ್ರಾಂ ಬದಲಾಯಿಸಿದೆ.\n\nಯಾವ "
+         "ಆವೃತ್ತಿಯೂ ಕಳೆದುಹೋಗದಂತೆ ನಿಮ್ಮ ಆವೃತ್ತಿಯನ್ನು {} ಆಗಿ ಉಳಿಸಲಾಗಿದೆ, ಮತ್ತು ಓರ್ವಂತ ಇನ್ನು ಮುಂದೆ ಅಲ್ಲಿಯೇ ಉಳಿಸುತ್ತದೆ. "
+         "ಮೊದಲ ಫೈಲಿನಲ್ಲಿ ಇನ್ನೊಂದು ಆವೃತ್ತಿ ಇದೆ."},
+        {"changed_outside_reason",
+         "The file was changed by another program after Orvanta last read or saved it, and your version could not "
+         "be saved beside it:",
+         "ಓರ್ವಂತ ಕೊನೆಯ ಬಾರಿ ಓದಿದ ಅಥವಾ ಉಳಿಸಿದ ನಂತರ ಈ ಫೈಲನ್ನು ಇನ್ನೊಂದು ಪ್ರೋಗ್ರಾಂ ಬದಲಾಯಿಸಿದೆ, ಮತ್ತು ನಿಮ್ಮ ಆವೃತ್ತಿಯನ್ನು "
+         "ಅದರ ಪಕ್ಕದಲ್ಲಿ ಉಳಿಸಲಾಗಲಿಲ್ಲ:"},
         {"recent_missing_message", "The project file {} no longer exists. It has been removed from the recent projects.",
          "ಪ್ರಾಜೆಕ್ಟ್ ಫೈಲ್ {} ಈಗ ಇಲ್ಲ. ಅದನ್ನು ಇತ್ತೀಚಿನ ಪ್ರಾಜೆಕ್ಟುಗಳ ಪಟ್ಟಿಯಿಂದ ತೆಗೆದುಹಾಕಲಾಗಿದೆ."},
         {"copy_count_message", "{} photos copied.", "{} ಫೋಟೋಗಳನ್ನು ನಕಲಿಸಲಾಗಿದೆ."},

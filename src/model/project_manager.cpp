@@ -96,10 +96,14 @@ bool ProjectManager::load_project(const std::string& path, std::string* error_ou
 }
 
 bool ProjectManager::save_project(std::string* error_out) {
+    return save_project_with(write_project_file, error_out);
+}
+
+bool ProjectManager::save_project_with(const FileWriter& write, std::string* error_out) {
     if (_project_path.empty()) return false;
     log().info("Saving project to " + _project_path + " with albums: " + joined_names(_data.albums));
     std::string error;
-    if (!write_project_file(_project_path, _data, error)) {
+    if (!write(_project_path, _data, error)) {
         log().error("Failed to save project to " + _project_path + ": " + error);
         if (error_out) *error_out = error;
         return false;

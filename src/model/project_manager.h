@@ -82,6 +82,11 @@ public:
     // Replaces the bound file in one step; false when unbound or when writing fails
     // (the old file then stays as it was; `error`, when given, says why).
     bool save_project(std::string* error = nullptr);
+    // The same through another writer of the file (one that guards it): true
+    // when `write` wrote the document to `path`, false with `error` set when not.
+    using FileWriter =
+        std::function<bool(const std::string& path, const ProjectData& data, std::string& error)>;
+    bool save_project_with(const FileWriter& write, std::string* error = nullptr);
     // Takes a document that was kept for recovery: bound to no file, and all of it
     // unsaved.
     void restore_unbound(ProjectData data);

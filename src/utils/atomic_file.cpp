@@ -52,12 +52,15 @@ fs::path final_target(const fs::path& path) {
 }
 
 // Ends the writing of `fd` (the file at `path`): flushed to disk when the writing
-// went well (`ok`), closed in any case. The first failure sets `error`.
-bool flush_and_close(int fd, const std::string& path, bool ok, std::string& error) {
+// went well (`ok`), closed in any case. The first failure sets `error`; the
+// state of the flushed file goes to `written` when given.
+bool flush_and_close(int fd, const std::string& path, bool ok, std::string& error, FileState* written) {
     if (ok && ::fsync(fd) != 0) {
         ok = false;
         error = system_error_text("cannot flush " + path);
     }
+    struct stat status {};
+    if (ok && written && ::fstat(fd, &status) == 0) *written = file_state_of(status);
     if (::close(fd) != 0 && ok) {
         ok = false;
         error = system_error_text("cannot close " + path);
@@ -68,7 +71,8 @@ bool flush_and_close(int fd, const std::string& path, bool ok, std::string& erro
 // Rewrites the file where it stands: used only when no temporary file can be
 // made beside it (a folder the user may not write to, holding a file they may).
 // Not atomic, but flushed before it returns.
-bool rewrite_in_place(const std::string& path, const std::string& content, std::string& error) {
+bool rewrite_in_place(const std::string& path, const std::string& content, std::string& error,
+                      FileState* written) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) {
         error = system_error_text("cannot open " + path);
@@ -80,13 +84,13 @@ bool rewrite_in_place(const std::string& path, const std::string& content, std::
         ok = false;
         error = system_error_text("cannot truncate " + path);
     }
-    return flush_and_close(fd, path, ok, error);
+    return flush_and_close(fd, path, ok, error, written);
 }
 
 }  // namespace
 
 bool write_file_atomically(const std::string& requested_path, const std::string& content, std::string& error,
-                           bool* rewritten_in_place) {
+                           bool* rewritten_in_place, FileState* written) {
     if (rewritten_in_place) *rewritten_in_place = false;
     const fs::path target = final_target(requested_path);
     const std::string path = target.string();
@@ -102,7 +106,7 @@ bool write_file_atomically(const std::string& requested_path, const std::string&
         if ((cause == EACCES || cause == EPERM || cause == EROFS) && ::stat(path.c_str(), &existing) == 0 &&
             S_ISREG(existing.st_mode)) {
             if (rewritten_in_place) *rewritten_in_place = true;
-            return rewrite_in_place(path, content, error);
+            return rewrite_in_place(path, content, error, written);
         }
         errno = cause;
         error = system_error_text("cannot create a temporary file beside " + path);
@@ -117,7 +121,9 @@ bool write_file_atomically(const std::string& requested_path, const std::string&
 
     bool ok = write_all(fd, content);
     if (!ok) error = system_error_text("cannot write " + path);
-    ok = flush_and_close(fd, path, ok, error);
+    // A rename keeps the file's inode, size and time: the state taken now is the
+    // state of the target.
+    ok = flush_and_close(fd, path, ok, error, written);
     if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
         ok = false;
         error = system_error_text("cannot replace " + path);

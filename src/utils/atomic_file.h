@@ -12,13 +12,18 @@
 
 #include <string>
 
+#include "utils/file_state.h"
+
 namespace orvanta {
 
 // Returns true when the file now holds `content`. On failure returns false, sets
 // `error` to the system's text, removes the temporary file and leaves the target
 // untouched. The target's folder must exist. `rewritten_in_place`, when given,
-// tells whether the in-place fallback was taken (the caller logs it).
+// tells whether the in-place fallback was taken (the caller logs it);
+// `written`, when given, receives the state of the file as this call left it
+// (taken from the written file itself, so that a later write by someone else
+// cannot pass for ours).
 bool write_file_atomically(const std::string& path, const std::string& content, std::string& error,
-                           bool* rewritten_in_place = nullptr);
+                           bool* rewritten_in_place = nullptr, FileState* written = nullptr);
 
 }  // namespace orvanta

@@ -98,8 +98,13 @@ bool write_json_file(const std::string& path, const OrderedJson& document, std::
         error = e.what();
         return false;
     }
+    return write_json_file_text(path, text, error);
+}
+
+bool write_json_file_text(const std::string& path, const std::string& text, std::string& error,
+                          FileState* written) {
     bool in_place = false;
-    if (!write_file_atomically(path, text, error, &in_place)) return false;
+    if (!write_file_atomically(path, text, error, &in_place, written)) return false;
     if (in_place) {
         log().warn("No temporary file could be made beside " + path + "; the file was rewritten in place.");
     }

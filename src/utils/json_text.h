@@ -13,9 +13,10 @@
 // explanatory text.
 
 #include <cstddef>
+#include <nlohmann/json.hpp>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include "utils/file_state.h"
 
 namespace orvanta {
 
@@ -42,6 +43,10 @@ JsonReadResult read_json_file(const std::string& path);
 // warning when the file had to be rewritten in place. False with `error` set
 // when nothing was written (the old file then stays as it was).
 bool write_json_file(const std::string& path, const OrderedJson& document, std::string& error);
+// The same for text that dump_json_file_text made; `written`, when given,
+// receives the state of the file written (utils/atomic_file.h).
+bool write_json_file_text(const std::string& path, const std::string& text, std::string& error,
+                          FileState* written = nullptr);
 
 // Parses text held in memory with the same rules as read_json_file.
 JsonReadResult parse_json_text(const std::string& text);

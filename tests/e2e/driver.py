@@ -127,6 +127,13 @@ class Session:
     def photo(self, name):
         return str(self.photos / name)
 
+    def tiny_photos(self, names):
+        """One small photo under each of `names` in the photo folder (hard links of one file)."""
+        tiny = self.scratch / "tiny.png"
+        subprocess.run(["convert", str(DATA / "astronaut.png"), "-resize", "64x64!", str(tiny)], check=True)
+        for name in names:
+            os.link(tiny, self.photos / name)
+
     # --- the program ---------------------------------------------------------------
     def start(self, photo_count, scan_timeout=30.0, streams_closed=False, args=()):
         """Starts the program and waits until it has reopened the project and scanned its folder.

@@ -21,7 +21,7 @@ import subprocess
 import sys
 import time
 
-from driver import DATA, Failure, Session, run_session, xdo
+from driver import Failure, Session, run_session, xdo
 
 PHOTO_COUNT = 40
 ROUNDS = int(os.environ.get("ORVANTA_KILL_ROUNDS", "50"))
@@ -37,10 +37,7 @@ def photo_name(index):
 class KillSession(Session):
     def prepare(self):
         self.write_project_and_settings()
-        tiny = self.scratch / "tiny.png"
-        subprocess.run(["convert", str(DATA / "astronaut.png"), "-resize", "64x64!", str(tiny)], check=True)
-        for index in range(PHOTO_COUNT):
-            os.link(tiny, self.photos / photo_name(index))
+        self.tiny_photos(photo_name(index) for index in range(PHOTO_COUNT))
         self.random = random.Random(int(os.environ.get("ORVANTA_KILL_SEED", time.time())))
         self.figures = {"rounds": 0, "keys typed": 0, "keys checked": 0, "kills with keys in the last second": 0}
 

@@ -65,6 +65,13 @@ protected:
         return path;
     }
 
+    // What the file at `path` holds now, as a project (an empty one when unreadable).
+    static ProjectManager on_disk(const std::string& path) {
+        ProjectManager project;
+        project.load_project(path);
+        return project;
+    }
+
     void close_window() {
         wxWeakRef<MainWindow> alive(window);
         window->Close();

@@ -19,12 +19,6 @@ namespace {
 
 class SavingTest : public ProjectCommandsTest {
 protected:
-    // What the file at `path` holds now, as a project (an empty one when unreadable).
-    static ProjectManager on_disk(const std::string& path) {
-        ProjectManager project;
-        project.load_project(path);
-        return project;
-    }
     // A crash: the window goes without its closing steps.
     void crash() {
         window->Destroy();

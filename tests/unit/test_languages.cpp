@@ -22,9 +22,9 @@ std::string missing_settings_path() {
 
 }  // namespace
 
-TEST(Translations, BothLanguagesHoldThe192KeysInOneOrder) {
+TEST(Translations, BothLanguagesHoldTheNNNKeysInOneOrder) {
     const auto& rows = translation_rows();
-    EXPECT_EQ(rows.size(), 192u);
+    EXPECT_EQ(rows.size(), NNNu);
     std::set<std::string> keys;
     for (const auto& row : rows) {
         EXPECT_TRUE(keys.insert(row.key).second) << "repeated key " << row.key;
@@ -55,7 +55,9 @@ TEST(Translations, TextsKeepTheRulesCallersRelyOn) {
         {"copy_error_overlap", 2},
         {"review_blurry", 2}, {"review_eyes_closed", 2}, {"overlay_sharpness", 2}, {"overlay_faces", 1}, {"limit_count", 2}, {"flagged_for_review", 1},
         {"sidecars_question", 1}, {"sidecars_written", 1}, {"sidecars_failed", 3},
-        {"settings_damaged_kept", 3}, {"settings_damaged_not_kept", 3}};
+        {"settings_damaged_kept", 3}, {"settings_damaged_not_kept", 3},
+        {"open_elsewhere_message", 2}, {"lock_owner", 3}, {"read_only_reason", 1}, {"open_elsewhere_reason", 1},
+        {"read_only_notice", 2}, {"window_title_read_only", 1}, {"changed_outside_message", 2}};
     const std::map<std::string, std::pair<std::string, bool>> symbols = {
         // key -> symbol, true when it stands before the word
         {"source", {"📁", true}},     {"destination", {"📁", true}}, {"select", {"✓", true}},
