@@ -90,6 +90,7 @@ MainWindow::MainWindow(DialogService& dialogs, const EyeCheck& eye_check, const 
                                                           *_project_manager, *_photo_manager, *_saver);
     // The title tells when the project is open read-only here.
     _saver->set_guard_listener([this] { apply_language(); });
+    _analysis_findings->set_writable([this] { return !_saver || !_saver->read_only(); });
     _key_actions = std::make_unique<KeyActions>(
         *_shortcuts_manager, *_photo_manager, *_ui_state, *_project_commands, [this] { Close(); },
         ViewKeys{[this](const std::string& action) {

@@ -64,7 +64,7 @@ void AnalysisFindings::_load() {
 }
 
 void AnalysisFindings::_write() {
-    if (_file.empty()) return;
+    if (_file.empty() || (_writable && !_writable())) return;
     auto snapshot = std::make_shared<const FindingsStore>(_store);
     const unsigned long long generation = ++_order->latest;
     _writes.start([order = _order, file = _file, snapshot, generation](const std::atomic<bool>&) {

@@ -14,6 +14,7 @@
 // the destructor waits for a write under way.
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -44,6 +45,11 @@ public:
     // Forgets every finding and writes the empty state.
     void clear();
 
+    // Asked before each write: while it says no (a project another program has
+    // open, shown read-only here), the findings stay in memory and its file is
+    // left to that program. Without it, every change is written.
+    void set_writable(std::function<bool()> writable) { _writable = std::move(writable); }
+
     // The file the findings go to; empty while the project is bound to none.
     const std::string& file() const { return _file; }
 
@@ -60,6 +66,7 @@ private:
     ProjectManager& _project;
     FindingsStore _store;
     std::string _file;
+    std::function<bool()> _writable;
     std::shared_ptr<WriteOrder> _order = std::make_shared<WriteOrder>();
     BackgroundThreads _writes;  // last: waited for before the rest goes
 };

@@ -9,6 +9,7 @@
 
 #include "../unit/lock_holder.h"
 #include "project_commands_fixture.h"
+#include "saving/analysis_findings.h"
 #include "saving/continuous_saver.h"
 #include "utils/lock_file.h"
 
@@ -66,10 +67,16 @@ TEST_F(OneWriterTest, AProjectOpenElsewhereOpensReadOnlyAndNothingReachesItsFile
     EXPECT_NE(dialogs.messages[1].message.find("What you change here is not saved to " + path),
               std::string::npos);
     window->project().add_rejected_photo("/photos/src/r4.jpg");
+    // Findings made here stay here too: the findings file beside the project is the other program's.
+    PhotoFindings found;
+    found.sharpness = 42;
+    window->analysis_findings().put({{"/photos/src/r1.jpg", found}});
     pump_for(600ms);
     EXPECT_EQ(dialogs.messages.size(), 2u);
     EXPECT_EQ(window->project().rejected_photos().size(), 4u);
     EXPECT_EQ(read_bytes(path), before);
+    EXPECT_FALSE(window->analysis_findings().file().empty());
+    EXPECT_FALSE(fs::exists(window->analysis_findings().file()));
 
     // Save asks for a new name, as for a project with no file; cancelled here.
     AppEvents::file_save();
