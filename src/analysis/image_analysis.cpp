@@ -121,7 +121,15 @@ EyeCheck::EyeCheck(Started started)
       error(std::move(started.error)) {}
 
 cv::Mat read_photo_for_analysis(const std::string& image_path) {
-    if (read_by_opencv(image_path)) return cv::imread(image_path, cv::IMREAD_COLOR);
+    if (read_by_opencv(image_path)) {
+        // OpenCV would open any name it is given, a FIFO too, and allocate for whatever
+        // size the header declares: it gets the bytes of a checked file instead.
+        const std::optional<std::string> bytes = read_checked_photo(image_path);
+        if (!bytes || bytes->empty()) return {};
+        return cv::imdecode(
+            cv::Mat(1, static_cast<int>(bytes->size()), CV_8UC1, const_cast<char*>(bytes->data())),
+            cv::IMREAD_COLOR);
+    }
     const FullImage full = load_full_image(image_path);
     if (full.empty()) return {};
     cv::Mat bgr;

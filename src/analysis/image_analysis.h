@@ -63,10 +63,12 @@ private:
 };
 
 // Reads a photo for the checks: 8-bit BGR at full resolution, upright (EXIF
-// orientation applied). PNG and JPEG are read by OpenCV; every other kind by the
-// loupe's reader (load_full_image), so a RAW is checked on its largest embedded
-// preview, or its half-size development without one. Empty when the file cannot
-// be read.
+// orientation applied). PNG and JPEG are decoded by OpenCV from the bytes of a
+// file that passed the views' checks (read_checked_photo: a regular file, at
+// most MAX_PHOTO_PIXELS declared); every other kind by the loupe's reader
+// (load_full_image), so a RAW is checked on its largest embedded preview, or its
+// half-size development without one. Empty when the file cannot be read or is
+// refused (the refusal logged with its reason).
 cv::Mat read_photo_for_analysis(const std::string& image_path);
 
 // Population variance of the Laplacian (CV_64F, default aperture and border) of
