@@ -78,6 +78,9 @@ double laplacian_variance(const cv::Mat& bgr);
 // True when the photo's Laplacian variance is below `threshold`; exactly the
 // threshold is sharp. An unreadable file logs a warning and is not blurry.
 // Throws only on unexpected failures (out of memory); the caller logs those.
+// This check, the eye check and analyse_photo hold the decoded photo within
+// the analysis' pixel budget (pixel_budget.h): with large photos, fewer of them
+// are decoded at once, and each waits for its share.
 bool is_blurry(const std::string& image_path, double threshold = BLUR_THRESHOLD);
 
 // (|p2-p6| + |p3-p5|) / (2 |p1-p4|) over one eye's 16 points in *_EYE_IDXS

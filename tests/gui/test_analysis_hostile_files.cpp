@@ -73,12 +73,43 @@ protected:
         AppEvents::tools_analyze({PhotoList(photos.begin(), photos.end())});
         return pump_until([&] { return _runs_ended > before; }, timeout);
     }
+    // The real photos and four of a camera's 24 megapixels, which the four workers
+    // check at once; made once per test.
+    void SetUpPhotos() {
+        photos = link_real_photos();
+        astronaut = cv::imread(std::string(ORVANTA_TEST_DATA) + "/astronaut.png");
+        ASSERT_FALSE(astronaut.empty());
+        cv::Mat large;
+        cv::resize(astronaut, large, cv::Size(6000, 4000), 0, 0, cv::INTER_LINEAR);
+        for (int i = 1; i <= 4; ++i) {
+            photos.push_back(folder.file("large" + std::to_string(i) + ".jpg"));
+            ASSERT_TRUE(cv::imwrite(photos.back(), large, {cv::IMWRITE_JPEG_QUALITY, 90}));
+        }
+    }
+    // Four JPEGs of 80 KB (the astronaut) whose header says side x side, put among
+    // the photos rather than after them, so that the workers meet them while busy.
+    std::vector<std::string> add_giants(int side) {
+        if (photos.empty()) SetUpPhotos();
+        std::vector<unsigned char> jpeg;
+        cv::imencode(".jpg", astronaut, jpeg, {cv::IMWRITE_JPEG_QUALITY, 90});
+        const std::string bomb = jpeg_bytes::declaring(std::string(jpeg.begin(), jpeg.end()), side, side);
+        EXPECT_LT(bomb.size(), 120u * 1024);
+        std::vector<std::string> bombs;
+        for (int i = 1; i <= 4; ++i) {
+            bombs.push_back(folder.file("giant" + std::to_string(side) + "_" + std::to_string(i) + ".jpg"));
+            write_bytes(bombs.back(), bomb);
+            photos.insert(photos.begin() + static_cast<std::ptrdiff_t>(i * photos.size() / 5), bombs.back());
+        }
+        return bombs;
+    }
     bool analysed(const std::string& photo) const {
         const PhotoList& list = project.analyzed_photos();
         return std::find(list.begin(), list.end(), photo) != list.end();
     }
 
     TempDir folder{"hostile_folder"};
+    std::vector<std::string> photos;
+    cv::Mat astronaut;
     FifoGate gate;  // outlives the controller: frees a worker that waits on a FIFO
     LogCapture log;
     ProjectManager project;
@@ -94,45 +125,31 @@ private:
 }  // namespace
 
 TEST_F(HostileFolder, FourDeclaredGiantsAmongRealPhotosKeepThePeakUnderOnePointFiveGigabytes) {
-    std::vector<std::string> photos = link_real_photos();
-    const cv::Mat astronaut = cv::imread(std::string(ORVANTA_TEST_DATA) + "/astronaut.png");
-    ASSERT_FALSE(astronaut.empty());
-    // Four photos of a camera's 24 megapixels, which the four workers check at once.
-    cv::Mat large;
-    cv::resize(astronaut, large, cv::Size(6000, 4000), 0, 0, cv::INTER_LINEAR);
-    for (int i = 1; i <= 4; ++i) {
-        photos.push_back(folder.file("large" + std::to_string(i) + ".jpg"));
-        ASSERT_TRUE(cv::imwrite(photos.back(), large, {cv::IMWRITE_JPEG_QUALITY, 90}));
+    // 30000 x 30000 is over the ceiling: refused from the header. 13000 x 13000 is
+    // under it and decoded (its made-up pixels grey), but held alone within the
+    // analysis' pixel budget rather than four at once.
+    for (const int side : {30000, 13000}) {
+        SCOPED_TRACE(side);
+        const std::vector<std::string> bombs = add_giants(side);
+        ASSERT_FALSE(bombs.empty());
+        ASSERT_TRUE(reset_peak_memory());
+        ASSERT_TRUE(analyse(photos, 300s)) << "the analysis did not end";
+        const long peak = peak_memory_mib();
+        std::cout << "peak resident memory of the analysis of " << photos.size() << " photos, 4 of them declaring "
+                  << side << " x " << side << ": " << peak << " MiB\n";
+        RecordProperty("peak_mib_" + std::to_string(side), static_cast<int>(peak));
+        EXPECT_GT(peak, 0);
+        EXPECT_LT(peak, PEAK_LIMIT_MIB);
+        for (const std::string& path : bombs) {
+            const std::string refusal = "Cannot read photo " + path + ": it declares 30000 x 30000 pixels, more "
+                                        "than the 250-megapixel limit";
+            EXPECT_EQ(log.contains(refusal), side == 30000) << path;
+            EXPECT_EQ(log.contains("Cannot read photo " + path), side == 30000) << path;
+        }
+        for (const std::string& path : photos) EXPECT_TRUE(analysed(path)) << path;
+        AppEvents::tools_reset_analysis();
+        dialogs.messages.clear();
     }
-    std::vector<unsigned char> jpeg;
-    cv::imencode(".jpg", astronaut, jpeg, {cv::IMWRITE_JPEG_QUALITY, 90});
-    const std::string bomb = jpeg_bytes::declaring(std::string(jpeg.begin(), jpeg.end()), 30000, 30000);
-    ASSERT_LT(bomb.size(), 120u * 1024);
-    std::vector<std::string> bombs;
-    for (int i = 1; i <= 4; ++i) {
-        bombs.push_back(folder.file("bomb" + std::to_string(i) + ".jpg"));
-        write_bytes(bombs.back(), bomb);
-        // Among the real photos, not after them: the workers meet them while busy.
-        photos.insert(photos.begin() + static_cast<std::ptrdiff_t>(i * photos.size() / 5), bombs.back());
-    }
-
-    ASSERT_TRUE(reset_peak_memory());
-    ASSERT_TRUE(analyse(photos, 300s)) << "the analysis did not end";
-    const long peak = peak_memory_mib();
-    std::cout << "peak resident memory of the analysis of " << photos.size() << " photos, 4 of them bombs: " << peak
-              << " MiB\n";
-    RecordProperty("peak_mib", static_cast<int>(peak));
-    EXPECT_GT(peak, 0);
-    EXPECT_LT(peak, PEAK_LIMIT_MIB);
-
-    for (const std::string& path : bombs) {
-        EXPECT_TRUE(log.contains("Cannot read photo " + path +
-                                 ": it declares 30000 x 30000 pixels, more than the 250-megapixel limit"))
-            << path;
-        // Unreadable: analysed, not marked.
-        EXPECT_TRUE(analysed(path)) << path;
-    }
-    for (const std::string& path : photos) EXPECT_TRUE(analysed(path)) << path;
 }
 
 TEST_F(HostileFolder, AFifoNamedBJpgFailsAtOnceWithItsReasonAndTheRunEnds) {
