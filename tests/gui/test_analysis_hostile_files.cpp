@@ -18,6 +18,7 @@
 #include "../unit/fifo_gate.h"
 #include "../unit/jpeg_bytes.h"
 #include "../unit/peak_memory.h"
+#include "../unit/real_photos.h"
 #include "../unit/test_support.h"
 #include "analysis/analysis_result.h"
 #include "analysis/image_analysis.h"
@@ -55,18 +56,6 @@ protected:
         EventBus::instance().clear();
     }
 
-    // The photos of tests/data (the skimage photos), linked into the folder.
-    std::vector<std::string> link_real_photos() {
-        std::vector<std::string> photos;
-        for (const auto& entry : fs::directory_iterator(ORVANTA_TEST_DATA)) {
-            const std::string ending = entry.path().extension().string();
-            if (!entry.is_regular_file() || (ending != ".jpg" && ending != ".png")) continue;
-            photos.push_back(folder.file(entry.path().filename().string()));
-            fs::create_symlink(entry.path(), photos.back());
-        }
-        if (photos.size() < 20) ADD_FAILURE() << "the skimage photos are missing: run scripts/setup";
-        return photos;
-    }
     // Requests the photos and waits for the run to end; false when it does not.
     bool analyse(const std::vector<std::string>& photos, std::chrono::seconds timeout) {
         const int before = _runs_ended;
@@ -75,8 +64,8 @@ protected:
     }
     // The real photos and four of a camera's 24 megapixels, which the four workers
     // check at once; made once per test.
-    void SetUpPhotos() {
-        photos = link_real_photos();
+    void make_photos() {
+        photos = link_real_photos(folder);
         astronaut = cv::imread(std::string(ORVANTA_TEST_DATA) + "/astronaut.png");
         ASSERT_FALSE(astronaut.empty());
         cv::Mat large;
@@ -89,7 +78,7 @@ protected:
     // Four JPEGs of 80 KB (the astronaut) whose header says side x side, put among
     // the photos rather than after them, so that the workers meet them while busy.
     std::vector<std::string> add_giants(int side) {
-        if (photos.empty()) SetUpPhotos();
+        if (photos.empty()) make_photos();
         std::vector<unsigned char> jpeg;
         cv::imencode(".jpg", astronaut, jpeg, {cv::IMWRITE_JPEG_QUALITY, 90});
         const std::string bomb = jpeg_bytes::declaring(std::string(jpeg.begin(), jpeg.end()), side, side);

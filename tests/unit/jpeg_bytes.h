@@ -8,7 +8,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
 #include <vips/vips8>
 
 namespace orvanta::testing::jpeg_bytes {
@@ -54,8 +53,9 @@ inline constexpr std::uint32_t TIFF_SIZE = 56;
 inline std::string halves_jpeg(int width, int height) {
     vips::VImage left = vips::VImage::black(width / 2, height, vips::VImage::option()->set("bands", 3)) +
                         std::vector<double>{255, 0, 0};
-    vips::VImage right = vips::VImage::black(width - width / 2, height, vips::VImage::option()->set("bands", 3)) +
-                         std::vector<double>{0, 0, 255};
+    vips::VImage right =
+        vips::VImage::black(width - width / 2, height, vips::VImage::option()->set("bands", 3)) +
+        std::vector<double>{0, 0, 255};
     vips::VImage image = left.join(right, VIPS_DIRECTION_HORIZONTAL).cast(VIPS_FORMAT_UCHAR);
     void* bytes = nullptr;
     std::size_t size = 0;

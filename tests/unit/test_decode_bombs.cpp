@@ -30,6 +30,7 @@
 #include "imaging/raw_reader.h"
 #include "jpeg_bytes.h"
 #include "peak_memory.h"
+#include "real_photos.h"
 #include "test_support.h"
 #include "widgets/thumbnail_loader.h"
 
@@ -254,16 +255,9 @@ TEST(DecodeBombs, ACameraThumbnailDeclaringAGiantIsRefusedBeforeDecoding) {
 TEST(DecodeBombs, TheGridOfRealPhotosWithFourThumbnailBombsStaysUnderOnePointFiveGigabytes) {
     ASSERT_TRUE(init_image_library());
     TempDir dir("thumbnail_bombs");
-    std::vector<std::string> photos;
-    for (const auto& entry : fs::directory_iterator(DATA)) {
-        const std::string ending = entry.path().extension().string();
-        if (!entry.is_regular_file() || (ending != ".jpg" && ending != ".png")) continue;
-        photos.push_back(dir.file(entry.path().filename().string()));
-        fs::create_symlink(entry.path(), photos.back());
-    }
+    std::vector<std::string> photos = link_real_photos(dir);
     photos.push_back(dir.file("camera.jpg"));
     fs::copy_file(data_file("formats/exif_thumbnail.jpg"), photos.back());
-    ASSERT_GE(photos.size(), 20u) << "the skimage photos are missing: run scripts/setup";
     const std::string bomb = jpeg_bytes::exif_thumbnail_bomb();
     std::vector<std::string> bombs;
     for (int i = 1; i <= 4; ++i) {
