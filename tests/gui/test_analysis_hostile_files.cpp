@@ -124,13 +124,14 @@ TEST_F(HostileFolder, FourDeclaredGiantsAmongRealPhotosKeepThePeakUnderOnePointF
         ASSERT_TRUE(reset_peak_memory());
         ASSERT_TRUE(analyse(photos, 300s)) << "the analysis did not end";
         const long peak = peak_memory_mib();
-        std::cout << "peak resident memory of the analysis of " << photos.size() << " photos, 4 of them declaring "
-                  << side << " x " << side << ": " << peak << " MiB\n";
+        std::cout << "peak resident memory of the analysis of " << photos.size()
+                  << " photos, 4 of them declaring " << side << " x " << side << ": " << peak << " MiB\n";
         RecordProperty("peak_mib_" + std::to_string(side), static_cast<int>(peak));
         EXPECT_GT(peak, 0);
         EXPECT_LT(peak, PEAK_LIMIT_MIB);
         for (const std::string& path : bombs) {
-            const std::string refusal = "Cannot read photo " + path + ": it declares 30000 x 30000 pixels, more "
+            const std::string refusal = "Cannot read photo " + path +
+                                        ": it declares 30000 x 30000 pixels, more "
                                         "than the 250-megapixel limit";
             EXPECT_EQ(log.contains(refusal), side == 30000) << path;
             EXPECT_EQ(log.contains("Cannot read photo " + path), side == 30000) << path;

@@ -5,7 +5,6 @@
 // a folder holding them take no more memory than those of the real photos.
 
 #include <gtest/gtest.h>
-
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -106,11 +105,13 @@ std::vector<Reader> every_reader(const EyeCheck& blur_only) {
     return {
         {"analysis read", [](const std::string& p) { return read_photo_for_analysis(p).empty(); }, true},
         {"analysis", [&blur_only](const std::string& p) { return !analyse_photo(blur_only, p); }, true},
-        {"single view", [](const std::string& p) { return load_and_scale_image(p, SINGLE_VIEW_SIZE).empty(); }, true},
+        {"single view",
+         [](const std::string& p) { return load_and_scale_image(p, SINGLE_VIEW_SIZE).empty(); }, true},
         {"grid", [](const std::string& p) { return is_broken_tile(load_thumbnail(p, 160), 160); }, true},
         {"loupe", [](const std::string& p) { return load_full_image(p).empty(); }, true},
         {"header size", [](const std::string& p) { return !upright_size(p); }, true},
-        {"camera thumbnail", [](const std::string& p) { return load_quick_thumbnail(p, 160).empty(); }, false},
+        {"camera thumbnail", [](const std::string& p) { return load_quick_thumbnail(p, 160).empty(); },
+         false},
         {"exif reader", [](const std::string& p) { return !read_exif_thumbnail(p); }, false},
     };
 }
@@ -123,10 +124,9 @@ TEST(PixelCeiling, OneLimitJudgedFromTheDeclaredSides) {
         bool allowed;
     };
     const Case cases[] = {
-        {6000, 4000, true},          {15811, 15811, true},       {250'000'000, 1, true},
-        {250'000'001, 1, false},     {1, 250'000'001, false},    {15812, 15812, false},
-        {30000, 30000, false},       {65375, 57519, false},      {INT_MAX, INT_MAX, false},
-        {0, 0, true},                {LLONG_MAX, 0, false},
+        {6000, 4000, true},        {15811, 15811, true},  {250'000'000, 1, true}, {250'000'001, 1, false},
+        {1, 250'000'001, false},   {15812, 15812, false}, {30000, 30000, false},  {65375, 57519, false},
+        {INT_MAX, INT_MAX, false}, {0, 0, true},          {LLONG_MAX, 0, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(!pixel_limit_problem(c.width, c.height), c.allowed) << c.width << " x " << c.height;
@@ -183,7 +183,8 @@ TEST(OnlyRegularFiles, EveryReaderFailsAtOnceWithTheReason) {
         for (const auto& [path, reason] : cases) {
             LogCapture log;
             const std::optional<bool> failed = run_guarded([&] { return reader.fails(path); }, gate);
-            ASSERT_TRUE(failed) << reader.name << " still waits on " << path << " after " << GUARD.count() << " s";
+            ASSERT_TRUE(failed) << reader.name << " still waits on " << path << " after " << GUARD.count()
+                                << " s";
             EXPECT_TRUE(*failed) << reader.name << " on " << path;
             if (reader.logs_reason) {
                 EXPECT_TRUE(log.contains("Cannot read photo " + path + ": " + reason))
@@ -199,7 +200,8 @@ TEST(OnlyRegularFiles, EveryReaderFailsAtOnceWithTheReason) {
     const auto raw_failed = run_guarded([&] { return !read_raw(raw_fifo); }, gate);
     ASSERT_TRUE(raw_failed) << "the RAW reader waits on a FIFO";
     EXPECT_TRUE(*raw_failed);
-    EXPECT_TRUE(log.contains("Cannot read photo " + raw_fifo + ": it is a FIFO, not a regular file")) << log.text();
+    EXPECT_TRUE(log.contains("Cannot read photo " + raw_fifo + ": it is a FIFO, not a regular file"))
+        << log.text();
 }
 
 TEST(OnlyRegularFiles, TheGridOfAFolderWithAFifoNamedBJpgShowsTheOthersAndTheBrokenTile) {
@@ -210,7 +212,8 @@ TEST(OnlyRegularFiles, TheGridOfAFolderWithAFifoNamedBJpgShowsTheOthersAndTheBro
     fs::copy_file(data_file("formats/exif_thumbnail.jpg"), a);
     fs::copy_file(data_file("astronaut_exif_rotated.jpg"), c);
     LogCapture log;
-    ThumbnailLoader loader(160, [] {}, 2);
+    ThumbnailLoader loader(
+        160, [] {}, 2);
     for (const auto& photo : {a, b, c}) loader.fetch(photo);
     const auto deadline = std::chrono::steady_clock::now() + GUARD;
     while (loader.cache().requests_in_flight() > 0 && std::chrono::steady_clock::now() < deadline) {
@@ -244,9 +247,10 @@ TEST(DecodeBombs, ACameraThumbnailDeclaringAGiantIsRefusedBeforeDecoding) {
     const std::string real = jpeg_bytes::halves_jpeg(64, 64);
     for (const auto& [height, found] : {std::pair{2000, true}, {2001, false}}) {
         const std::string thumb = jpeg_bytes::declaring(real, 2000, height);
-        write_bytes(dir.file("bound.jpg"),
-                    jpeg_bytes::jpeg_with_exif(
-                        jpeg_bytes::tiff(1, jpeg_bytes::TIFF_SIZE, static_cast<std::uint32_t>(thumb.size())), thumb));
+        write_bytes(
+            dir.file("bound.jpg"),
+            jpeg_bytes::jpeg_with_exif(
+                jpeg_bytes::tiff(1, jpeg_bytes::TIFF_SIZE, static_cast<std::uint32_t>(thumb.size())), thumb));
         EXPECT_EQ(read_exif_thumbnail(dir.file("bound.jpg")).has_value(), found) << height;
         EXPECT_EQ(jpeg_declared_size(thumb), (PixelSize{2000, height}));
     }
@@ -267,7 +271,8 @@ TEST(DecodeBombs, TheGridOfRealPhotosWithFourThumbnailBombsStaysUnderOnePointFiv
     }
 
     ASSERT_TRUE(reset_peak_memory());
-    ThumbnailLoader loader(160, [] {}, 2);
+    ThumbnailLoader loader(
+        160, [] {}, 2);
     for (const std::string& photo : photos) loader.fetch(photo);
     const auto deadline = std::chrono::steady_clock::now() + 4 * GUARD;
     while (loader.cache().requests_in_flight() > 0 && std::chrono::steady_clock::now() < deadline) {
