@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "analysis/pixel_budget.h"
 #include "imaging/image_loader.h"
 #include "utils/file_operations.h"
 #include "utils/logger.h"
@@ -103,6 +104,36 @@ cv::Point2d eye_centre(const std::vector<cv::Point3f>& points, const std::array<
 // every other kind is read as the views read it, a RAW through its largest preview.
 bool read_by_opencv(const std::string& path) { return has_jpeg_extension(path) || lowercase_ending(path) == ".png"; }
 
+// Four workers hold four 45-megapixel photos at once; one of up to the ceiling
+// (a gigabyte and more as BGR and grey) is held alone.
+constexpr long long ANALYSIS_PIXEL_BUDGET = 200'000'000;
+
+// One budget for the process: memory is the process's, whichever analysis runs.
+PixelBudget& decode_budget() {
+    static PixelBudget budget(ANALYSIS_PIXEL_BUDGET);
+    return budget;
+}
+
+// A photo decoded for the checks with its share of the budget, held until the
+// checks are done with it.
+struct HeldPhoto {
+    PixelBudget::Reservation reservation;
+    cv::Mat bgr;
+};
+
+HeldPhoto read_held_photo(const std::string& path) {
+    HeldPhoto held;
+    // The header is read (and a refusal logged) once here; what it refuses is not read again.
+    const std::optional<PixelSize> size = upright_size(path);
+    if (!size) return held;
+    // A photo over the ceiling is refused without a decode: it needs no share.
+    if (!pixel_limit_problem(size->width, size->height)) {
+        held.reservation = decode_budget().reserve(static_cast<long long>(size->width) * size->height);
+    }
+    held.bgr = read_photo_for_analysis(path);
+    return held;
+}
+
 }  // namespace
 
 std::string EyeCheck::default_model_path() { return resource_path("resources/face_landmarker.task"); }
@@ -121,7 +152,15 @@ EyeCheck::EyeCheck(Started started)
       error(std::move(started.error)) {}
 
 cv::Mat read_photo_for_analysis(const std::string& image_path) {
-    if (read_by_opencv(image_path)) return cv::imread(image_path, cv::IMREAD_COLOR);
+    if (read_by_opencv(image_path)) {
+        // OpenCV would open any name it is given, a FIFO too, and allocate for whatever
+        // size the header declares: it gets the bytes of a checked file instead.
+        const std::optional<std::string> bytes = read_checked_photo(image_path);
+        if (!bytes || bytes->empty()) return {};
+        return cv::imdecode(
+            cv::Mat(1, static_cast<int>(bytes->size()), CV_8UC1, const_cast<char*>(bytes->data())),
+            cv::IMREAD_COLOR);
+    }
     const FullImage full = load_full_image(image_path);
     if (full.empty()) return {};
     cv::Mat bgr;
@@ -156,7 +195,8 @@ double laplacian_variance(const cv::Mat& bgr) {
 }
 
 bool is_blurry(const std::string& image_path, double threshold) {
-    const cv::Mat bgr = read_photo_for_analysis(image_path);
+    const HeldPhoto photo = read_held_photo(image_path);
+    const cv::Mat& bgr = photo.bgr;
     if (bgr.empty()) {
         log().warn("Could not read image for blur check: " + image_path);
         return false;
@@ -179,14 +219,14 @@ std::vector<double> mean_eye_aspect_ratios(const FaceLandmarker& landmarker, con
 
 bool are_eyes_closed(const EyeCheck& eye_check, const std::string& image_path, double ear_threshold) {
     if (!eye_check.MEDIAPIPE_AVAILABLE) return false;
-    cv::Mat bgr;
+    HeldPhoto photo;
     try {
-        bgr = read_photo_for_analysis(image_path);
+        photo = read_held_photo(image_path);
     } catch (const std::exception& e) {
         log_eye_failure(image_path, e.what());
         return false;
     }
-    return eyes_closed_in(eye_check, image_path, bgr, ear_threshold);
+    return eyes_closed_in(eye_check, image_path, photo.bgr, ear_threshold);
 }
 
 std::vector<FaceFinding> face_findings(const FaceLandmarker& landmarker, const cv::Mat& bgr) {
@@ -204,7 +244,8 @@ std::vector<FaceFinding> face_findings(const FaceLandmarker& landmarker, const c
 
 std::optional<PhotoFindings> analyse_photo(const EyeCheck& eye_check, const std::string& image_path) {
     const std::optional<FileStamp> stamp = stamp_of(image_path);
-    const cv::Mat bgr = read_photo_for_analysis(image_path);
+    const HeldPhoto photo = read_held_photo(image_path);
+    const cv::Mat& bgr = photo.bgr;
     if (!stamp || bgr.empty()) {
         log().warn("Could not read image for blur check: " + image_path);
         if (eye_check.MEDIAPIPE_AVAILABLE) log_eye_failure(image_path, "the file cannot be read as an image");

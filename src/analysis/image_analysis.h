@@ -63,10 +63,12 @@ private:
 };
 
 // Reads a photo for the checks: 8-bit BGR at full resolution, upright (EXIF
-// orientation applied). PNG and JPEG are read by OpenCV; every other kind by the
-// loupe's reader (load_full_image), so a RAW is checked on its largest embedded
-// preview, or its half-size development without one. Empty when the file cannot
-// be read.
+// orientation applied). PNG and JPEG are decoded by OpenCV from the bytes of a
+// file that passed the views' checks (read_checked_photo: a regular file, at
+// most MAX_PHOTO_PIXELS declared); every other kind by the loupe's reader
+// (load_full_image), so a RAW is checked on its largest embedded preview, or its
+// half-size development without one. Empty when the file cannot be read or is
+// refused (the refusal logged with its reason).
 cv::Mat read_photo_for_analysis(const std::string& image_path);
 
 // Population variance of the Laplacian (CV_64F, default aperture and border) of
@@ -76,6 +78,9 @@ double laplacian_variance(const cv::Mat& bgr);
 // True when the photo's Laplacian variance is below `threshold`; exactly the
 // threshold is sharp. An unreadable file logs a warning and is not blurry.
 // Throws only on unexpected failures (out of memory); the caller logs those.
+// This check, the eye check and analyse_photo hold the decoded photo within
+// the analysis' pixel budget (pixel_budget.h): with large photos, fewer of them
+// are decoded at once, and each waits for its share.
 bool is_blurry(const std::string& image_path, double threshold = BLUR_THRESHOLD);
 
 // (|p2-p6| + |p3-p5|) / (2 |p1-p4|) over one eye's 16 points in *_EYE_IDXS

@@ -1,10 +1,10 @@
 #include "imaging/exif_thumbnail.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
+
+#include "utils/regular_file.h"
 
 namespace orvanta {
 namespace {
@@ -95,27 +95,44 @@ std::uint32_t big_endian_16(std::string_view bytes, std::size_t at) {
            static_cast<std::uint8_t>(bytes[at + 1]);
 }
 
+// A start-of-frame marker (DHT and DAC share the range).
+bool is_frame_marker(std::uint8_t marker) {
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xCC;
+}
+
+// Calls visit(marker, at, end) for each marker segment of a JPEG after its
+// start marker, `at` being the segment's first byte and `end` one past its last
+// (which may lie past the bytes), until `visit` answers false, the scan starts
+// or the bytes stop looking like segments.
+template <class Visit>
+void for_each_segment(std::string_view jpeg, Visit visit) {
+    std::size_t at = 2;
+    while (at + 4 <= jpeg.size() && static_cast<std::uint8_t>(jpeg[at]) == 0xFF) {
+        const auto marker = static_cast<std::uint8_t>(jpeg[at + 1]);
+        const std::size_t length = big_endian_16(jpeg, at + 2);
+        if (marker == 0xDA || length < 2 || !visit(marker, at, at + 2 + length)) return;
+        at += 2 + length;
+    }
+}
+
 // The APP1 Exif block of a JPEG: the TIFF structure it holds, which must end inside the block.
 std::optional<ExifThumbnailPlace> find_in_jpeg(std::string_view head) {
-    std::size_t at = 2;
-    while (at + 4 <= head.size() && static_cast<std::uint8_t>(head[at]) == 0xFF) {
-        const auto marker = static_cast<std::uint8_t>(head[at + 1]);
-        // Start of scan or of a frame: the metadata blocks are behind us.
-        if (marker == 0xDA || (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xCC)) break;
-        const std::size_t length = big_endian_16(head, at + 2);
-        if (length < 2) break;
+    std::optional<ExifThumbnailPlace> found;
+    for_each_segment(head, [&](std::uint8_t marker, std::size_t at, std::size_t end) {
+        // A frame: the metadata blocks are behind us.
+        if (is_frame_marker(marker)) return false;
         const std::size_t body = at + 4;
-        const std::size_t end = at + 2 + length;
-        if (marker == 0xE1 && end <= head.size() && length >= 8 + 6 && head.substr(body, 6) == std::string_view("Exif\0\0", 6)) {
-            const TiffView tiff(head.substr(0, end), body + 6);
-            if (!tiff.ok()) return std::nullopt;
-            auto place = find_in_tiff(tiff);
-            if (!place || place->offset + place->length > end) return std::nullopt;
-            return place;
+        if (marker != 0xE1 || end > head.size() || end - body < 6 + 8 ||
+            head.substr(body, 6) != std::string_view("Exif\0\0", 6)) {
+            return true;
         }
-        at = end;
-    }
-    return std::nullopt;
+        const TiffView tiff(head.substr(0, end), body + 6);
+        if (!tiff.ok()) return false;
+        found = find_in_tiff(tiff);
+        if (found && found->offset + found->length > end) found.reset();
+        return false;
+    });
+    return found;
 }
 
 }  // namespace
@@ -128,33 +145,47 @@ std::optional<ExifThumbnailPlace> find_exif_thumbnail(std::string_view head) {
     return tiff.ok() ? find_in_tiff(tiff) : std::nullopt;
 }
 
-std::optional<ExifThumbnail> read_exif_thumbnail(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    struct stat info {};
-    std::optional<ExifThumbnail> result;
-    std::string head(QUICK_HEAD_BYTES, '\0');
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        const ssize_t got = ::pread(fd, head.data(), head.size(), 0);
-        head.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-        const auto place = find_exif_thumbnail(head);
-        const auto file_size = static_cast<std::size_t>(info.st_size);
-        if (place && place->offset < file_size && place->length <= file_size - place->offset) {
-            ExifThumbnail thumbnail{std::string(place->length, '\0'), place->orientation};
-            if (place->offset + place->length <= head.size()) {
-                thumbnail.jpeg = head.substr(place->offset, place->length);
-            } else if (::pread(fd, thumbnail.jpeg.data(), place->length, static_cast<off_t>(place->offset)) !=
-                       static_cast<ssize_t>(place->length)) {
-                thumbnail.jpeg.clear();
-            }
-            if (thumbnail.jpeg.size() >= 2 && static_cast<std::uint8_t>(thumbnail.jpeg[0]) == 0xFF &&
-                static_cast<std::uint8_t>(thumbnail.jpeg[1]) == 0xD8) {
-                result = std::move(thumbnail);
-            }
-        }
+std::optional<PixelSize> jpeg_declared_size(std::string_view jpeg) {
+    std::optional<PixelSize> size;
+    if (jpeg.size() < 2 || static_cast<std::uint8_t>(jpeg[0]) != 0xFF ||
+        static_cast<std::uint8_t>(jpeg[1]) != 0xD8) {
+        return size;
     }
-    ::close(fd);
-    return result;
+    for_each_segment(jpeg, [&](std::uint8_t marker, std::size_t at, std::size_t) {
+        if (!is_frame_marker(marker)) return true;
+        // Marker, length, sample precision, then the height and the width.
+        if (at + 9 <= jpeg.size()) {
+            size = PixelSize{static_cast<int>(big_endian_16(jpeg, at + 7)),
+                             static_cast<int>(big_endian_16(jpeg, at + 5))};
+        }
+        return false;
+    });
+    return size;
+}
+
+std::optional<ExifThumbnail> read_exif_thumbnail(const std::string& path) {
+    const RegularFile file = RegularFile::open(path);
+    if (!file.is_open()) return std::nullopt;
+    std::string head(QUICK_HEAD_BYTES, '\0');
+    const ssize_t got = ::pread(file.fd(), head.data(), head.size(), 0);
+    head.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    const auto place = find_exif_thumbnail(head);
+    const auto file_size = static_cast<std::size_t>(file.size());
+    if (!place || place->offset >= file_size || place->length > file_size - place->offset)
+        return std::nullopt;
+    ExifThumbnail thumbnail{std::string(place->length, '\0'), place->orientation};
+    if (place->offset + place->length <= head.size()) {
+        thumbnail.jpeg = head.substr(place->offset, place->length);
+    } else if (::pread(file.fd(), thumbnail.jpeg.data(), place->length, static_cast<off_t>(place->offset)) !=
+               static_cast<ssize_t>(place->length)) {
+        return std::nullopt;
+    }
+    const auto declared = jpeg_declared_size(thumbnail.jpeg);
+    if (!declared || declared->width <= 0 || declared->height <= 0 ||
+        pixel_limit_problem(declared->width, declared->height, MAX_QUICK_THUMBNAIL_PIXELS)) {
+        return std::nullopt;
+    }
+    return thumbnail;
 }
 
 }  // namespace orvanta

@@ -46,9 +46,6 @@ private:
 // first time costs more than decoding into it.
 std::uint8_t* allocate_full_pixels(int width, int height);
 
-// The largest photo the loupe decodes: 250 megapixels take a gigabyte.
-inline constexpr long long MAX_FULL_PIXELS = 250'000'000;
-
 // Each `factor` x `factor` block of pixels averaged into one (the last row and
 // column of blocks may be partial).
 FullImage shrunk(const FullImage& image, int factor);

@@ -1,7 +1,5 @@
 #include "imaging/image_loader.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -79,6 +77,26 @@ vips::VImage to_rgb8(vips::VImage image) {
     return image;
 }
 
+vips::VOption* checked_options() { return vips::VImage::option()->set("fail_on", VIPS_FAIL_ON_ERROR); }
+
+// Whether the size in the header of `image` (nothing decoded yet) is within the
+// ceiling; logs the refusal when not.
+bool within_ceiling(const vips::VImage& image, const std::string& path) {
+    const auto problem = pixel_limit_problem(image.width(), image.height());
+    if (problem) log_refused_photo(path, *problem);
+    return !problem;
+}
+
+// The photo on its checked descriptor, its header read and nothing decoded yet;
+// nothing for a picture over the ceiling. Throws as libvips does for a file it
+// cannot read.
+std::optional<vips::VImage> checked_image(const vips::VSource& source, const std::string& path,
+                                          vips::VOption* options) {
+    vips::VImage image = vips::VImage::new_from_source(source, "", options);
+    if (!within_ceiling(image, path)) return std::nullopt;
+    return image;
+}
+
 vips::VOption* fit_options(int size) {
     return vips::VImage::option()->set("height", size)->set("size", VIPS_SIZE_DOWN)->set("fail_on", VIPS_FAIL_ON_ERROR);
 }
@@ -128,9 +146,14 @@ std::optional<RgbImage> decode_quick(const std::string& path, int size) {
     if (!thumbnail) return std::nullopt;
     try {
         vips::VImage image = vips::VImage::new_from_buffer(thumbnail->jpeg.data(), thumbnail->jpeg.size(), "",
-                                                           vips::VImage::option()->set("fail_on", VIPS_FAIL_ON_ERROR));
-        if (std::max(image.width(), image.height()) < MIN_QUICK_THUMBNAIL_SIDE) return std::nullopt;
-        const double scale = std::min(static_cast<double>(size) / image.width(), static_cast<double>(size) / image.height());
+                                                           checked_options());
+        // The reader judged the size it found in the bytes; this is the size the decoder will use.
+        if (std::max(image.width(), image.height()) < MIN_QUICK_THUMBNAIL_SIDE ||
+            pixel_limit_problem(image.width(), image.height(), MAX_QUICK_THUMBNAIL_PIXELS)) {
+            return std::nullopt;
+        }
+        const double scale =
+            std::min(static_cast<double>(size) / image.width(), static_cast<double>(size) / image.height());
         image = turned_upright(image.resize(scale), thumbnail->orientation);
         // Written out before the thumbnail's bytes go.
         return rgb_image_of(image);
@@ -142,7 +165,7 @@ std::optional<RgbImage> decode_quick(const std::string& path, int size) {
 }
 
 std::optional<RgbImage> decode_to_fit(const std::string& path, int size) {
-    if (size <= 0 || !init_image_library() || !is_regular_file(path)) return std::nullopt;
+    if (size <= 0 || !init_image_library()) return std::nullopt;
     try {
         vips::VImage image;
         // Outlives the decode below, which reads the preview's bytes.
@@ -153,7 +176,12 @@ std::optional<RgbImage> decode_to_fit(const std::string& path, int size) {
             image = fitted_raw(*raw, size);
         } else {
             // A source, not a file name: libvips reads "[...]" at the end of a file name as loader options.
-            vips::VSource source = vips::VSource::new_from_file(path.c_str());
+            const auto file = open_photo_file(path);
+            if (!file) return std::nullopt;
+            const vips::VSource source = vips::VSource::new_from_descriptor(file->fd());
+            // Shrink-on-load bounds what a JPEG takes, not what other formats take, nor the time
+            // a JPEG's made-up pixels take: the declared size is judged before any of them.
+            if (!checked_image(source, path, checked_options())) return std::nullopt;
             // Damaged data must fail rather than decode as grey: a header that declares
             // 100000 x 100000 pixels over one row of data would otherwise be "decoded" for
             // minutes. The loader is told through the option string as well, because
@@ -188,17 +216,12 @@ FullImage full_image_from(vips::VImage image) {
     return FullImage(width, height, pixels);
 }
 
-bool too_large_for_full(const vips::VImage& image) {
-    return static_cast<long long>(image.width()) * image.height() > MAX_FULL_PIXELS;
-}
-
 FullImage load_full_raw(const std::string& path) {
     const auto raw = read_raw(path);
     if (!raw) return {};
     if (auto jpeg = decode_jpeg_full_bytes(raw->jpeg, raw->orientation)) return std::move(*jpeg);
-    const vips::VImage image = raw_image(*raw, vips::VImage::option()->set("fail_on", VIPS_FAIL_ON_ERROR));
-    if (too_large_for_full(image)) return {};
-    return full_image_from(turned_upright(image, raw->orientation));
+    // read_raw has judged the picture's size against the ceiling.
+    return full_image_from(turned_upright(raw_image(*raw, checked_options()), raw->orientation));
 }
 
 }  // namespace
@@ -209,23 +232,25 @@ RgbImage load_and_scale_image(const std::string& path, int size) {
 }
 
 FullImage load_full_image(const std::string& path) {
-    if (!init_image_library() || !is_regular_file(path)) return {};
+    if (!init_image_library()) return {};
     try {
         if (has_raw_extension(path)) return load_full_raw(path);
-        const auto option = [] { return vips::VImage::option()->set("fail_on", VIPS_FAIL_ON_ERROR); };
-        const vips::VImage header =
-            vips::VImage::new_from_source(vips::VSource::new_from_file(path.c_str()), "", option());
-        if (too_large_for_full(header)) return {};
+        const auto file = open_photo_file(path);
+        if (!file) return {};
+        const vips::VSource source = vips::VSource::new_from_descriptor(file->fd());
+        const auto header = checked_image(source, path, checked_options());
+        if (!header) return {};
         const int orientation =
-            header.get_typeof(VIPS_META_ORIENTATION) != 0 ? header.get_int(VIPS_META_ORIENTATION) : 1;
-        if (auto jpeg = decode_jpeg_full(path, orientation)) return std::move(*jpeg);
+            header->get_typeof(VIPS_META_ORIENTATION) != 0 ? header->get_int(VIPS_META_ORIENTATION) : 1;
+        if (auto jpeg = decode_jpeg_full(*file, orientation)) return std::move(*jpeg);
         const bool turned = orientation > 1;
         // Read top to bottom once unless the photo has to be turned, which needs it whole.
-        vips::VImage image = vips::VImage::new_from_source(
-            vips::VSource::new_from_file(path.c_str()), "",
-            option()->set("access", turned ? VIPS_ACCESS_RANDOM : VIPS_ACCESS_SEQUENTIAL));
-        if (turned) image = image.autorot();
-        return full_image_from(image);
+        // Judged again: this is the header that the decode goes by.
+        auto image = checked_image(
+            source, path,
+            checked_options()->set("access", turned ? VIPS_ACCESS_RANDOM : VIPS_ACCESS_SEQUENTIAL));
+        if (!image) return {};
+        return full_image_from(turned ? image->autorot() : *image);
     } catch (const vips::VError&) {
         vips_error_clear();
     } catch (const std::exception&) {
@@ -234,7 +259,7 @@ FullImage load_full_image(const std::string& path) {
 }
 
 std::optional<PixelSize> upright_size(const std::string& path) {
-    if (!init_image_library() || !is_regular_file(path)) return std::nullopt;
+    if (!init_image_library()) return std::nullopt;
     try {
         std::optional<RawPicture> raw;
         vips::VImage header;
@@ -245,7 +270,9 @@ std::optional<PixelSize> upright_size(const std::string& path) {
             header = raw_image(*raw, vips::VImage::option());
             orientation = raw->orientation;
         } else {
-            header = vips::VImage::new_from_source(vips::VSource::new_from_file(path.c_str()), "",
+            const auto file = open_photo_file(path);
+            if (!file) return std::nullopt;
+            header = vips::VImage::new_from_source(vips::VSource::new_from_descriptor(file->fd()), "",
                                                    vips::VImage::option());
             if (header.get_typeof(VIPS_META_ORIENTATION) != 0) orientation = header.get_int(VIPS_META_ORIENTATION);
         }
@@ -254,6 +281,28 @@ std::optional<PixelSize> upright_size(const std::string& path) {
         if (orientation >= 5) std::swap(size.width, size.height);
         if (size.width <= 0 || size.height <= 0) return std::nullopt;
         return size;
+    } catch (const vips::VError&) {
+        vips_error_clear();
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> read_checked_photo(const std::string& path) {
+    if (!init_image_library()) return std::nullopt;
+    const auto file = open_photo_file(path);
+    if (!file) return std::nullopt;
+    // The header is judged on the bytes that will be decoded, not read from the file again.
+    std::optional<std::string> bytes = file->read_all(MAX_PHOTO_FILE_BYTES);
+    if (!bytes) {
+        log_refused_photo(path, "it cannot be read whole, or holds more than " +
+                                    std::to_string(MAX_PHOTO_FILE_BYTES >> 20) + " MB");
+        return std::nullopt;
+    }
+    try {
+        const vips::VImage header =
+            vips::VImage::new_from_buffer(bytes->data(), bytes->size(), "", checked_options());
+        if (within_ceiling(header, path)) return bytes;
     } catch (const vips::VError&) {
         vips_error_clear();
     } catch (const std::exception&) {

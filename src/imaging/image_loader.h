@@ -6,12 +6,15 @@
 // decoding, shrink with a Lanczos filter to fit a size x size box (never
 // enlarging), apply the EXIF orientation so the result is upright, and convert to
 // 8-bit sRGB with three bands: an alpha channel is dropped, not blended; grey,
-// CMYK and 16-bit images are converted. There is no ceiling on the pixel count.
+// CMYK and 16-bit images are converted.
 // Any format libvips reads is read by content (PNG, JPEG, HEIC, AVIF, WebP, TIFF);
 // a file with a RAW ending is read by read_raw alone (raw_reader.h), which gives
 // its embedded preview or half-size development, turned by the RAW's orientation.
-// Damaged, truncated, unknown or missing files never throw; each loader returns
-// its own failure result and writes nothing to the log.
+// Every loader first passes the checks of photo_file.h: only regular files are
+// read, through the descriptor that was checked, and a photo whose header
+// declares more than MAX_PHOTO_PIXELS is refused before anything decodes it;
+// those refusals are logged with their reason. Damaged, truncated, unknown or
+// missing files never throw; each loader returns its own failure result.
 //
 // The result is an RGB buffer that a worker hands to the user-interface thread;
 // wxBitmaps are made there from to_wx_image().
@@ -24,6 +27,7 @@
 #include <string>
 
 #include "imaging/full_image.h"
+#include "imaging/photo_file.h"
 
 class wxImage;
 
@@ -69,18 +73,18 @@ inline constexpr int SINGLE_VIEW_SIZE = 2000;
 RgbImage load_and_scale_image(const std::string& path, int size);
 
 // The photo at its own size, upright, for the loupe; empty on any failure, and
-// for a photo larger than MAX_FULL_PIXELS.
+// for a photo larger than MAX_PHOTO_PIXELS.
 FullImage load_full_image(const std::string& path);
 
-struct PixelSize {
-    int width = 0;
-    int height = 0;
-    bool operator==(const PixelSize&) const = default;
-};
-
 // The size of the upright photo, read from its header without decoding the
-// pixels; nothing when the file cannot be read as a photo.
+// pixels (also above MAX_PHOTO_PIXELS); nothing when the file cannot be read as a photo.
 std::optional<PixelSize> upright_size(const std::string& path);
+
+// The whole file of a photo that passed the checks above, its header read by
+// libvips from these very bytes, for a decoder of its own (the analysis reads
+// PNG and JPEG with OpenCV); nothing, with the refusal logged, for a file that
+// is not regular, a header libvips cannot read, or a picture over MAX_PHOTO_PIXELS.
+std::optional<std::string> read_checked_photo(const std::string& path);
 
 // The grid's thumbnail scaled to fit size x size; on any failure the broken-photo
 // tile of size x size (broken_photo_tile.h), which the grid caches like a thumbnail.
@@ -93,8 +97,9 @@ inline constexpr int MIN_QUICK_THUMBNAIL_SIDE = 120;
 // The thumbnail the camera stored in the file (exif_thumbnail.h), scaled to fit
 // size x size (enlarged when smaller) and upright, for the grid to show until
 // load_thumbnail is done; empty when the file holds none of at least
-// MIN_QUICK_THUMBNAIL_SIDE pixels, or it cannot be read. Reads only the file's
-// first bytes and the thumbnail's own, and only for JPEG and RAW endings.
+// MIN_QUICK_THUMBNAIL_SIDE pixels and at most MAX_QUICK_THUMBNAIL_PIXELS, or it
+// cannot be read. Reads only the file's first bytes and the thumbnail's own, and
+// only for JPEG and RAW endings; logs nothing (the real thumbnail follows).
 RgbImage load_quick_thumbnail(const std::string& path, int size);
 
 // Starts libvips once (any thread, any number of calls): one thread per

@@ -1,5 +1,7 @@
 #include "imaging/jpeg_full_decode.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstddef>
@@ -10,6 +12,8 @@
 #include <vector>
 
 #include <jpeglib.h>
+
+#include "imaging/photo_file.h"
 
 namespace orvanta {
 
@@ -100,7 +104,7 @@ std::optional<FullImage> decode(const std::function<void(jpeg_decompress_struct&
     attach(info);
     jpeg_read_header(&info, TRUE);
     if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) return std::nullopt;
-    if (static_cast<long long>(info.image_width) * info.image_height > MAX_FULL_PIXELS) return FullImage();
+    if (pixel_limit_problem(info.image_width, info.image_height)) return FullImage();
     info.out_color_space = JCS_EXT_BGRX;
     jpeg_start_decompress(&info);
     const int width = static_cast<int>(info.output_width);
@@ -139,9 +143,16 @@ std::optional<FullImage> decode(const std::function<void(jpeg_decompress_struct&
 
 }  // namespace
 
-std::optional<FullImage> decode_jpeg_full(const std::string& path, int orientation) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file || !starts_as_jpeg(file.get())) return std::nullopt;
+std::optional<FullImage> decode_jpeg_full(const RegularFile& photo, int orientation) {
+    // A descriptor of its own, closed with the stream; the file position is shared, so read from the start.
+    const int fd = photo.is_open() ? ::dup(photo.fd()) : -1;
+    std::unique_ptr<std::FILE, FileCloser> file(fd >= 0 ? ::fdopen(fd, "rb") : nullptr);
+    if (!file) {
+        if (fd >= 0) ::close(fd);
+        return std::nullopt;
+    }
+    std::rewind(file.get());
+    if (!starts_as_jpeg(file.get())) return std::nullopt;
     return decode([&file](jpeg_decompress_struct& info) { jpeg_stdio_src(&info, file.get()); }, orientation);
 }
 

@@ -11,12 +11,14 @@
 #include <string>
 
 #include "imaging/full_image.h"
+#include "utils/regular_file.h"
 
 namespace orvanta {
 
-// The photo upright per the EXIF `orientation` (1 to 8); an empty image when it
-// is larger than MAX_FULL_PIXELS; nothing when the general reader should try.
-std::optional<FullImage> decode_jpeg_full(const std::string& path, int orientation);
+// The photo in `file` (read from its start) upright per the EXIF `orientation`
+// (1 to 8); an empty image when it is larger than MAX_PHOTO_PIXELS; nothing
+// when the general reader should try.
+std::optional<FullImage> decode_jpeg_full(const RegularFile& file, int orientation);
 
 // The same for a JPEG held in memory: a RAW's embedded preview.
 std::optional<FullImage> decode_jpeg_full_bytes(const std::string& bytes, int orientation);

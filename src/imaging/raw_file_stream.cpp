@@ -1,13 +1,14 @@
 #include "imaging/raw_file_stream.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+
+#include "imaging/photo_file.h"
 
 namespace orvanta {
 
@@ -30,27 +31,20 @@ std::size_t read_at(int fd, unsigned char* into, std::size_t length, INT64 offse
 }  // namespace
 
 std::unique_ptr<RawFileStream> RawFileStream::open(const std::string& path, std::uint64_t max_bytes) {
-    // Checked on the opened descriptor, so a name swapped for a pipe in between cannot block us.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return nullptr;
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 ||
-        static_cast<std::uint64_t>(info.st_size) > max_bytes) {
-        close(fd);
-        return nullptr;
-    }
-    return std::unique_ptr<RawFileStream>(new RawFileStream(fd, info.st_size));
+    auto file = open_photo_file(path);
+    if (!file || file->size() == 0 || file->size() > max_bytes) return nullptr;
+    const auto size = static_cast<INT64>(file->size());
+    return std::unique_ptr<RawFileStream>(new RawFileStream(std::move(*file), size));
 }
 
-RawFileStream::RawFileStream(int fd, INT64 size) : _fd(fd), _size(size), _window(WINDOW_BYTES) {}
-
-RawFileStream::~RawFileStream() { close(_fd); }
+RawFileStream::RawFileStream(RegularFile file, INT64 size)
+    : _file(std::move(file)), _size(size), _window(WINDOW_BYTES) {}
 
 bool RawFileStream::fill_window() {
     if (_position >= _window_start && _position < _window_start + _window_length) return true;
     if (_position >= _size) return false;
     _window_start = _position;
-    _window_length = static_cast<INT64>(read_at(_fd, _window.data(), _window.size(), _position));
+    _window_length = static_cast<INT64>(read_at(_file.fd(), _window.data(), _window.size(), _position));
     return _window_length > 0;
 }
 
@@ -62,7 +56,7 @@ int RawFileStream::read(void* into, size_t size, size_t count) {
     std::size_t done = 0;
     if (wanted > _window.size()) {
         // Sensor data: straight into the caller's memory, past the window.
-        done = read_at(_fd, out, wanted, _position);
+        done = read_at(_file.fd(), out, wanted, _position);
         _position += static_cast<INT64>(done);
     }
     while (done < wanted && fill_window()) {

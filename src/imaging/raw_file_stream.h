@@ -15,17 +15,19 @@
 
 #include <libraw/libraw_datastream.h>
 
+#include "utils/regular_file.h"
+
 namespace orvanta {
 
 class RawFileStream final : public LibRaw_abstract_datastream {
 public:
     // The regular file at `path`, of at most `max_bytes`; nothing for anything
     // else (a folder, a pipe, a device, an empty or too large file). Opening
-    // never blocks.
+    // never blocks; a file that is not regular is logged with its reason
+    // (photo_file.h).
     static std::unique_ptr<RawFileStream> open(const std::string& path, std::uint64_t max_bytes);
-    ~RawFileStream() override;
 
-    int valid() override { return _fd >= 0; }
+    int valid() override { return _file.is_open(); }
     int read(void* into, size_t size, size_t count) override;
     int seek(INT64 offset, int whence) override;
     INT64 tell() override { return _position; }
@@ -37,12 +39,12 @@ public:
     void* make_jas_stream() override { return nullptr; }
 
 private:
-    RawFileStream(int fd, INT64 size);
+    RawFileStream(RegularFile file, INT64 size);
     // Makes the window hold the byte at _position; false at the end of the data
     // (which may come before size() when the file shrank under us).
     bool fill_window();
 
-    int _fd;
+    RegularFile _file;
     INT64 _size;
     INT64 _position = 0;
     std::vector<unsigned char> _window;

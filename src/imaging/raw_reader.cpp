@@ -70,8 +70,7 @@ std::optional<RawPicture> usable_preview(LibRaw& raw, std::size_t file_size, int
     // may replace the count with what its pixels need.
     const long long declared_bytes = thumbnail.tlength;
     if (!raw.thumbOK(static_cast<INT64>(file_size)) ||
-        static_cast<long long>(thumbnail.twidth) * thumbnail.theight > MAX_FULL_PIXELS ||
-        raw.unpack_thumb() != LIBRAW_SUCCESS) {
+        pixel_limit_problem(thumbnail.twidth, thumbnail.theight) || raw.unpack_thumb() != LIBRAW_SUCCESS) {
         return std::nullopt;
     }
     RawPicture picture;
@@ -99,7 +98,7 @@ std::optional<RawPicture> usable_preview(LibRaw& raw, std::size_t file_size, int
     } else {
         return std::nullopt;
     }
-    if (static_cast<long long>(header.width()) * header.height() > MAX_FULL_PIXELS ||
+    if (pixel_limit_problem(header.width(), header.height()) ||
         long_side(header) * MIN_PREVIEW_SHARE < sensor_long_side) {
         return std::nullopt;
     }
@@ -111,7 +110,7 @@ std::optional<RawPicture> half_size_development(LibRaw& raw, std::size_t file_si
     const long long sensor_pixels = static_cast<long long>(sizes.raw_width) * sizes.raw_height;
     // Every sensor pixel takes at least one bit in any of the cameras' encodings: a
     // larger declared sensor is a lie that LibRaw would allocate for before noticing.
-    if (sensor_pixels <= 0 || sensor_pixels > MAX_FULL_PIXELS ||
+    if (sensor_pixels <= 0 || pixel_limit_problem(sizes.raw_width, sizes.raw_height) ||
         sensor_pixels > static_cast<long long>(file_size) * 8) {
         return std::nullopt;
     }

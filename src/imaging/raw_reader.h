@@ -10,7 +10,7 @@
 // through read_raw (libvips has no RAW loader, so it never hands a file on). The
 // file is opened by us, not by LibRaw: regular files only, of at most
 // MAX_RAW_FILE_BYTES, read through RawFileStream (raw_file_stream.h). Declared sizes are
-// checked before LibRaw allocates for them: a sensor above MAX_FULL_PIXELS, or
+// checked before LibRaw allocates for them: a sensor above MAX_PHOTO_PIXELS, or
 // one with less than a bit of data per pixel in the file, is refused, and so is
 // a preview that does not fit in the file. A damaged, truncated or unknown file
 // gives nothing, as a damaged JPEG does, and writes nothing to the log.
@@ -26,11 +26,12 @@
 #include <vips/vips8>
 
 #include "imaging/full_image.h"
+#include "imaging/photo_file.h"
 
 namespace orvanta {
 
 // No RAW file is larger than a 16-bit sensor of the largest photo we decode.
-inline constexpr std::size_t MAX_RAW_FILE_BYTES = 2 * static_cast<std::size_t>(MAX_FULL_PIXELS);
+inline constexpr std::size_t MAX_RAW_FILE_BYTES = MAX_PHOTO_FILE_BYTES;
 
 // A preview is usable when its long side is at least this fraction of the sensor's:
 // smaller ones are the 160-pixel index thumbnails some cameras add, which would show

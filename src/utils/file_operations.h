@@ -64,7 +64,8 @@ std::string lowercase_ending(std::string_view name);
 // Whether the path names a regular file (following links), not a folder, a
 // pipe or a device; false when it cannot be looked at. Only regular files are
 // opened as photos: a pipe or a device that carries a photo's name would block
-// a worker for good or read without end.
+// a worker for good or read without end. A reader opens through RegularFile
+// (regular_file.h), which checks the opened descriptor as well.
 bool is_regular_file(const std::string& path);
 
 }  // namespace orvanta

@@ -20,77 +20,15 @@
 
 #include "imaging/exif_thumbnail.h"
 #include "imaging/image_loader.h"
+#include "jpeg_bytes.h"
 #include "test_support.h"
 #include "widgets/thumbnail_loader.h"
 
 namespace fs = std::filesystem;
 using namespace orvanta;
 using orvanta::testing::TempDir;
+using namespace orvanta::testing::jpeg_bytes;
 
-namespace {
-
-void put16(std::string& out, std::uint32_t v) {
-    out += static_cast<char>(v & 0xFF);
-    out += static_cast<char>((v >> 8) & 0xFF);
-}
-void put32(std::string& out, std::uint32_t v) {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
-void entry(std::string& out, std::uint32_t tag, std::uint32_t type, std::uint32_t value) {
-    put16(out, tag);
-    put16(out, type);
-    put32(out, 1);
-    if (type == 3) {
-        put16(out, value);
-        put16(out, 0);
-    } else {
-        put32(out, value);
-    }
-}
-
-// A little-endian TIFF: IFD0 with the orientation, IFD1 naming a thumbnail of
-// `length` bytes at `offset` from the TIFF's start. 56 bytes long.
-std::string tiff(int orientation, std::uint32_t offset, std::uint32_t length) {
-    std::string out = "II";
-    put16(out, 42);
-    put32(out, 8);
-    put16(out, 1);
-    entry(out, 0x0112, 3, static_cast<std::uint32_t>(orientation));
-    put32(out, 26);
-    put16(out, 2);
-    entry(out, 0x0201, 4, offset);
-    entry(out, 0x0202, 4, length);
-    put32(out, 0);
-    return out;
-}
-constexpr std::uint32_t TIFF_SIZE = 56;
-
-// A JPEG of one colour per half: red on the left, blue on the right.
-std::string halves_jpeg(int width, int height) {
-    vips::VImage left = vips::VImage::black(width / 2, height, vips::VImage::option()->set("bands", 3)) +
-                        std::vector<double>{255, 0, 0};
-    vips::VImage right = vips::VImage::black(width - width / 2, height, vips::VImage::option()->set("bands", 3)) +
-                         std::vector<double>{0, 0, 255};
-    vips::VImage image = left.join(right, VIPS_DIRECTION_HORIZONTAL).cast(VIPS_FORMAT_UCHAR);
-    void* bytes = nullptr;
-    std::size_t size = 0;
-    image.write_to_buffer(".jpg", &bytes, &size, vips::VImage::option()->set("Q", 95));
-    std::string jpeg(static_cast<const char*>(bytes), size);
-    g_free(bytes);
-    return jpeg;
-}
-
-// A JPEG start, an APP1 Exif block around `tiff_bytes` + `thumbnail`, and an end marker.
-std::string jpeg_with_exif(const std::string& tiff_bytes, const std::string& thumbnail) {
-    const std::string body = std::string("Exif\0\0", 6) + tiff_bytes + thumbnail;
-    std::string out = "\xFF\xD8\xFF\xE1";
-    out += static_cast<char>(((body.size() + 2) >> 8) & 0xFF);
-    out += static_cast<char>((body.size() + 2) & 0xFF);
-    return out + body + "\xFF\xD9";
-}
-
-}  // namespace
 
 TEST(ExifThumbnail, FoundOnlyWhereItsDeclaredPlaceIsSane) {
     const std::string thumb = halves_jpeg(160, 80);
