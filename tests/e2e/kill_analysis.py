@@ -4,11 +4,11 @@ from the Tools menu and is killed with SIGKILL part way, then started again.
 
 Usage: kill_analysis.py ORVANTA_BINARY  (run under scripts/with_x)
 
-Once the project file on disk lists a first analysed photo, the program is
-killed at a random moment of the next two seconds. The project file must then
-be whole and list some but not all photos as analysed, the findings file beside
-it must hold the findings of each of them, and the review marks on disk must be
-those the findings earn. Started again, the program must analyse only the
+Once the project file on disk lists a random number of analysed photos (at
+most half of them), the program is killed within the next 0.3 seconds. The
+project file must then be whole and list some but not all photos as analysed,
+the findings file beside it must hold the findings of each of them, and the
+review marks on disk must be those the findings earn. Started again, the program must analyse only the
 photos left over, and end with every photo analysed and the right ones marked.
 """
 
@@ -65,8 +65,12 @@ class KillAnalysis(Session):
         self.start(PHOTO_COUNT)
         self.analyse()
         self.wait_for_log(f"Starting analysis for {PHOTO_COUNT} photos.")
-        wait_for("a first analysed photo in the project file", self.analysed_on_disk, timeout=60.0)
-        time.sleep(self.random.uniform(0.0, 2.0))
+        # The kill comes once a random share of the first half is on disk, and a
+        # random moment after that: on a fast machine a fixed delay would let the run end first.
+        target = self.random.randint(1, PHOTO_COUNT // 2)
+        wait_for(f"{target} analysed photos in the project file",
+                 lambda: len(self.analysed_on_disk()) >= target, timeout=120.0)
+        time.sleep(self.random.uniform(0.0, 0.3))
         os.kill(self.process.pid, signal.SIGKILL)
         self.process.wait()
         self.check_after_kill()
