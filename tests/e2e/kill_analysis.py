@@ -5,7 +5,7 @@ from the Tools menu and is killed with SIGKILL part way, then started again.
 Usage: kill_analysis.py ORVANTA_BINARY  (run under scripts/with_x)
 
 Once the project file on disk lists a random number of analysed photos (at
-most half of them), the program is killed within the next 0.3 seconds. The
+most a third of them), the program is killed within the next 0.3 seconds. The
 project file must then be whole and list some but not all photos as analysed,
 the findings file beside it must hold the findings of each of them, and the
 review marks on disk must be those the findings earn. Started again, the program must analyse only the
@@ -36,9 +36,9 @@ class KillAnalysis(Session):
         self.write_project_and_settings()
         sharp, blurred = self.scratch / "sharp.jpg", self.scratch / "blurred.jpg"
         # Large enough that the run lasts several seconds; the grain keeps the sharp one sharp.
-        subprocess.run(["convert", str(DATA / "astronaut.png"), "-resize", "2400x2400!", "-attenuate", "0.6",
+        subprocess.run(["convert", str(DATA / "astronaut.png"), "-resize", "4000x4000!", "-attenuate", "0.6",
                         "+noise", "Gaussian", "-quality", "90", str(sharp)], check=True)
-        subprocess.run(["convert", str(DATA / "astronaut.png"), "-resize", "2400x2400!", "-blur", "0x12",
+        subprocess.run(["convert", str(DATA / "astronaut.png"), "-resize", "4000x4000!", "-blur", "0x12",
                         "-quality", "90", str(blurred)], check=True)
         for index in range(PHOTO_COUNT):
             os.link(blurred if index % BLURRY_EVERY == 0 else sharp, self.photos / photo_name(index))
@@ -67,7 +67,7 @@ class KillAnalysis(Session):
         self.wait_for_log(f"Starting analysis for {PHOTO_COUNT} photos.")
         # The kill comes once a random share of the first half is on disk, and a
         # random moment after that: on a fast machine a fixed delay would let the run end first.
-        target = self.random.randint(1, PHOTO_COUNT // 2)
+        target = self.random.randint(1, PHOTO_COUNT // 3)
         wait_for(f"{target} analysed photos in the project file",
                  lambda: len(self.analysed_on_disk()) >= target, timeout=120.0)
         time.sleep(self.random.uniform(0.0, 0.3))
