@@ -80,6 +80,7 @@ TEST(FileCopyJpeg, EachCopyIsWhatExiv2MakesOfTheWholePhotoWithTheRestKeptByteFor
         {"a comment", with_segment(plain, 0xFE, "scanned at the lab"), true},
         {"fill bytes before a marker", plain.substr(0, 2) + "\xFF\xFF\xFF" + plain.substr(2), true},
         {"progressive", jpeg_of(std::string(ORVANTA_TEST_DATA) + "/rocket.jpg", true), true},
+        {"a header longer than the first read", with_large_segments(plain, 3), true},
         {"a video after the end", with_segment(plain, 0xE1, xmp_with_unknown_namespaces()) + video, true},
         {"bytes that are no marker between segments", plain.substr(0, 2) + "\x12\x34" + plain.substr(2),
          false, false},
