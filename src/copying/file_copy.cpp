@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "copying/copy_hook.h"
+#include "copying/file_copy_jpeg.h"
 
 namespace orvanta {
 namespace {
@@ -39,13 +40,12 @@ ssize_t read_write_piece(int in, off_t& offset, int out) {
     return n;
 }
 
-// Copies `in` from its start to the end. A fall-back goes on where the previous
-// way stopped. Returns 0 or the error number; `copied` tells how much was copied.
+// Copies `in` from the offset `copied` to the end. A fall-back goes on where the
+// previous way stopped. Returns 0 or the error number; `copied` tells where it stopped.
 int copy_contents(int in, int out, off_t expected_size, off_t& copied) {
     using Way = ssize_t (*)(int, off_t&, int);
     const Way ways[] = {copy_range_piece, sendfile_piece, read_write_piece};
     std::size_t way = 0;
-    copied = 0;
     while (true) {
         const ssize_t n = ways[way](in, copied, out);
         if (n > 0) continue;
@@ -67,10 +67,36 @@ std::string failure(const std::string& what, int error_number) {
     return what + ": " + system_text(error_number);
 }
 
+// A JPEG's copy with the decision written into its header alone, the rest
+// copied from the photo after the header. False, with nothing written, when the
+// header cannot be taken apart or exiv2 did not end its new header with the
+// photo's scan header as it was (the whole file then goes through exiv2, which
+// reports what is wrong); otherwise `error` tells of a failed write.
+bool write_jpeg_with_decision(const SourceFile& source, int out, const std::string& dest,
+                              const XmpDecision& decision, long long& bytes_read, std::string& error) {
+    JpegHeader header;
+    if (!read_jpeg_header(source, header)) return false;
+    std::string with_decision;
+    if (!embed_decision(header.bytes, dest, decision, with_decision).empty()) return false;
+    const std::string_view scan_header = std::string_view(header.bytes).substr(header.scan_start);
+    if (!std::string_view(with_decision).ends_with(scan_header)) return false;
+    if (!write_all(out, with_decision)) {
+        error = failure("cannot write " + dest, errno);
+        return true;
+    }
+    auto copied = static_cast<off_t>(header.bytes.size());
+    if (const int error_number = copy_contents(source.handle.get(), out, source.info.st_size, copied))
+        error = failure("cannot copy " + source.path + " to " + dest, error_number);
+    bytes_read = copied;
+    return true;
+}
+
 // The photo's contents with the decision written in, or as they are when that
 // fails (`xmp_error` then says why). Returns the bytes read, or -1 with `error` set.
 long long write_with_decision(const SourceFile& source, int out, const std::string& dest,
                               const XmpDecision& decision, std::string& xmp_error, std::string& error) {
+    if (long long jpeg_read = 0; write_jpeg_with_decision(source, out, dest, decision, jpeg_read, error))
+        return error.empty() ? jpeg_read : -1;
     std::string photo;
     if (std::string failed = read_whole(source, photo); !failed.empty()) {
         error = failed;

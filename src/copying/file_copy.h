@@ -11,8 +11,11 @@
 // one that is named is the photo as it was, whole.
 //
 // Without a decision to write in, the kernel copies the data (copy_file_range,
-// or sendfile across file systems); with one, the photo is read into memory,
-// exiv2 writes the XMP there (xmp_decision.h) and the result is written out.
+// or sendfile across file systems). With one, a JPEG's header alone is read
+// into memory, exiv2 writes the XMP there (xmp_decision.h), the new header is
+// written out and the kernel copies the rest of the photo after it
+// (file_copy_jpeg.h); other formats, and a JPEG whose header cannot be taken
+// apart that way, are read whole, written by exiv2 and written out.
 //
 // Any thread, for its own SourceFile and TemporaryFile. Nothing is logged.
 

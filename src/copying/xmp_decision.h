@@ -39,8 +39,9 @@ struct XmpDecision {
 
 inline constexpr const char* SELECT_LABEL = "Select";
 inline constexpr const char* REJECTED_RATING = "-1";
-// The largest photo whose decision is written into it: the photo is held in
-// memory while exiv2 writes, so a larger one is copied without its decision.
+// The largest photo whose decision is written into it: what exiv2 writes into
+// is held in memory (of a JPEG, only its header: file_copy.h), so a larger one
+// is copied without its decision.
 inline constexpr std::size_t MAX_EMBEDDING_BYTES = std::size_t{1} << 30;
 
 // The names of a photo's review reasons, by its path.

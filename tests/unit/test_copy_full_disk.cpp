@@ -15,11 +15,11 @@
 #include <string>
 #include <thread>
 #include <vector>
-#include <vips/vips8>
 
 #include "copying/copy_destination.h"
 #include "copying/copy_job.h"
 #include "copying/destination_locks.h"
+#include "decoded_pixels.h"
 #include "file_tree.h"
 #include "imaging/image_loader.h"
 #include "xmp_read_back.h"
@@ -51,22 +51,6 @@ protected:
 bool ends_whole(const std::string& jpeg) {
     return jpeg.size() > 2 && static_cast<unsigned char>(jpeg[jpeg.size() - 2]) == 0xFF &&
            static_cast<unsigned char>(jpeg.back()) == 0xD9;
-}
-
-// Decodes both fully (a cut-off file fails) and compares every pixel.
-bool same_pixels(const std::string& copy, const std::string& original) {
-    try {
-        auto decode = [](const std::string& path) {
-            return vips::VImage::new_from_file(path.c_str(), vips::VImage::option()->set("fail", true))
-                .copy_memory();
-        };
-        const vips::VImage a = decode(copy);
-        const vips::VImage b = decode(original);
-        return a.width() == b.width() && a.height() == b.height() && (a == b).min() == 255.0;
-    } catch (const vips::VError& e) {
-        ADD_FAILURE() << copy << ": " << e.what();
-        return false;
-    }
 }
 
 }  // namespace

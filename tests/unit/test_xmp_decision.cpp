@@ -22,6 +22,7 @@
 #include "copying/xmp_decision.h"
 #include "model/app_config_manager.h"
 #include "file_tree.h"
+#include "jpeg_segments.h"
 #include "test_support.h"
 #include "xmp_read_back.h"
 
@@ -263,21 +264,9 @@ TEST(DecisionSidecars, TheReadingSettingIsOnUnlessItSaysFalse) {
 
 namespace {
 
-// A JPEG whose XMP uses namespaces exiv2 does not know: a phone's motion-photo
-// tags and a stock agency's own.
+// A JPEG whose XMP uses namespaces exiv2 does not know.
 std::string jpeg_with_unknown_namespaces() {
-    const std::string packet =
-        R"(<?xpacket begin="" id="W5M0MpCehiHzreSzNTczkc9d"?><x:xmpmeta xmlns:x="adobe:ns:meta/">)"
-        R"(<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description rdf:about="")"
-        R"( xmlns:GCamera="http://ns.google.com/photos/1.0/camera/")"
-        R"( xmlns:StockAgency="http://ns.stock-agency.example/licence/1.0/")"
-        R"( GCamera:MotionPhoto="1" GCamera:MotionPhotoVersion="1" StockAgency:LicenceId="SA-2291"/>)"
-        R"(</rdf:RDF></x:xmpmeta><?xpacket end="w"?>)";
-    const std::string body = std::string("http://ns.adobe.com/xap/1.0/") + '\0' + packet;
-    const std::size_t length = body.size() + 2;
-    const std::string segment = std::string("\xFF\xE1") + char(length >> 8) + char(length & 0xFF) + body;
-    const std::string photo = read_bytes(data_file("images/orientation_1.jpg"));
-    return photo.substr(0, 2) + segment + photo.substr(2);
+    return with_segment(read_bytes(data_file("images/orientation_1.jpg")), 0xE1, xmp_with_unknown_namespaces());
 }
 
 }  // namespace
