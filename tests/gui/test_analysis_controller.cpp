@@ -139,6 +139,16 @@ protected:
         AppEvents::tools_analyze({photos});
         ASSERT_TRUE(pump_until([&] { return topics->count("task:") > before; }, RUN_TIMEOUT));
     }
+    // Asks for `photos` again and checks that the run takes up only `left` of
+    // them; the run is cancelled at once.
+    void expect_next_run_takes(const PhotoList& photos, std::size_t left) {
+        topics->topics.clear();
+        AppEvents::tools_analyze({photos});
+        EXPECT_EQ(topics->topics.front(),
+                  "show:Analyzing Photos|Analyzing " + std::to_string(left) + " photos...");
+        AppEvents::cancel_task();
+        ASSERT_TRUE(pump_until([&] { return topics->count("task:") == 1; }, RUN_TIMEOUT));
+    }
     bool logged(const std::string& line) const {
         const auto lines = log.lines();
         return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -302,12 +312,7 @@ TEST_F(AnalysisControllerTest, CancelMidRunStoresTheResultsTakenSoFar) {
 
     // The next request takes up the photos left over.
     abort_button.clear();
-    topics->topics.clear();
-    AppEvents::tools_analyze({photos});
-    EXPECT_EQ(topics->topics.front(),
-              "show:Analyzing Photos|Analyzing " + std::to_string(photos.size() - k) + " photos...");
-    AppEvents::cancel_task();
-    ASSERT_TRUE(pump_until([&] { return topics->count("task:") == 1; }, RUN_TIMEOUT));
+    expect_next_run_takes(photos, photos.size() - k);
 }
 
 TEST_F(AnalysisControllerTest, ASecondRequestWhileRunningIsIgnored) {
@@ -378,12 +383,7 @@ TEST_F(AnalysisControllerTest, FinishedPhotosReachTheProjectFileWhileTheRunGoesO
     ASSERT_TRUE(reopened.load_project(project_file));
     AnalysisController again(reopened, dialogs, test_eye_check(), reopened_findings,
                              [] { return AnalysisLimits{}; });
-    topics->topics.clear();
-    AppEvents::tools_analyze({photos});
-    EXPECT_EQ(topics->topics.front(),
-              "show:Analyzing Photos|Analyzing " + std::to_string(photos.size() - k) + " photos...");
-    AppEvents::cancel_task();
-    ASSERT_TRUE(pump_until([&] { return topics->count("task:") == 1; }, RUN_TIMEOUT));
+    expect_next_run_takes(photos, photos.size() - k);
 }
 
 TEST_F(AnalysisControllerTest, FindingsMadeWithoutTheFaceModelAreMadeAgainWithIt) {
