@@ -9,6 +9,21 @@
 
 namespace orvanta::testing {
 
+// A sanitizer keeps shadow memory and holds freed blocks back for a while: the
+// peak of a sanitized build says nothing of the program's own, so the bounds
+// are checked in the plain builds only (the sanitized ones still run the work).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool PEAK_MEMORY_MEANINGFUL = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+inline constexpr bool PEAK_MEMORY_MEANINGFUL = false;
+#else
+inline constexpr bool PEAK_MEMORY_MEANINGFUL = true;
+#endif
+#else
+inline constexpr bool PEAK_MEMORY_MEANINGFUL = true;
+#endif
+
 // Starts the peak afresh from what is resident now (Linux 4.0 and later), so
 // that what earlier tests in the same process took does not count. False when
 // the kernel does not allow it.

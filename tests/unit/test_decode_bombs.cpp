@@ -158,7 +158,7 @@ TEST(DecodeBombs, EveryReaderRefusesAHeaderDeclaringMoreThanTheCeiling) {
     }
     // The header alone is no danger: the loupe's layout still knows the photo's size.
     EXPECT_EQ(upright_size(bomb), (PixelSize{30000, 30000}));
-    EXPECT_LT(peak_memory_mib(), 512) << "nothing was decoded at the declared size";
+    if (PEAK_MEMORY_MEANINGFUL) EXPECT_LT(peak_memory_mib(), 512) << "nothing was decoded at the declared size";
 }
 
 TEST(OnlyRegularFiles, EveryReaderFailsAtOnceWithTheReason) {
@@ -283,7 +283,7 @@ TEST(DecodeBombs, TheGridOfRealPhotosWithFourThumbnailBombsStaysUnderOnePointFiv
     std::cout << "peak resident memory of the grid's loads: " << peak << " MiB\n";
     ::testing::Test::RecordProperty("peak_mib", static_cast<int>(peak));
     EXPECT_GT(peak, 0);
-    EXPECT_LT(peak, PEAK_LIMIT_MIB);
+    if (PEAK_MEMORY_MEANINGFUL) EXPECT_LT(peak, PEAK_LIMIT_MIB);
     // Only the real camera thumbnail was shown ahead; the bombs show their own picture.
     EXPECT_EQ(loader.quick_thumbnails_stored(), 1u);
     for (const std::string& path : bombs) {
