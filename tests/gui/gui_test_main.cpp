@@ -10,6 +10,7 @@
 #include <wx/image.h>
 #include <wx/init.h>
 
+#include "../unit/test_support.h"
 #include "utils/logger.h"
 
 namespace {
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     orvanta::setup_logger();
+    orvanta::testing::capture_sinks();  // before any test starts a thread that logs
     int result = 0;
     {
         // The tests pump this loop themselves (gui_test_support.h).

@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include <spdlog/sinks/dist_sink.h>
 #include <spdlog/sinks/ostream_sink.h>
 
 #include "utils/logger.h"
@@ -76,16 +77,25 @@ pid_t fork_repeating(Step step) {
 }
 
 // Collects the messages logged while it exists, one "LEVEL message" per line.
+// The one sink the captures hang from, added to the log once. The log's own list
+// of sinks may not change while another thread logs (a worker still finishing
+// a photo of the previous test); this sink takes captures and lets them go under its lock.
+inline spdlog::sinks::dist_sink_mt& capture_sinks() {
+    static const auto sinks = [] {
+        auto shared = std::make_shared<spdlog::sinks::dist_sink_mt>();
+        log().sinks().push_back(shared);
+        return shared;
+    }();
+    return *sinks;
+}
+
 class LogCapture {
 public:
     LogCapture() : _sink(std::make_shared<spdlog::sinks::ostream_sink_mt>(_lines)) {
         _sink->set_pattern("%l %v");
-        log().sinks().push_back(_sink);
+        capture_sinks().add_sink(_sink);
     }
-    ~LogCapture() {
-        auto& sinks = log().sinks();
-        sinks.erase(std::remove(sinks.begin(), sinks.end(), _sink), sinks.end());
-    }
+    ~LogCapture() { capture_sinks().remove_sink(_sink); }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
