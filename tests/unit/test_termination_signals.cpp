@@ -7,6 +7,7 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -19,8 +20,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::vector<int> before_handler;
-extern "C" void previous_handler(int signal) { before_handler.push_back(signal); }
+// What the handler in place before ours saw: a signal handler may only store
+// into lock-free atomics, so the last signal and a count.
+std::atomic<int> before_last{0};
+std::atomic<int> before_count{0};
+extern "C" void previous_handler(int signal) {
+    before_last = signal;
+    ++before_count;
+}
 
 bool pump_until(const std::function<bool()>& condition) {
     const auto deadline = std::chrono::steady_clock::now() + 5s;
@@ -60,12 +67,13 @@ TEST(TerminationSignals, EachSignalReachesTheHandlerOnTheUserInterfaceThreadAndT
         wxAppConsole::GetInstance()->ProcessPendingEvents();
         EXPECT_EQ(seen, (std::vector<int>{SIGTERM, SIGINT}));
         EXPECT_TRUE(on_ui_thread);
-        EXPECT_TRUE(before_handler.empty());
+        EXPECT_EQ(before_count, 0);
         EXPECT_EQ(TerminationSignals::name_of(SIGTERM), "SIGTERM");
         EXPECT_EQ(TerminationSignals::name_of(SIGINT), "SIGINT");
     }
     ASSERT_EQ(std::raise(SIGTERM), 0);
-    EXPECT_EQ(before_handler, std::vector<int>{SIGTERM});
+    EXPECT_EQ(before_count, 1);
+    EXPECT_EQ(before_last, SIGTERM);
     struct sigaction hangup {};
     ASSERT_EQ(::sigaction(SIGHUP, nullptr, &hangup), 0);
     EXPECT_EQ(hangup.sa_handler, SIG_IGN);
