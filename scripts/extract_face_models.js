@@ -1,6 +1,6 @@
 // node extract_face_models.js PACKAGE_DIR OUT_DIR
 // Reads the byte ranges of the packed assets from the package's loader script,
-// cuts out the two face models and checks their sha256.
+// cuts out the face models and checks their sha256.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -21,6 +21,8 @@ const wanted = [
    '3bc182eb9f33925d9e58b5c8d59308a760f4adea8f282370e428c51212c26633'],
   ['face_landmark.tflite', 'face_landmarks_detector.tflite',
    'c603fa6149219a3e9487dc9abd7a0c24474c77263273d24868378cdf40aa26d1'],
+  ['face_landmark_with_attention.tflite', 'face_landmarks_with_attention.tflite',
+   '883b7411747bac657c30c462d305d312e9dec6adbf8b85e2f5d8d722fca9455d'],
 ];
 
 fs.mkdirSync(outDir, { recursive: true });

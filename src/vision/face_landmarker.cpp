@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <optional>
 #include <opencv2/core.hpp>
 
 #include "vision/model_bundle.h"
+#include "vision/refined_mesh.h"
 #include "vision/tflite_net.h"
 
 namespace orvanta {
@@ -21,13 +24,20 @@ struct DetectorModel {
 
 }  // namespace
 
+// Which outputs of the attention mesh hold its refined regions.
+struct AttentionOutputIndices {
+    size_t lips = 0, left_eye = 0, right_eye = 0, left_iris = 0, right_iris = 0;
+};
+
 struct FaceLandmarker::Models {
     std::vector<DetectorModel> detectors;  // the short-range one first
     TfliteModel landmarks;
     size_t points_output = 0, flag_output = 0;
+    std::optional<AttentionOutputIndices> attention;  // for the attention mesh
     int points = 0;
     int input_size = 0;
     size_t max_faces = DEFAULT_MAX_FACES;
+    bool second_pass = false;
 };
 
 struct FaceLandmarker::Networks {
@@ -81,6 +91,44 @@ TfliteModel read_model(const std::vector<uint8_t>& bytes, const std::string& nam
     }
 }
 
+// The attention mesh names its refined regions' outputs; a model with none of
+// them is a plain mesh, one with some of them is refused.
+void pick_attention_outputs(FaceLandmarker::Models& m) {
+    const struct {
+        const char* name;
+        size_t values;
+        size_t AttentionOutputIndices::*index;
+    } regions[] = {
+        {"lips", 2 * LIP_POINTS, &AttentionOutputIndices::lips},
+        {"left_eye", 2 * EYE_REGION_POINTS, &AttentionOutputIndices::left_eye},
+        {"right_eye", 2 * EYE_REGION_POINTS, &AttentionOutputIndices::right_eye},
+        {"left_iris", 2 * IRIS_POINTS, &AttentionOutputIndices::left_iris},
+        {"right_iris", 2 * IRIS_POINTS, &AttentionOutputIndices::right_iris},
+    };
+    AttentionOutputIndices found;
+    int named = 0;
+    for (const auto& region : regions) {
+        for (size_t i = 0; i < m.landmarks.outputs().size(); ++i) {
+            const TfliteTensor& t = m.landmarks.tensor(m.landmarks.outputs()[i]);
+            if (t.name.size() < std::strlen(region.name) || !t.name.ends_with(region.name)) continue;
+            if (t.element_count() != region.values) {
+                throw ModelFormatError("the landmark model's " + t.name + " output has " +
+                                       std::to_string(t.element_count()) + " values, not " +
+                                       std::to_string(region.values));
+            }
+            found.*region.index = i;
+            ++named;
+            break;
+        }
+    }
+    if (named == 0) return;
+    if (named != static_cast<int>(std::size(regions)) || m.points != MESH_POINTS) {
+        throw ModelFormatError("the landmark model gives some refined regions but not all of them");
+    }
+    m.attention = found;
+    m.points = REFINED_POINTS;
+}
+
 // Finds the landmark model's points (3 values per point) and face flag by their sizes.
 void pick_landmark_outputs(FaceLandmarker::Models& m) {
     const auto& input = m.landmarks.tensor(m.landmarks.inputs()[0]).shape;
@@ -104,6 +152,7 @@ void pick_landmark_outputs(FaceLandmarker::Models& m) {
             "the landmark model does not give 3 values for each of at least 468 points "
             "and one face flag");
     }
+    pick_attention_outputs(m);
 }
 
 // One wide run of a detector on an input of `size`: its boxes scoring at least
@@ -130,12 +179,13 @@ void check_wide_run(const DetectorModel& d) {
 }  // namespace
 
 FaceLandmarker FaceLandmarker::from_bundle(const std::string& bundle_path, const FaceLandmarkerOptions& options) {
-    auto entries = read_model_bundle(bundle_path, {DETECTOR_ENTRY, LANDMARKS_ENTRY}, {FULL_RANGE_DETECTOR_ENTRY});
+    const char* mesh = options.plain_mesh ? LANDMARKS_ENTRY : ATTENTION_LANDMARKS_ENTRY;
+    auto entries = read_model_bundle(bundle_path, {DETECTOR_ENTRY, mesh}, {FULL_RANGE_DETECTOR_ENTRY});
     std::optional<std::vector<uint8_t>> full_range;
     if (auto found = entries.find(FULL_RANGE_DETECTOR_ENTRY); found != entries.end()) {
         full_range = std::move(found->second);
     }
-    return from_models(entries.at(DETECTOR_ENTRY), entries.at(LANDMARKS_ENTRY), full_range, options);
+    return from_models(entries.at(DETECTOR_ENTRY), entries.at(mesh), full_range, options);
 }
 
 FaceLandmarker FaceLandmarker::from_models(const std::vector<uint8_t>& detector, const std::vector<uint8_t>& landmarks,
@@ -143,11 +193,12 @@ FaceLandmarker FaceLandmarker::from_models(const std::vector<uint8_t>& detector,
                                            const FaceLandmarkerOptions& options) {
     auto models = std::make_shared<Models>();
     models->max_faces = options.max_faces;
+    models->second_pass = options.second_pass;
     models->detectors.push_back({&short_range_detector(), read_model(detector, DETECTOR_ENTRY)});
     if (full_range && options.full_range) {
         models->detectors.push_back({&full_range_detector(), read_model(*full_range, FULL_RANGE_DETECTOR_ENTRY)});
     }
-    models->landmarks = read_model(landmarks, LANDMARKS_ENTRY);
+    models->landmarks = read_model(landmarks, options.plain_mesh ? LANDMARKS_ENTRY : ATTENTION_LANDMARKS_ENTRY);
     pick_detector_outputs(models->detectors[0], "face detector");
     if (models->detectors.size() > 1) pick_detector_outputs(models->detectors[1], "full-range face detector");
     pick_landmark_outputs(*models);
@@ -211,10 +262,11 @@ FaceLandmarker::Networks& FaceLandmarker::networks() const {
 }
 
 std::vector<FaceDetection> FaceLandmarker::detect_faces(const cv::Mat& bgr) const {
-    return detect_faces(bgr, networks());
+    return detect_faces(bgr, networks(), nullptr);
 }
 
-std::vector<FaceDetection> FaceLandmarker::detect_faces(const cv::Mat& bgr, Networks& nets) const {
+std::vector<FaceDetection> FaceLandmarker::detect_faces(const cv::Mat& bgr, Networks& nets,
+                                                        std::vector<FaceDetection>* short_range) const {
     if (bgr.empty()) return {};
     // Each detector's boxes, from the whole photo at its input size or, for one
     // that runs wide on a photo larger than that, from its wide run and second
@@ -236,40 +288,51 @@ std::vector<FaceDetection> FaceLandmarker::detect_faces(const cv::Mat& bgr, Netw
         const DetectorModel& d = _models->detectors[i];
         const int size = d.spec->input_size;
         const WidePass pass = nets.wide[i] ? wide_pass(bgr.cols, bgr.rows, size) : WidePass{};
+        const size_t before = pooled.size();
         if (pass.empty()) {
             for (const auto& found : look(i, detector_input(bgr, size), letterbox_for(bgr.cols, bgr.rows))) {
                 pooled.push_back(found);
             }
-            continue;
+        } else {
+            look_wide(i, bgr, pass, nets, pooled);
         }
-        const cv::Mat reduced = pass.reduced == bgr.size() ? bgr : shrink(bgr, pass.reduced);
-        std::vector<FaceDetection> candidates;
-        for (const auto& found : run_wide(d, *nets.wide[i], detector_input(reduced, pass), pass.input)) {
-            const FaceDetection on_photo = remove_letterbox(found, wide_letterbox(pass));
-            if (found.score >= d.spec->score_threshold) {
-                pooled.push_back(on_photo);
-            } else if (is_second_look_candidate(on_photo, pass)) {
-                candidates.push_back(on_photo);
-            }
-        }
-        // Candidates that are one face get one look, the best of them, unless
-        // that face is found already.
-        candidates = weighted_nms(std::move(candidates), MOST_SECOND_LOOKS);
-        std::erase_if(candidates, [&](const FaceDetection& c) {
-            return std::any_of(pooled.begin(), pooled.end(), [&](const FaceDetection& p) { return same_face(p, c); });
-        });
-        const cv::Size second_input(SECOND_LOOK_INPUT, SECOND_LOOK_INPUT);
-        for (const auto& candidate : candidates) {
-            const cv::Rect window = second_look_window(candidate, bgr.cols, bgr.rows, SECOND_LOOK_INPUT);
-            const cv::Mat input = detector_input(bgr, window, SECOND_LOOK_INPUT);
-            for (const auto& f : run_wide(d, *nets.second[i], input, second_input)) {
-                if (f.score < d.spec->score_threshold) continue;
-                const FaceDetection found = remove_letterbox(f, window_letterbox(window, bgr.cols, bgr.rows));
-                if (same_face(found, candidate)) pooled.push_back(found);
-            }
+        if (i == 0 && short_range != nullptr) {
+            *short_range = weighted_nms({pooled.begin() + static_cast<std::ptrdiff_t>(before), pooled.end()},
+                                        _models->max_faces);
         }
     }
     return weighted_nms(std::move(pooled), _models->max_faces);
+}
+
+void FaceLandmarker::look_wide(size_t i, const cv::Mat& bgr, const WidePass& pass, Networks& nets,
+                               std::vector<FaceDetection>& pooled) const {
+    const DetectorModel& d = _models->detectors[i];
+    const cv::Mat reduced = pass.reduced == bgr.size() ? bgr : shrink(bgr, pass.reduced);
+    std::vector<FaceDetection> candidates;
+    for (const auto& found : run_wide(d, *nets.wide[i], detector_input(reduced, pass), pass.input)) {
+        const FaceDetection on_photo = remove_letterbox(found, wide_letterbox(pass));
+        if (found.score >= d.spec->score_threshold) {
+            pooled.push_back(on_photo);
+        } else if (is_second_look_candidate(on_photo, pass)) {
+            candidates.push_back(on_photo);
+        }
+    }
+    // Candidates that are one face get one look, the best of them, unless
+    // that face is found already.
+    candidates = weighted_nms(std::move(candidates), MOST_SECOND_LOOKS);
+    std::erase_if(candidates, [&](const FaceDetection& c) {
+        return std::any_of(pooled.begin(), pooled.end(), [&](const FaceDetection& p) { return same_face(p, c); });
+    });
+    const cv::Size second_input(SECOND_LOOK_INPUT, SECOND_LOOK_INPUT);
+    for (const auto& candidate : candidates) {
+        const cv::Rect window = second_look_window(candidate, bgr.cols, bgr.rows, SECOND_LOOK_INPUT);
+        const cv::Mat input = detector_input(bgr, window, SECOND_LOOK_INPUT);
+        for (const auto& f : run_wide(d, *nets.second[i], input, second_input)) {
+            if (f.score < d.spec->score_threshold) continue;
+            const FaceDetection found = remove_letterbox(f, window_letterbox(window, bgr.cols, bgr.rows));
+            if (same_face(found, candidate)) pooled.push_back(found);
+        }
+    }
 }
 
 std::vector<FaceLandmarks> FaceLandmarker::detect(const cv::Mat& bgr) const {
@@ -283,16 +346,37 @@ std::vector<FaceLandmarks> FaceLandmarker::detect(const cv::Mat& bgr) const {
         const auto outputs =
             nets.landmarks.forward(sample_rect(bgr, roi_px, n, cv::BORDER_REPLICATE, 0.0, 1.0 / 255.0));
         if (sigmoid(outputs[_models->flag_output].ptr<float>()[0]) <= 0.5f) return std::nullopt;
-        return project_landmarks(outputs[_models->points_output].ptr<float>(), _models->points, n, roi);
+        if (!_models->attention) {
+            return project_landmarks(outputs[_models->points_output].ptr<float>(), _models->points, n, roi);
+        }
+        auto values = [&](size_t output) {
+            const cv::Mat& m = outputs[output];
+            return std::span<const float>(m.ptr<float>(), m.total());
+        };
+        const AttentionOutputIndices& a = *_models->attention;
+        const std::vector<float> points =
+            refined_mesh({values(_models->points_output), values(a.lips), values(a.left_eye), values(a.right_eye),
+                          values(a.left_iris), values(a.right_iris)});
+        return project_landmarks(points.data(), REFINED_POINTS, n, roi);
     };
-    for (const auto& detection : detect_faces(bgr, nets)) {
-        auto points = mesh(face_roi(detection, bgr.cols, bgr.rows));
+    std::vector<FaceDetection> short_range;
+    for (const auto& detection : detect_faces(bgr, nets, &short_range)) {
+        // MediaPipe places the mesh through the short-range detector's box; a
+        // face only the full-range detector found goes through its own.
+        const FaceDetection* box = &detection;
+        for (const FaceDetection& candidate : short_range) {
+            if (same_face(candidate, detection) && (box == &detection || candidate.score > box->score)) {
+                box = &candidate;
+            }
+        }
+        auto points = mesh(face_roi(*box, bgr.cols, bgr.rows));
         if (!points) continue;
-        // A second look through the region the first look's points give, as
-        // MediaPipe tracks a face from one video frame to the next: the face
-        // then sits in the crop the way the mesh model was trained on, whatever
-        // detector's box it came from, and the eyelids are placed more steadily.
-        if (auto again = mesh(landmarks_roi(*points, bgr.cols, bgr.rows))) points = std::move(again);
+        // A second look through the region the first look's points give is
+        // how MediaPipe follows a face from one video frame to the next; on a
+        // single photo it runs once.
+        if (_models->second_pass) {
+            if (auto again = mesh(landmarks_roi(*points, bgr.cols, bgr.rows))) points = std::move(again);
+        }
         faces.push_back({std::move(*points), detection});
     }
     return faces;

@@ -44,12 +44,18 @@ struct FaceLandmarkerOptions {
     bool full_range = true;
     // The most faces reported, the best detections first.
     size_t max_faces = DEFAULT_MAX_FACES;
+    // The plain 468-point mesh instead of the attention mesh, and a second
+    // mesh pass through the first pass's points: the way faces were measured
+    // before, kept for comparison.
+    bool plain_mesh = false;
+    bool second_pass = false;
 };
 
 class FaceLandmarker {
 public:
     static constexpr const char* DETECTOR_ENTRY = "face_detector.tflite";
     static constexpr const char* LANDMARKS_ENTRY = "face_landmarks_detector.tflite";
+    static constexpr const char* ATTENTION_LANDMARKS_ENTRY = "face_landmarks_with_attention.tflite";
     static constexpr const char* FULL_RANGE_DETECTOR_ENTRY = "face_detector_full_range.tflite";
 
     // Reads the bundle; the full-range detector is optional in it. Throws
@@ -85,7 +91,12 @@ public:
 private:
     explicit FaceLandmarker(std::shared_ptr<const Models> models) : _models(std::move(models)) {}
     Networks& networks() const;
-    std::vector<FaceDetection> detect_faces(const cv::Mat& bgr, Networks& nets) const;
+    // Also gives the short-range detector's own faces, when asked for.
+    std::vector<FaceDetection> detect_faces(const cv::Mat& bgr, Networks& nets,
+                                            std::vector<FaceDetection>* short_range) const;
+    // The wide run of detector i and its second looks, into `pooled`.
+    void look_wide(size_t i, const cv::Mat& bgr, const WidePass& pass, Networks& nets,
+                   std::vector<FaceDetection>& pooled) const;
 
     std::shared_ptr<const Models> _models;
 };

@@ -1,9 +1,12 @@
 #include "vision/tflite_model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <set>
+
+#include "vision/flexbuffer_map.h"
 
 namespace orvanta {
 namespace {
@@ -13,7 +16,7 @@ namespace model_field {
 constexpr int OPERATOR_CODES = 1, SUBGRAPHS = 2, BUFFERS = 4;
 }
 namespace opcode_field {
-constexpr int DEPRECATED_BUILTIN_CODE = 0, BUILTIN_CODE = 3;
+constexpr int DEPRECATED_BUILTIN_CODE = 0, CUSTOM_CODE = 1, VERSION = 2, BUILTIN_CODE = 3;
 }
 namespace subgraph_field {
 constexpr int TENSORS = 0, INPUTS = 1, OUTPUTS = 2, OPERATORS = 3;
@@ -22,7 +25,7 @@ namespace tensor_field {
 constexpr int SHAPE = 0, TYPE = 1, BUFFER = 2, NAME = 3;
 }
 namespace operator_field {
-constexpr int OPCODE_INDEX = 0, INPUTS = 1, OUTPUTS = 2, OPTIONS_TYPE = 3, OPTIONS = 4;
+constexpr int OPCODE_INDEX = 0, INPUTS = 1, OUTPUTS = 2, OPTIONS_TYPE = 3, OPTIONS = 4, CUSTOM_OPTIONS = 5;
 }
 namespace buffer_field {
 constexpr int DATA = 0, OFFSET = 1;
@@ -38,7 +41,21 @@ enum OptionsType : uint8_t {
     ADD_OPTIONS = 11,
     RESIZE_BILINEAR_OPTIONS = 15,
     RESHAPE_OPTIONS = 17,
+    MUL_OPTIONS = 21,
+    STRIDED_SLICE_OPTIONS = 32,
 };
+
+// An operator code: a builtin one, or a custom one by its name.
+struct OpCode {
+    int32_t builtin = 0;
+    std::string custom_name;
+    int32_t version = 1;
+};
+
+// The custom operators we run; each in the one version the face mesh uses.
+constexpr CustomOp CUSTOM_OPS[] = {CustomOp::LANDMARKS_TO_TRANSFORM_MATRIX, CustomOp::TRANSFORM_TENSOR_BILINEAR,
+                                   CustomOp::TRANSFORM_LANDMARKS};
+constexpr int32_t CUSTOM_OP_VERSION = 2;
 
 constexpr int MAX_DIMENSION = 1 << 16;
 // Far above the face models (at most a few hundred thousand values per tensor),
@@ -73,6 +90,9 @@ bool is_supported(int32_t code) {
         case TfliteOp::RESIZE_BILINEAR:
         case TfliteOp::PAD:
         case TfliteOp::PRELU:
+        case TfliteOp::MUL:
+        case TfliteOp::STRIDED_SLICE:
+        case TfliteOp::CUSTOM:
             return true;
     }
     return false;
@@ -85,6 +105,20 @@ std::vector<int> int_list(const FbVector& vector) {
 }
 
 }  // namespace
+
+const char* custom_op_name(CustomOp op) {
+    switch (op) {
+        case CustomOp::LANDMARKS_TO_TRANSFORM_MATRIX:
+            return "Landmarks2TransformMatrix";
+        case CustomOp::TRANSFORM_TENSOR_BILINEAR:
+            return "TransformTensorBilinear";
+        case CustomOp::TRANSFORM_LANDMARKS:
+            return "TransformLandmarks";
+        case CustomOp::NONE:
+            break;
+    }
+    return nullptr;
+}
 
 size_t element_count(const std::vector<int>& shape) {
     size_t count = 1;
@@ -136,15 +170,62 @@ public:
     }
 
 private:
-    static std::vector<int32_t> read_opcodes(const FbVector& codes) {
-        std::vector<int32_t> result;
+    static std::vector<OpCode> read_opcodes(const FbVector& codes) {
+        std::vector<OpCode> result;
         for (uint32_t i = 0; i < codes.size(); ++i) {
             const FbTable code = codes.table_at(i, "operator code");
             // Older writers fill only the 8-bit field; newer ones both. Absent means ADD.
-            result.push_back(std::max<int32_t>(code.int8(opcode_field::DEPRECATED_BUILTIN_CODE, 0),
-                                               code.int32(opcode_field::BUILTIN_CODE, 0)));
+            result.push_back({std::max<int32_t>(code.int8(opcode_field::DEPRECATED_BUILTIN_CODE, 0),
+                                                code.int32(opcode_field::BUILTIN_CODE, 0)),
+                              code.string(opcode_field::CUSTOM_CODE), code.int32(opcode_field::VERSION, 1)});
         }
         return result;
+    }
+
+    static CustomOp custom_op(const OpCode& code) {
+        const auto* known = std::find_if(std::begin(CUSTOM_OPS), std::end(CUSTOM_OPS), [&](CustomOp op) {
+            return code.custom_name == custom_op_name(op);
+        });
+        if (known == std::end(CUSTOM_OPS)) throw ModelFormatError("unsupported custom operator " + code.custom_name);
+        if (code.version != CUSTOM_OP_VERSION) {
+            throw ModelFormatError("custom operator " + code.custom_name + " version " + std::to_string(code.version) +
+                                   " is not supported (only version " + std::to_string(CUSTOM_OP_VERSION) + ")");
+        }
+        return *known;
+    }
+
+    // Landmarks2TransformMatrix's options; every field must be there and usable.
+    static LandmarkCropOptions crop_options(std::span<const uint8_t> bytes) {
+        const FlexMap map = FlexMap::read(bytes);
+        auto whole = [&](const char* key, int low, int high) {
+            const auto v = map.number(key);
+            if (!v || *v != std::floor(*v) || *v < low || *v > high) {
+                throw ModelFormatError(std::string("Landmarks2TransformMatrix has no usable ") + key);
+            }
+            return static_cast<int>(*v);
+        };
+        auto real = [&](const char* key, bool positive) {
+            const auto v = map.number(key);
+            if (!v || !std::isfinite(*v) || (positive && !(*v > 0)) || std::abs(*v) > 1e6) {
+                throw ModelFormatError(std::string("Landmarks2TransformMatrix has no usable ") + key);
+            }
+            return static_cast<float>(*v);
+        };
+        LandmarkCropOptions o;
+        o.left_rotation_idx = whole("left_rotation_idx", 0, MAX_DIMENSION);
+        o.right_rotation_idx = whole("right_rotation_idx", 0, MAX_DIMENSION);
+        o.output_width = whole("output_width", 1, 4096);
+        o.output_height = whole("output_height", 1, 4096);
+        o.scale_x = real("scale_x", true);
+        o.scale_y = real("scale_y", true);
+        o.target_rotation_radians = map.number("target_rotation_radians") ? real("target_rotation_radians", false) : 0;
+        const auto subset = map.integers("subset_idxs");
+        if (!subset || subset->empty() ||
+            std::any_of(subset->begin(), subset->end(), [](int64_t i) { return i < 0 || i > MAX_DIMENSION; })) {
+            throw ModelFormatError("Landmarks2TransformMatrix has no usable subset_idxs");
+        }
+        o.subset.assign(subset->begin(), subset->end());
+        return o;
     }
 
     TfliteTensor read_tensor(const FbTable& table, const FbVector& buffers) {
@@ -218,10 +299,16 @@ private:
             throw ModelFormatError("corrupt model: an operator names operator code " +
                                    std::to_string(opcode_index) + " of " + std::to_string(_opcodes.size()));
         }
-        const int32_t code = _opcodes[opcode_index];
+        const int32_t code = _opcodes[opcode_index].builtin;
         if (!is_supported(code)) throw ModelFormatError("unsupported operator " + tflite_op_name(code));
         TfliteOperator op;
         op.op = static_cast<TfliteOp>(code);
+        if (op.op == TfliteOp::CUSTOM) {
+            op.custom = custom_op(_opcodes[opcode_index]);
+            if (op.custom == CustomOp::LANDMARKS_TO_TRANSFORM_MATRIX) {
+                op.crop = crop_options(table.vector(operator_field::CUSTOM_OPTIONS, 1).bytes());
+            }
+        }
         op.inputs =
             checked_indices(int_list(table.vector(operator_field::INPUTS, 4)), "an operator input", true);
         op.outputs =
@@ -317,6 +404,24 @@ private:
                     op.half_pixel_centers = o->uint8(3, 0) != 0;
                 }
                 break;
+            case TfliteOp::MUL:
+                expect_options(table, MUL_OPTIONS, op);
+                if (o != nullptr) set_activation(op, o->int8(0, 0));
+                break;
+            case TfliteOp::STRIDED_SLICE:
+                expect_options(table, STRIDED_SLICE_OPTIONS, op);
+                if (o != nullptr) {
+                    op.begin_mask = o->int32(0, 0);
+                    op.end_mask = o->int32(1, 0);
+                    // Ellipses, new axes, shrunk axes and offsets change the
+                    // output's rank or meaning; no face model uses them.
+                    for (int field = 2; field <= 5; ++field) {
+                        if (o->int32(field, 0) != 0) {
+                            throw ModelFormatError("STRIDED_SLICE with ellipsis, new, shrunk or offset axes is not supported");
+                        }
+                    }
+                }
+                break;
             default:
                 break;
         }
@@ -359,8 +464,7 @@ private:
             const int output = op.outputs[0];
             const TfliteTensor& t = _model._tensors[static_cast<size_t>(output)];
             if (t.is_constant || !ready.insert(output).second || t.type != TfliteTensorType::FLOAT32) {
-                throw ModelFormatError("tensor \"" + t.name + "\" cannot be written by " +
-                                       tflite_op_name(static_cast<int32_t>(op.op)));
+                throw ModelFormatError("tensor \"" + t.name + "\" cannot be written by " + operator_name(op));
             }
         }
         for (int output : _model._outputs) {
@@ -372,7 +476,7 @@ private:
     }
 
     std::span<const uint8_t> _bytes;
-    std::vector<int32_t> _opcodes;
+    std::vector<OpCode> _opcodes;
     TfliteModel _model;
 };
 

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vision/flatbuffer_view.h"
@@ -30,11 +31,39 @@ enum class TfliteOp : int32_t {
     DEPTHWISE_CONV_2D = 4,
     DEQUANTIZE = 6,
     MAX_POOL_2D = 17,
+    MUL = 18,
     RELU = 19,
     RESHAPE = 22,
     RESIZE_BILINEAR = 23,
+    CUSTOM = 32,
     PAD = 34,
+    STRIDED_SLICE = 45,
     PRELU = 54,
+};
+
+// The custom operators of MediaPipe's attention face mesh, which crops the
+// regions around the eyes and lips out of a feature map and places their
+// refined points back in the face's crop.
+enum class CustomOp : int8_t {
+    NONE,
+    LANDMARKS_TO_TRANSFORM_MATRIX,  // "Landmarks2TransformMatrix", version 2
+    TRANSFORM_TENSOR_BILINEAR,      // "TransformTensorBilinear", version 2
+    TRANSFORM_LANDMARKS,            // "TransformLandmarks", version 2
+};
+
+// The name of a custom operator as a model stores it; nullptr for NONE.
+const char* custom_op_name(CustomOp op);
+
+// Where Landmarks2TransformMatrix puts its crop: the points whose direction
+// sets the crop's rotation, the points the crop must hold, and how much the
+// crop is enlarged around them.
+struct LandmarkCropOptions {
+    int left_rotation_idx = 0;
+    int right_rotation_idx = 0;
+    float target_rotation_radians = 0;
+    std::vector<int> subset;  // point indices (stored as pairs, an odd last one paired with itself)
+    float scale_x = 1, scale_y = 1;
+    int output_width = 0, output_height = 0;
 };
 
 // The name TFLite gives a builtin operator code ("FULLY_CONNECTED"), or
@@ -77,6 +106,10 @@ struct TfliteOperator {
     int axis = 0;
     std::vector<int> new_shape;
     bool align_corners = false, half_pixel_centers = false;  // RESIZE_BILINEAR
+    // STRIDED_SLICE: bit d set takes the whole of axis d at that end.
+    int begin_mask = 0, end_mask = 0;
+    CustomOp custom = CustomOp::NONE;  // for CUSTOM
+    LandmarkCropOptions crop;          // for LANDMARKS_TO_TRANSFORM_MATRIX
 };
 
 class TfliteModel {
@@ -98,6 +131,15 @@ private:
 
     friend class TfliteModelReader;
 };
+
+// The operator's name for messages: its custom name for a custom operator.
+std::string operator_name(const TfliteOperator& op);
+
+// The part [first, last) of `axis` that a STRIDED_SLICE with steps of one
+// keeps, by TFLite's rules (negative indices count from the end, masks take
+// the whole axis, indices are clamped to it).
+std::pair<int, int> slice_range(const TfliteOperator& op, const std::vector<int>& shape,
+                                const std::vector<int32_t>& begin, const std::vector<int32_t>& end, size_t axis);
 
 // Checks that the operator's tensors have the shapes its op computes, and that
 // the constants it needs are there. Throws ModelFormatError.

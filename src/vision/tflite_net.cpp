@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 
+#include "vision/landmark_crop_layers.h"
 #include "vision/pointwise_conv_layer.h"
 
 namespace orvanta {
@@ -297,10 +298,80 @@ private:
                 result = add(name, "PReLU", p, {in(0)});
                 break;
             }
+            case TfliteOp::MUL:
+                result = activation(name, multiply(name, op, in(0)), op.activation);
+                break;
+            case TfliteOp::STRIDED_SLICE:
+                result = slice(name, op, in(0));
+                break;
+            case TfliteOp::CUSTOM:
+                result = custom(name, op, out, in);
+                break;
             case TfliteOp::DEQUANTIZE:
                 return;
         }
         _sources[op.outputs[0]] = result;
+    }
+
+    // A tensor times a constant; a factor per element of a 4-D tensor is
+    // turned to the network's NCHW order.
+    Source multiply(const std::string& name, const TfliteOperator& op, Source input) {
+        LandmarkCropLayer::register_type();
+        const TfliteTensor& factor = _model.tensor(op.inputs[1]);
+        cv::Mat values = blob({static_cast<int>(factor.values.size())}, factor.values.data());
+        if (factor.shape.size() == 4 && factor.element_count() > 1) {
+            cv::Mat nhwc = blob(factor.shape, factor.values.data()), nchw;
+            cv::transposeND(nhwc, {0, 3, 1, 2}, nchw);
+            values = nchw.reshape(1, 1);
+        }
+        LayerParams p;
+        p.set("kind", LandmarkCropLayer::KIND_MULTIPLY);
+        p.blobs.push_back(values);
+        return add(name, LandmarkCropLayer::TYPE, p, {input});
+    }
+
+    // A slice that keeps everything is no layer at all.
+    Source slice(const std::string& name, const TfliteOperator& op, Source input) {
+        const auto& shape = _model.tensor(op.inputs[0]).shape;
+        const auto& begin = _model.tensor(op.inputs[1]).ints;
+        const auto& end = _model.tensor(op.inputs[2]).ints;
+        const size_t rank = shape.size();
+        std::vector<int> from(rank), size(rank);
+        bool whole = true;
+        for (size_t d = 0; d < rank; ++d) {
+            const auto [first, last] = slice_range(op, shape, begin, end, d);
+            const size_t to = rank == 4 ? static_cast<size_t>(NCHW_AXIS[d]) : d;
+            from[to] = first;
+            size[to] = last - first;
+            whole = whole && first == 0 && last == shape[d];
+        }
+        if (whole) return input;
+        LayerParams p;
+        p.set("begin", DictValue::arrayInt(from.data(), static_cast<int>(rank)));
+        p.set("size", DictValue::arrayInt(size.data(), static_cast<int>(rank)));
+        return add(name, "Slice", p, {input});
+    }
+
+    template <typename Input>
+    Source custom(const std::string& name, const TfliteOperator& op, const TfliteTensor& out, Input in) {
+        LandmarkCropLayer::register_type();
+        LayerParams p;
+        switch (op.custom) {
+            case CustomOp::LANDMARKS_TO_TRANSFORM_MATRIX:
+                p = LandmarkCropLayer::matrix_params(op.crop);
+                return add(name, LandmarkCropLayer::TYPE, p, {in(0)});
+            case CustomOp::TRANSFORM_TENSOR_BILINEAR:
+                p.set("kind", LandmarkCropLayer::KIND_CROP);
+                p.set("height", out.shape[1]);
+                p.set("width", out.shape[2]);
+                return add(name, LandmarkCropLayer::TYPE, p, {in(0), in(1)});
+            case CustomOp::TRANSFORM_LANDMARKS:
+                p.set("kind", LandmarkCropLayer::KIND_POINTS);
+                return add(name, LandmarkCropLayer::TYPE, p, {in(0), in(1)});
+            case CustomOp::NONE:
+                break;
+        }
+        throw ModelFormatError("unknown custom operator in " + name);
     }
 
     // RESHAPE works on TFLite's memory order, so 4-D data is seen as NHWC.

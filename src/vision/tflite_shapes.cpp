@@ -14,7 +14,7 @@ namespace {
 class ShapeCheck {
 public:
     ShapeCheck(const TfliteModel& model, const TfliteOperator& op)
-        : _model(model), _op(op), _name(tflite_op_name(static_cast<int32_t>(op.op))) {}
+        : _model(model), _op(op), _name(operator_name(op)) {}
 
     void run() {
         switch (_op.op) {
@@ -38,6 +38,12 @@ public:
                 return pad();
             case TfliteOp::PRELU:
                 return prelu();
+            case TfliteOp::MUL:
+                return mul();
+            case TfliteOp::STRIDED_SLICE:
+                return strided_slice();
+            case TfliteOp::CUSTOM:
+                return custom();
             case TfliteOp::DEQUANTIZE:
                 return;
         }
@@ -209,12 +215,93 @@ private:
         expect_output(in);
     }
 
+    // A computed tensor times a constant of one value or of the same shape.
+    void mul() {
+        inputs(2, 2);
+        const auto& in = variable(0).shape;
+        const auto& factor = constant(1, TfliteTensorType::FLOAT32);
+        require(factor.element_count() == 1 || factor.shape == in,
+                "factor " + shape_text(factor.shape) + " is neither one value nor of the shape " + shape_text(in));
+        expect_output(in);
+    }
+
+    // A slice with steps of one; begin and end counted from the end when negative.
+    void strided_slice() {
+        inputs(4, 4);
+        const auto& in = variable(0).shape;
+        const size_t rank = in.size();
+        const auto& begin = constant(1, TfliteTensorType::INT32);
+        const auto& end = constant(2, TfliteTensorType::INT32);
+        const auto& strides = constant(3, TfliteTensorType::INT32);
+        const std::vector<int> axes{static_cast<int>(rank)};
+        require(begin.shape == axes && end.shape == axes && strides.shape == axes && rank <= 4,
+                "begin, end and strides must each hold one value per axis of " + shape_text(in));
+        std::vector<int> shape;
+        for (size_t d = 0; d < rank; ++d) {
+            require(strides.ints[d] == 1, "steps other than 1 are not supported");
+            const auto [from, to] = slice_range(_op, in, begin.ints, end.ints, d);
+            require(from < to, "axis " + std::to_string(d) + " is sliced to nothing");
+            shape.push_back(to - from);
+        }
+        expect_output(shape);
+    }
+
+    void custom() {
+        const TfliteTensor& out = output();
+        switch (_op.custom) {
+            case CustomOp::LANDMARKS_TO_TRANSFORM_MATRIX: {
+                inputs(1, 1);
+                const auto& in = variable(0).shape;
+                require(in.size() == 3 && in[0] == 1 && in[2] == 3, "points " + shape_text(in) + " are not [1,N,3]");
+                const LandmarkCropOptions& o = _op.crop;
+                const int highest = std::max({o.left_rotation_idx, o.right_rotation_idx,
+                                              *std::max_element(o.subset.begin(), o.subset.end())});
+                require(highest < in[1], "point " + std::to_string(highest) + " of " + std::to_string(in[1]));
+                return expect_output({1, 4, 4});
+            }
+            case CustomOp::TRANSFORM_TENSOR_BILINEAR: {
+                inputs(2, 2);
+                const auto& in = image(0);
+                require(variable(1).shape == std::vector<int>{1, 4, 4}, "the matrix is not [1,4,4]");
+                require(out.shape.size() == 4 && out.shape[0] == 1 && out.shape[3] == in[3],
+                        "declared shape " + shape_text(out.shape) + " does not keep the channels of " +
+                            shape_text(in));
+                return;
+            }
+            case CustomOp::TRANSFORM_LANDMARKS: {
+                inputs(2, 2);
+                const auto& in = variable(0).shape;
+                require(in.size() == 3 && in[0] == 1 && (in[2] == 2 || in[2] == 3),
+                        "points " + shape_text(in) + " are not [1,N,2] or [1,N,3]");
+                require(variable(1).shape == std::vector<int>{1, 4, 4}, "the matrix is not [1,4,4]");
+                return expect_output(in);
+            }
+            case CustomOp::NONE:
+                break;
+        }
+        fail("unknown custom operator");
+    }
+
     const TfliteModel& _model;
     const TfliteOperator& _op;
     std::string _name;
 };
 
 }  // namespace
+
+std::pair<int, int> slice_range(const TfliteOperator& op, const std::vector<int>& shape, const std::vector<int32_t>& begin,
+                                const std::vector<int32_t>& end, size_t axis) {
+    const int64_t size = shape[axis];
+    auto place = [&](int64_t index) { return std::clamp(index < 0 ? index + size : index, int64_t{0}, size); };
+    const int64_t from = (op.begin_mask >> axis) & 1 ? 0 : place(begin[axis]);
+    const int64_t to = (op.end_mask >> axis) & 1 ? size : place(end[axis]);
+    return {static_cast<int>(from), static_cast<int>(std::max(from, to))};
+}
+
+std::string operator_name(const TfliteOperator& op) {
+    if (op.op == TfliteOp::CUSTOM && op.custom != CustomOp::NONE) return custom_op_name(op.custom);
+    return tflite_op_name(static_cast<int32_t>(op.op));
+}
 
 void check_operator_shapes(const TfliteModel& model, const TfliteOperator& op) {
     ShapeCheck(model, op).run();

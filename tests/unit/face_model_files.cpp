@@ -27,10 +27,12 @@ const std::map<std::string, Bytes>& face_model_files() {
             throw std::runtime_error("missing " + face_bundle_path() + ": run scripts/setup to build it");
         }
         auto entries = read_model_bundle(face_bundle_path(),
-                                         {FaceLandmarker::DETECTOR_ENTRY, FaceLandmarker::LANDMARKS_ENTRY},
-                                         {FaceLandmarker::FULL_RANGE_DETECTOR_ENTRY});
-        if (entries.count(FaceLandmarker::FULL_RANGE_DETECTOR_ENTRY) == 0) {
-            throw std::runtime_error(face_bundle_path() + " has no full-range detector: run scripts/setup");
+                                         {FaceLandmarker::DETECTOR_ENTRY, FaceLandmarker::ATTENTION_LANDMARKS_ENTRY},
+                                         {FaceLandmarker::FULL_RANGE_DETECTOR_ENTRY, FaceLandmarker::LANDMARKS_ENTRY});
+        for (const char* entry : {FaceLandmarker::FULL_RANGE_DETECTOR_ENTRY, FaceLandmarker::LANDMARKS_ENTRY}) {
+            if (entries.count(entry) == 0) {
+                throw std::runtime_error(face_bundle_path() + " has no " + entry + ": run scripts/setup");
+            }
         }
         return entries;
     }();

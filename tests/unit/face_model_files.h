@@ -15,7 +15,7 @@ using Bytes = std::vector<uint8_t>;
 // The bundle's path; tests that need it fail with a message when it is missing.
 std::string face_bundle_path();
 
-// The three model files of the bundle, by entry name.
+// The model files of the bundle, by entry name (both meshes).
 const std::map<std::string, Bytes>& face_model_files();
 
 // Writes a zip archive with the given entries, stored uncompressed like the real bundle.

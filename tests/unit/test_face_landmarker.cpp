@@ -283,8 +283,8 @@ TEST(FaceLandmarker, FindsTheAstronautsEyesWhereTheHaarCascadeSeesThem) {
     const cv::Mat image = read_photo_for_analysis(photo("astronaut.png"));
     const auto faces = landmarker().detect(image);
     ASSERT_EQ(faces.size(), 1u);
-    ASSERT_EQ(faces[0].points.size(), 468u);
-    EXPECT_EQ(landmarker().landmark_count(), 468);
+    ASSERT_EQ(faces[0].points.size(), 478u);
+    EXPECT_EQ(landmarker().landmark_count(), 478);
 
     cv::CascadeClassifier cascade("/usr/share/opencv4/haarcascades/haarcascade_eye.xml");
     ASSERT_FALSE(cascade.empty()) << "install opencv-data (scripts/setup)";
@@ -298,6 +298,14 @@ TEST(FaceLandmarker, FindsTheAstronautsEyesWhereTheHaarCascadeSeesThem) {
     for (int corner : {33, 133, 362, 263}) {
         EXPECT_TRUE(in_an_eye_box(pixel(faces[0], corner, image)))
             << "corner " << corner << " at " << pixel(faces[0], corner, image);
+    }
+    // The iris centres of the refined eyes sit in their own eye, between its corners.
+    for (const auto [iris, inner, outer] : {std::array{468, 133, 33}, std::array{473, 362, 263}}) {
+        const cv::Point2f centre = pixel(faces[0], iris, image);
+        EXPECT_TRUE(in_an_eye_box(centre)) << "iris " << iris << " at " << centre;
+        const float a = pixel(faces[0], inner, image).x, b = pixel(faces[0], outer, image).x;
+        EXPECT_GT(centre.x, std::min(a, b)) << iris;
+        EXPECT_LT(centre.x, std::max(a, b)) << iris;
     }
     // Keypoint 0 is the subject's right eye: on the left of the picture.
     EXPECT_LT(faces[0].detection.keypoints[0].x, faces[0].detection.keypoints[1].x);

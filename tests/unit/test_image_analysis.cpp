@@ -208,13 +208,14 @@ TEST(EyeCheck, MissingModelNamesThePathAndWhereToGetIt) {
 TEST(EyeCheck, UnusableBundlesTurnTheEyeCheckOffWithAReason) {
     const fs::path dir = fresh_folder("bundles");
     const Bytes& detector = face_model_files().at(FaceLandmarker::DETECTOR_ENTRY);
-    const Bytes& landmarks = face_model_files().at(FaceLandmarker::LANDMARKS_ENTRY);
+    const Bytes& landmarks = face_model_files().at(FaceLandmarker::ATTENTION_LANDMARKS_ENTRY);
+    const Bytes& plain_mesh = face_model_files().at(FaceLandmarker::LANDMARKS_ENTRY);
     Bytes unknown_op = landmarks;
     FlatbufferPatcher(unknown_op).replace_opcode(static_cast<uint8_t>(TfliteOp::PRELU), 25);  // SOFTMAX
     Bytes damaged_zip;
     {
         write_zip(dir / "good.task",
-                  {{"face_detector.tflite", detector}, {"face_landmarks_detector.tflite", landmarks}});
+                  {{"face_detector.tflite", detector}, {"face_landmarks_with_attention.tflite", landmarks}});
         std::ifstream in(dir / "good.task", std::ios::binary);
         damaged_zip.assign(std::istreambuf_iterator<char>(in), {});
         damaged_zip[damaged_zip.size() / 2] ^= 0x5a;  // inside the stored model data: its CRC no longer holds
@@ -233,37 +234,39 @@ TEST(EyeCheck, UnusableBundlesTurnTheEyeCheckOffWithAReason) {
         {"a bare model", [&](const fs::path& p) { write_file(p, detector); }, "Not a zip archive"},
         {"a folder", [](const fs::path& p) { fs::create_directory(p); }, "not found at"},
         {"damaged entry", [&](const fs::path& p) { write_file(p, damaged_zip); }, "damaged"},
+        // A bundle made before the attention mesh: the plain mesh measures
+        // eyes on another scale, so it does not stand in for it.
         {"no landmark model",
          [&](const fs::path& p) {
-             write_zip(p, {{"face_detector.tflite", detector}});
+             write_zip(p, {{"face_detector.tflite", detector}, {"face_landmarks_detector.tflite", plain_mesh}});
          },
-         "the bundle has no entry \"face_landmarks_detector.tflite\""},
+         "the bundle has no entry \"face_landmarks_with_attention.tflite\""},
         {"no detector",
          [&](const fs::path& p) {
-             write_zip(p, {{"face_landmarks_detector.tflite", landmarks}});
+             write_zip(p, {{"face_landmarks_with_attention.tflite", landmarks}});
          },
          "the bundle has no entry \"face_detector.tflite\""},
         {"truncated detector",
          [&](const fs::path& p) {
              write_zip(
-                 p, {{"face_detector.tflite", half_detector}, {"face_landmarks_detector.tflite", landmarks}});
+                 p, {{"face_detector.tflite", half_detector}, {"face_landmarks_with_attention.tflite", landmarks}});
          },
          "face_detector.tflite: truncated or corrupt model"},
         {"unknown op",
          [&](const fs::path& p) {
              write_zip(p,
-                       {{"face_detector.tflite", detector}, {"face_landmarks_detector.tflite", unknown_op}});
+                       {{"face_detector.tflite", detector}, {"face_landmarks_with_attention.tflite", unknown_op}});
          },
-         "face_landmarks_detector.tflite: unsupported operator SOFTMAX"},
+         "face_landmarks_with_attention.tflite: unsupported operator SOFTMAX"},
         {"landmark model in the detector's place",
          [&](const fs::path& p) {
              write_zip(p,
-                       {{"face_detector.tflite", landmarks}, {"face_landmarks_detector.tflite", landmarks}});
+                       {{"face_detector.tflite", landmarks}, {"face_landmarks_with_attention.tflite", landmarks}});
          },
          "the face detector's input is [1,192,192,3], not [1,128,128,3]"},
         {"detector in the landmark model's place",
          [&](const fs::path& p) {
-             write_zip(p, {{"face_detector.tflite", detector}, {"face_landmarks_detector.tflite", detector}});
+             write_zip(p, {{"face_detector.tflite", detector}, {"face_landmarks_with_attention.tflite", detector}});
          },
          "the landmark model does not give 3 values for each of at least 468 points"},
         // An intact zip of models that load and run with their weights scrambled:
@@ -271,7 +274,7 @@ TEST(EyeCheck, UnusableBundlesTurnTheEyeCheckOffWithAReason) {
         {"scrambled weights",
          [&](const fs::path& p) {
              write_zip(p, {{"face_detector.tflite", detector},
-                           {"face_landmarks_detector.tflite", with_shuffled_weights(landmarks)}});
+                           {"face_landmarks_with_attention.tflite", with_shuffled_weights(landmarks)}});
          },
          "is damaged: "},
     };

@@ -94,7 +94,7 @@ TEST(FaceLandmarkerBundle, ABundleWithoutTheFullRangeDetectorLoadsAndFindsLargeF
     const auto dir = fresh_folder("bundle_without_full_range");
     const auto& models = face_model_files();
     write_zip(dir / "two.task", {{FaceLandmarker::DETECTOR_ENTRY, models.at(FaceLandmarker::DETECTOR_ENTRY)},
-                                 {FaceLandmarker::LANDMARKS_ENTRY, models.at(FaceLandmarker::LANDMARKS_ENTRY)}});
+                                 {FaceLandmarker::ATTENTION_LANDMARKS_ENTRY, models.at(FaceLandmarker::ATTENTION_LANDMARKS_ENTRY)}});
     const FaceLandmarker two = FaceLandmarker::from_bundle((dir / "two.task").string());
     EXPECT_FALSE(two.uses_full_range());
     EXPECT_EQ(two.max_faces(), DEFAULT_MAX_FACES);
@@ -105,7 +105,7 @@ TEST(FaceLandmarkerBundle, ABundleWithoutTheFullRangeDetectorLoadsAndFindsLargeF
     EXPECT_TRUE(both_detectors().uses_full_range());
     // A full-range entry that is not a model is an error, not a silent fallback.
     write_zip(dir / "bad.task", {{FaceLandmarker::DETECTOR_ENTRY, models.at(FaceLandmarker::DETECTOR_ENTRY)},
-                                 {FaceLandmarker::LANDMARKS_ENTRY, models.at(FaceLandmarker::LANDMARKS_ENTRY)},
+                                 {FaceLandmarker::ATTENTION_LANDMARKS_ENTRY, models.at(FaceLandmarker::ATTENTION_LANDMARKS_ENTRY)},
                                  {FaceLandmarker::FULL_RANGE_DETECTOR_ENTRY, Bytes(64, 7)}});
     try {
         FaceLandmarker::from_bundle((dir / "bad.task").string());
@@ -117,7 +117,7 @@ TEST(FaceLandmarkerBundle, ABundleWithoutTheFullRangeDetectorLoadsAndFindsLargeF
     // A short-range detector in the full-range entry has the wrong input.
     write_zip(dir / "swapped.task",
               {{FaceLandmarker::DETECTOR_ENTRY, models.at(FaceLandmarker::DETECTOR_ENTRY)},
-               {FaceLandmarker::LANDMARKS_ENTRY, models.at(FaceLandmarker::LANDMARKS_ENTRY)},
+               {FaceLandmarker::ATTENTION_LANDMARKS_ENTRY, models.at(FaceLandmarker::ATTENTION_LANDMARKS_ENTRY)},
                {FaceLandmarker::FULL_RANGE_DETECTOR_ENTRY, models.at(FaceLandmarker::DETECTOR_ENTRY)}});
     EXPECT_THROW(FaceLandmarker::from_bundle((dir / "swapped.task").string()), ModelFormatError);
 }
@@ -127,7 +127,7 @@ TEST(LandmarkerHealth, TheIntactModelsPassOnTheProbe) {
     // The tolerance tells open eyes from closed ones: the closed-eyed astronaut fails.
     const auto closed = landmarker_health_problem(both_detectors(), fixture_photo("astronaut_eyes_closed.png"));
     ASSERT_TRUE(closed);
-    EXPECT_NE(closed->find("eye aspect ratios 0.1"), std::string::npos) << *closed;
+    EXPECT_NE(closed->find("eye aspect ratios 0.0"), std::string::npos) << *closed;
     const auto no_face = landmarker_health_problem(both_detectors(), fixture_photo("coffee.png"));
     ASSERT_TRUE(no_face);
     EXPECT_NE(no_face->find("find 0 faces"), std::string::npos) << *no_face;
@@ -141,9 +141,9 @@ TEST(LandmarkerHealth, TheIntactModelsPassOnTheProbe) {
 TEST(LandmarkerHealth, ModelsWithShuffledWeightsLoadButFailTheCheck) {
     const auto dir = fresh_folder("landmarker_health");
     const std::vector<std::vector<std::string>> damaged = {
-        {FaceLandmarker::LANDMARKS_ENTRY},
+        {FaceLandmarker::ATTENTION_LANDMARKS_ENTRY},
         {FaceLandmarker::DETECTOR_ENTRY, FaceLandmarker::FULL_RANGE_DETECTOR_ENTRY},
-        {FaceLandmarker::DETECTOR_ENTRY, FaceLandmarker::FULL_RANGE_DETECTOR_ENTRY, FaceLandmarker::LANDMARKS_ENTRY},
+        {FaceLandmarker::DETECTOR_ENTRY, FaceLandmarker::FULL_RANGE_DETECTOR_ENTRY, FaceLandmarker::ATTENTION_LANDMARKS_ENTRY},
     };
     for (const auto& names : damaged) {
         auto entries = face_model_files();

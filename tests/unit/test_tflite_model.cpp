@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 #include <random>
 
 #include "face_model_files.h"
@@ -17,6 +19,7 @@ namespace {
 
 const Bytes& detector_bytes() { return face_model_files().at(FaceLandmarker::DETECTOR_ENTRY); }
 const Bytes& landmark_bytes() { return face_model_files().at(FaceLandmarker::LANDMARKS_ENTRY); }
+const Bytes& attention_bytes() { return face_model_files().at(FaceLandmarker::ATTENTION_LANDMARKS_ENTRY); }
 const Bytes& full_range_bytes() { return face_model_files().at(FaceLandmarker::FULL_RANGE_DETECTOR_ENTRY); }
 
 // Model fields used to reach the parts a test damages.
@@ -112,16 +115,18 @@ TEST(TfliteModel, ReadsTheFaceModelsWithTheirShapes) {
 namespace {
 
 // Runs the model through the OpenCV network and through a plain NHWC
-// interpreter on the same random input; the outputs must agree.
-void expect_network_matches_interpreter(const Bytes& bytes) {
+// interpreter on the same input (random unless given); the outputs must agree.
+void expect_network_matches_interpreter(const Bytes& bytes, std::vector<float> nhwc = {}) {
     const TfliteModel model = TfliteModel::read(bytes);
     TfliteNet net(model);
     const auto& shape = net.input_shape();
     const int h = shape[1], w = shape[2], c = shape[3];
     std::mt19937 random(7);
     std::uniform_real_distribution<float> value(-1.0f, 1.0f);
-    std::vector<float> nhwc(static_cast<size_t>(h) * w * c);
-    for (float& v : nhwc) v = value(random);
+    if (nhwc.empty()) {
+        nhwc.resize(static_cast<size_t>(h) * w * c);
+        for (float& v : nhwc) v = value(random);
+    }
     cv::Mat nchw(std::vector<int>{1, c, h, w}, CV_32F);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
@@ -191,6 +196,22 @@ TEST(TfliteNet, GivesWhatAPlainInterpreterGivesOnTheFaceModels) {
     expect_network_matches_interpreter(detector_bytes());
     expect_network_matches_interpreter(landmark_bytes());
     expect_network_matches_interpreter(full_range_bytes());
+}
+
+// The attention mesh's custom operators, slice and multiplications against
+// their plain definitions: on noise, and on a real face, where the eye and lip
+// crops fall where the first points put them.
+TEST(TfliteNet, GivesWhatAPlainInterpreterGivesOnTheAttentionMesh) {
+    expect_network_matches_interpreter(attention_bytes());
+    cv::Mat face = cv::imread(std::string(ORVANTA_SOURCE_ROOT) + "/resources/eye_check_probe.png"), rgb;
+    ASSERT_FALSE(face.empty());
+    cv::resize(face, face, cv::Size(192, 192), 0, 0, cv::INTER_AREA);
+    cv::cvtColor(face, rgb, cv::COLOR_BGR2RGB);
+    std::vector<float> nhwc;
+    for (int y = 0; y < rgb.rows; ++y)
+        for (int x = 0; x < rgb.cols; ++x)
+            for (int k = 0; k < 3; ++k) nhwc.push_back(rgb.at<cv::Vec3b>(y, x)[k] / 255.0f);
+    expect_network_matches_interpreter(attention_bytes(), nhwc);
 }
 
 // The full-range detector built for any input size: at its own size it gives

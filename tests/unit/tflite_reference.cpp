@@ -1,6 +1,7 @@
 #include "tflite_reference.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -146,6 +147,109 @@ Value resize_bilinear(const TfliteModel& m, const TfliteOperator& op, const Valu
     return out;
 }
 
+using Mat4 = std::array<double, 16>;
+
+Mat4 product(const Mat4& a, const Mat4& b) {
+    Mat4 c{};
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k)
+            for (int j = 0; j < 4; ++j) c[r * 4 + j] += a[r * 4 + k] * b[k * 4 + j];
+    return c;
+}
+
+Mat4 shift(double x, double y) { return {1, 0, 0, x, 0, 1, 0, y, 0, 0, 1, 0, 0, 0, 0, 1}; }
+Mat4 turn(double r) { return {std::cos(r), -std::sin(r), 0, 0, std::sin(r), std::cos(r), 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; }
+Mat4 scale(double x, double y) { return {x, 0, 0, 0, 0, y, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; }
+
+// Landmarks2TransformMatrix (version 2) as MediaPipe describes it: the crop's
+// rotation from the two rotation points, its centre and size from the box of
+// the chosen points turned by that rotation, composed as shift * turn * scale * shift.
+Value landmarks_to_matrix(const TfliteOperator& op, const Value& points) {
+    const LandmarkCropOptions& o = op.crop;
+    auto p = [&](int i, int k) { return static_cast<double>(points.data[3 * static_cast<size_t>(i) + k]); };
+    const double rotation = o.target_rotation_radians - std::atan2(p(o.right_rotation_idx, 1) - p(o.left_rotation_idx, 1),
+                                                                   p(o.right_rotation_idx, 0) - p(o.left_rotation_idx, 0));
+    double lo_x = 1e30, lo_y = 1e30, hi_x = -1e30, hi_y = -1e30;
+    for (int i : o.subset) {
+        const Mat4 m = turn(rotation);
+        const double x = m[0] * p(i, 0) + m[1] * p(i, 1), y = m[4] * p(i, 0) + m[5] * p(i, 1);
+        lo_x = std::min(lo_x, x), hi_x = std::max(hi_x, x), lo_y = std::min(lo_y, y), hi_y = std::max(hi_y, y);
+    }
+    const Mat4 back = turn(-rotation);
+    const double mx = (lo_x + hi_x) / 2, my = (lo_y + hi_y) / 2;
+    const double cx = back[0] * mx + back[1] * my, cy = back[4] * mx + back[5] * my;
+    Mat4 t = shift(cx, cy);
+    t = product(t, turn(-rotation));
+    t = product(t, scale(o.scale_x * (hi_x - lo_x) / o.output_width, o.scale_y * (hi_y - lo_y) / o.output_height));
+    t = product(t, shift(-o.output_width / 2.0, -o.output_height / 2.0));
+    Value out{{1, 4, 4}, std::vector<float>(16)};
+    for (size_t i = 0; i < 16; ++i) out.data[i] = static_cast<float>(t[i]);
+    return out;
+}
+
+// TransformTensorBilinear (version 2): each crop pixel's centre through the
+// matrix, sampled bilinearly in NHWC; 0 outside the image.
+Value transform_tensor(const TfliteModel& m, const TfliteOperator& op, const Value& image, const Value& matrix) {
+    const auto& os = m.tensor(op.outputs[0]).shape;
+    const int H = image.shape[1], W = image.shape[2], C = image.shape[3];
+    // Centres: T * (x + 0.5, y + 0.5), less half a pixel of the image.
+    const Mat4 t = product(shift(-0.5, -0.5), [&] {
+        Mat4 given{};
+        for (size_t i = 0; i < 16; ++i) given[i] = matrix.data[i];
+        return product(given, shift(0.5, 0.5));
+    }());
+    Value out{os, std::vector<float>(element_count(os))};
+    for (int y = 0; y < os[1]; ++y)
+        for (int x = 0; x < os[2]; ++x) {
+            const double sx = t[0] * x + t[1] * y + t[3], sy = t[4] * x + t[5] * y + t[7];
+            if (sx < 0 || sy < 0 || sx > W - 1 || sy > H - 1) continue;
+            const int x0 = static_cast<int>(std::floor(sx)), y0 = static_cast<int>(std::floor(sy));
+            auto at = [&](int yy, int xx, int c) -> double {
+                if (yy >= H || xx >= W) return 0;
+                return image.data[(static_cast<size_t>(yy) * W + xx) * C + c];
+            };
+            const double fx = sx - x0, fy = sy - y0;
+            for (int c = 0; c < C; ++c) {
+                const double top = (1 - fx) * at(y0, x0, c) + fx * at(y0, x0 + 1, c);
+                const double bottom = (1 - fx) * at(y0 + 1, x0, c) + fx * at(y0 + 1, x0 + 1, c);
+                out.data[(static_cast<size_t>(y) * os[2] + x) * C + c] = static_cast<float>((1 - fy) * top + fy * bottom);
+            }
+        }
+    return out;
+}
+
+// TransformLandmarks (version 2): (x, y, 0, 1) through the matrix's first two rows.
+Value transform_points(const Value& points, const Value& matrix) {
+    Value out = points;
+    const size_t dims = static_cast<size_t>(points.shape[2]);
+    const auto& t = matrix.data;
+    for (size_t i = 0; i < points.data.size(); i += dims) {
+        const float x = points.data[i], y = points.data[i + 1];
+        out.data[i] = t[0] * x + t[1] * y + t[3];
+        out.data[i + 1] = t[4] * x + t[5] * y + t[7];
+    }
+    return out;
+}
+
+// STRIDED_SLICE with steps of 1, by TFLite's index rules.
+Value strided_slice(const TfliteModel& m, const TfliteOperator& op, const Value& x) {
+    const auto& os = m.tensor(op.outputs[0]).shape;
+    const auto& begin = m.tensor(op.inputs[1]).ints;
+    const auto& end = m.tensor(op.inputs[2]).ints;
+    std::vector<int> first;
+    for (size_t d = 0; d < x.shape.size(); ++d) first.push_back(slice_range(op, x.shape, begin, end, d).first);
+    Value out{os, std::vector<float>(element_count(os))};
+    const auto in_strides = strides_of(x.shape), out_strides = strides_of(os);
+    for (size_t i = 0; i < out.data.size(); ++i) {
+        size_t from = 0;
+        for (size_t d = 0; d < os.size(); ++d) {
+            from += ((i / out_strides[d]) % static_cast<size_t>(os[d]) + static_cast<size_t>(first[d])) * in_strides[d];
+        }
+        out.data[i] = x.data[from];
+    }
+    return out;
+}
+
 }  // namespace
 
 std::vector<std::vector<float>> run_reference(const TfliteModel& model,
@@ -186,6 +290,25 @@ std::vector<std::vector<float>> run_reference(const TfliteModel& model,
                 break;
             case TfliteOp::RESIZE_BILINEAR:
                 out = resize_bilinear(model, op, x);
+                break;
+            case TfliteOp::MUL: {
+                const auto& factor = model.tensor(op.inputs[1]).values;
+                for (size_t i = 0; i < out.data.size(); ++i) {
+                    out.data[i] = activate(x.data[i] * factor[factor.size() == 1 ? 0 : i], op.activation);
+                }
+                break;
+            }
+            case TfliteOp::STRIDED_SLICE:
+                out = strided_slice(model, op, x);
+                break;
+            case TfliteOp::CUSTOM:
+                if (op.custom == CustomOp::LANDMARKS_TO_TRANSFORM_MATRIX) {
+                    out = landmarks_to_matrix(op, x);
+                } else if (op.custom == CustomOp::TRANSFORM_TENSOR_BILINEAR) {
+                    out = transform_tensor(model, op, x, values.at(op.inputs[1]));
+                } else {
+                    out = transform_points(x, values.at(op.inputs[1]));
+                }
                 break;
             case TfliteOp::RESHAPE:
             case TfliteOp::DEQUANTIZE:
