@@ -27,7 +27,7 @@ inline constexpr std::array<int, 16> RIGHT_EYE_IDXS = {33,  7,   163, 144, 145, 
                                                        133, 173, 157, 158, 159, 160, 161, 246};
 
 inline constexpr double BLUR_THRESHOLD = 100.0;
-inline constexpr double EYE_THRESHOLD = 0.2;
+inline constexpr double EYE_THRESHOLD = AnalysisLimits{}.eye;
 
 // The start-up state of the eye check.
 class EyeCheck {

@@ -197,11 +197,12 @@ TEST_F(AppConfigTest, AnalysisLimitsOutsideTheirRangeOrOfTheWrongKindGiveTheDefa
         std::string file;
         AnalysisLimits expected;
     };
+    const AnalysisLimits defaults;
     const std::vector<Case> cases = {
-        {"{}", {100.0, 0.2}},
+        {"{}", defaults},
         {R"({"blur_threshold": 42.5, "eye_threshold": 0.15})", {42.5, 0.15}},
-        {R"({"blur_threshold": "42", "eye_threshold": null})", {100.0, 0.2}},
-        {R"({"blur_threshold": -1, "eye_threshold": 0.9})", {100.0, 0.2}},
+        {R"({"blur_threshold": "42", "eye_threshold": null})", defaults},
+        {R"({"blur_threshold": -1, "eye_threshold": 0.9})", defaults},
         {R"({"blur_threshold": 1e308, "eye_threshold": 0})", {100.0, 0.0}},
     };
     for (const auto& c : cases) {

@@ -22,7 +22,7 @@ void write(const std::filesystem::path& path, const std::string& content) { std:
 }  // namespace
 
 TEST(Findings, ReasonsFollowTheLimitsAndExactlyALimitPasses) {
-    const AnalysisLimits limits;  // 100 and 0.2
+    const AnalysisLimits limits;  // 100 and 0.12
     struct Case {
         PhotoFindings findings;
         ReviewReasons expected;
@@ -30,7 +30,7 @@ TEST(Findings, ReasonsFollowTheLimitsAndExactlyALimitPasses) {
     const std::vector<Case> cases = {
         {findings(99.9, {}), {true, 0, 0}},
         {findings(100.0, {}), {false, 0, 0}},
-        {findings(500, {face(0.3, 0.3), face(0.19, 0.2), face(0.1, 0.3)}), {false, 1, 3}},  // 0.195 closed; 0.2 open
+        {findings(500, {face(0.3, 0.3), face(0.11, 0.12), face(0.12, 0.12)}), {false, 1, 3}},  // 0.115 closed; 0.12 open
         {findings(50, {face(0.05, 0.05)}), {true, 1, 1}},
         {findings(500, {face(0.05, 0.05)}, false), {false, 0, 0}},  // no eye check: no faces counted
     };

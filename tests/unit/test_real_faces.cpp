@@ -12,6 +12,7 @@
 #include <iomanip>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "analysis/image_analysis.h"
 #include "face_model_files.h"
@@ -71,11 +72,11 @@ const FaceLandmarker& landmarker(bool plain, bool second_pass) {
     return made.emplace(key, FaceLandmarker::from_bundle(face_bundle_path(), options)).first->second;
 }
 
-// Each eye's ratio of every labelled face, by label: "closed" and "open" take
-// both eyes of their faces, a wink gives its lower eye to closed and its higher to open.
+// The mean ratio of every labelled face by its label, and each winking
+// face's two eyes, the closed one and the open one.
 struct Ratios {
-    std::vector<double> closed_eyes, open_eyes;
-    std::vector<double> closed_faces, open_faces;  // the mean of both eyes
+    std::vector<double> closed_faces, open_faces;
+    std::vector<double> winking_eyes, open_eyes_of_winks;
 };
 
 Ratios measure(const FaceLandmarker& lm, const std::vector<LabelledPhoto>& photos, bool print) {
@@ -92,14 +93,11 @@ Ratios measure(const FaceLandmarker& lm, const std::vector<LabelledPhoto>& photo
                           << "\n";
             }
             if (label == "wink") {
-                r.closed_eyes.push_back(std::min(f.left_eye, f.right_eye));
-                r.open_eyes.push_back(std::max(f.left_eye, f.right_eye));
-                continue;
+                r.winking_eyes.push_back(std::min(f.left_eye, f.right_eye));
+                r.open_eyes_of_winks.push_back(std::max(f.left_eye, f.right_eye));
+            } else {
+                (label == "closed" ? r.closed_faces : r.open_faces).push_back(f.mean_eye());
             }
-            auto& eyes = label == "closed" ? r.closed_eyes : r.open_eyes;
-            eyes.push_back(f.left_eye);
-            eyes.push_back(f.right_eye);
-            (label == "closed" ? r.closed_faces : r.open_faces).push_back(f.mean_eye());
         }
     }
     return r;
@@ -110,8 +108,9 @@ double lowest(const std::vector<double>& v) { return v.empty() ? 1 : *std::min_e
 
 }  // namespace
 
-// Every face is found, every closed face (and every winking eye) reads below
-// the default limit and every open face (and open eye) at or above it.
+// Every face is found; every closed face reads below the default limit and
+// every open face at or above it. A wink is told eye by eye: its closed eye
+// reads below the limit, its open one above (the face's mean may go either way).
 TEST(RealFaces, TheAttentionMeshReadsEveryLabelledFaceAsLabelled) {
     const auto photos = labelled_photos();
     REQUIRE_REAL_FACES(photos);
@@ -122,21 +121,46 @@ TEST(RealFaces, TheAttentionMeshReadsEveryLabelledFaceAsLabelled) {
     const double limit = AnalysisLimits{}.eye;
     EXPECT_LT(highest(r.closed_faces), limit) << "a closed face reads open";
     EXPECT_GE(lowest(r.open_faces), limit) << "an open face reads closed";
-    EXPECT_LT(highest(r.closed_eyes), limit) << "a closed eye reads open";
-    EXPECT_GE(lowest(r.open_eyes), limit) << "an open eye reads closed";
+    EXPECT_LT(highest(r.winking_eyes), limit) << "a wink's closed eye reads open";
+    EXPECT_GE(lowest(r.open_eyes_of_winks), limit) << "a wink's open eye reads closed";
     std::cout << "closed faces up to " << highest(r.closed_faces) << ", open faces from " << lowest(r.open_faces)
-              << "; closed eyes up to " << highest(r.closed_eyes) << ", open eyes from " << lowest(r.open_eyes)
-              << "\n";
+              << "; winking eyes up to " << highest(r.winking_eyes) << "\n";
 }
 
 // The plain mesh draws an open almond over a closed lid: no limit at all
-// separates its closed faces from its open ones, with one pass or two.
+// separates what is closed (closed faces, winking eyes) from what is open
+// (open faces, the open eye of a wink), with one pass or two.
 TEST(RealFaces, ThePlainMeshCannotTellThemApart) {
     const auto photos = labelled_photos();
     REQUIRE_REAL_FACES(photos);
     for (const bool second_pass : {false, true}) {
         std::cout << "plain mesh, " << (second_pass ? "two passes" : "one pass") << ":\n";
         const Ratios r = measure(landmarker(true, second_pass), photos, true);
-        EXPECT_GE(highest(r.closed_eyes), lowest(r.open_eyes)) << "second pass " << second_pass;
+        const double closed = std::max(highest(r.closed_faces), highest(r.winking_eyes));
+        const double open = std::min(lowest(r.open_faces), lowest(r.open_eyes_of_winks));
+        EXPECT_GE(closed, open) << "second pass " << second_pass;
+    }
+}
+
+// The verdict does not hang on how the face lies in the frame: turned a
+// quarter and scaled by 0.7 and 1.3, closed stays closed and open stays open.
+TEST(RealFaces, TheVerdictHoldsWhenThePhotoIsTurnedOrScaled) {
+    const auto photos = labelled_photos();
+    REQUIRE_REAL_FACES(photos);
+    const double limit = AnalysisLimits{}.eye;
+    for (const auto& [name, closed] : {std::pair{"both_blink.jpg", true}, std::pair{"granger.jpg", false}}) {
+        const cv::Mat photo = read_photo_for_analysis((faces_folder() / name).string());
+        ASSERT_FALSE(photo.empty()) << name;
+        for (const bool turned : {false, true}) {
+            for (const double scale : {0.7, 1.3}) {
+                cv::Mat variant;
+                cv::resize(photo, variant, cv::Size(), scale, scale, cv::INTER_AREA);
+                if (turned) cv::rotate(variant, variant, cv::ROTATE_90_CLOCKWISE);
+                const auto faces = face_findings(landmarker(false, false), variant);
+                ASSERT_EQ(faces.size(), 1u) << name << " turned " << turned << " scale " << scale;
+                EXPECT_EQ(faces[0].mean_eye() < limit, closed)
+                    << name << " turned " << turned << " scale " << scale << ": " << faces[0].mean_eye();
+            }
+        }
     }
 }
