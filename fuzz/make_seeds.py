@@ -18,8 +18,9 @@ CORPUS = HERE / "corpus"
 
 # Operator codes and option kinds as the TFLite schema numbers them.
 ADD, CONCATENATION, CONV_2D, DEPTHWISE_CONV_2D, DEQUANTIZE = 0, 2, 3, 4, 6
-MAX_POOL_2D, RELU, RESHAPE, PAD, PRELU = 17, 19, 22, 34, 54
-OPTIONS_KIND = {CONV_2D: 1, DEPTHWISE_CONV_2D: 2, MAX_POOL_2D: 5, CONCATENATION: 10, ADD: 11, RESHAPE: 17}
+MAX_POOL_2D, MUL, RELU, RESHAPE, CUSTOM, PAD, STRIDED_SLICE, PRELU = 17, 18, 19, 22, 32, 34, 45, 54
+OPTIONS_KIND = {CONV_2D: 1, DEPTHWISE_CONV_2D: 2, MAX_POOL_2D: 5, CONCATENATION: 10, ADD: 11, RESHAPE: 17,
+                MUL: 21, STRIDED_SLICE: 32}
 FLOAT32, FLOAT16, INT32 = 0, 1, 2
 
 
@@ -100,7 +101,8 @@ class Model:
     def floats(self, name, shape, values):
         return self.tensor(name, shape, FLOAT32, struct.pack(f"<{len(values)}f", *values))
 
-    def op(self, code, inputs, output, **options):
+    def op(self, code, inputs, output, custom_options=None, **options):
+        """code: a builtin code, or the name of a custom operator (version 2)."""
         if code not in self.opcodes:
             self.opcodes.append(code)
         fields = dict(f0=("i32", self.opcodes.index(code)), f1=("ref", Vector("i32", inputs)),
@@ -108,19 +110,69 @@ class Model:
         if code in OPTIONS_KIND:
             fields["f3"] = ("u8", OPTIONS_KIND[code])
             fields["f4"] = ("ref", Table(**options))
+        if custom_options is not None:
+            fields["f5"] = ("ref", Vector("bytes", custom_options))
         self.operators.append(Table(**fields))
 
     def bytes(self, inputs, outputs):
         graph = Table(f0=("ref", Vector("tables", self.tensors)), f1=("ref", Vector("i32", inputs)),
                       f2=("ref", Vector("i32", outputs)), f3=("ref", Vector("tables", self.operators)))
         root = Table(f0=("i32", 3),
-                     f1=("ref", Vector("tables", [Table(f0=("u8", c), f3=("i32", c)) for c in self.opcodes])),
+                     f1=("ref", Vector("tables", [opcode_table(c) for c in self.opcodes])),
                      f2=("ref", Vector("tables", [graph])),
                      f4=("ref", Vector("tables", [Table(f0=("ref", Vector("bytes", b))) if b else Table()
                                                   for b in self.buffers])))
         buf = bytearray(b"\0\0\0\0TFL3")
         struct.pack_into("<I", buf, 0, write(buf, root))
         return bytes(buf)
+
+
+def opcode_table(code):
+    if isinstance(code, str):
+        return Table(f0=("u8", CUSTOM), f1=("ref", Vector("string", code.encode())), f2=("i32", 2),
+                     f3=("i32", CUSTOM))
+    return Table(f0=("u8", code), f3=("i32", code))
+
+
+def flex_map(entries):
+    """A FlexBuffers map of ints, floats and int lists, every value 4 bytes wide."""
+    buf = bytearray()
+
+    def pad():
+        while len(buf) % 4:
+            buf.append(0)
+
+    keys = {}
+    for key in sorted(entries):
+        keys[key] = len(buf)
+        buf += key.encode() + b"\0"
+    pad()
+    lists = {}
+    for key, value in sorted(entries.items()):
+        if isinstance(value, list):
+            buf += struct.pack("<I", len(value))
+            lists[key] = len(buf)
+            buf += struct.pack(f"<{len(value)}i", *value)
+    buf += struct.pack("<I", len(keys))
+    key_vector = len(buf)
+    for key in sorted(entries):
+        buf += struct.pack("<I", len(buf) - keys[key])
+    buf += struct.pack("<I", len(buf) - key_vector) + struct.pack("<II", 4, len(entries))
+    values = len(buf)
+    types = bytearray()
+    for key, value in sorted(entries.items()):
+        if isinstance(value, list):
+            buf += struct.pack("<I", len(buf) - lists[key])
+            types.append(11 << 2 | 2)  # a vector of ints
+        elif isinstance(value, float):
+            buf += struct.pack("<f", value)
+            types.append(3 << 2 | 2)
+        else:
+            buf += struct.pack("<i", value)
+            types.append(1 << 2 | 2)
+    buf += types
+    buf += struct.pack("<I", len(buf) - values) + bytes([9 << 2 | 2, 4])  # the root: a map
+    return bytes(buf)
 
 
 def ramp(count, scale=0.1):
@@ -162,6 +214,33 @@ def every_op_model():
     flat = m.tensor("flat", [1, 16])
     m.op(RESHAPE, [relu], flat, f0=("ref", Vector("i32", [1, 16])))
     return m.bytes([x], [flat])
+
+
+def attention_ops_model():
+    """The attention mesh's own operators: a crop of the image placed by its
+    points, the points through the crop's matrix, a multiplication and a slice."""
+    m = Model()
+    x = m.tensor("input", [1, 4, 4, 3])
+    points = m.tensor("points", [1, 16, 3])
+    m.op(RESHAPE, [x], points, f0=("ref", Vector("i32", [1, 16, 3])))
+    scaled = m.tensor("scaled", [1, 16, 3])
+    m.op(MUL, [points, m.floats("factor", [1], [0.5])], scaled, f0=("u8", 0))
+    matrix = m.tensor("matrix", [1, 4, 4])
+    m.op("Landmarks2TransformMatrix", [scaled], matrix,
+         custom_options=flex_map({"left_rotation_idx": 1, "right_rotation_idx": 2, "output_height": 2,
+                                  "output_width": 2, "scale_x": 1.5, "scale_y": 1.5,
+                                  "subset_idxs": [0, 3, 5, 7, 9], "target_rotation_radians": 0.0}))
+    crop = m.tensor("crop", [1, 2, 2, 3])
+    m.op("TransformTensorBilinear", [x, matrix], crop,
+         custom_options=flex_map({"output_height": 2, "output_width": 2}))
+    moved = m.tensor("moved", [1, 16, 3])
+    m.op("TransformLandmarks", [scaled, matrix], moved)
+    begin = m.tensor("begin", [4], INT32, struct.pack("<4i", 0, 0, 1, 0))
+    end = m.tensor("end", [4], INT32, struct.pack("<4i", 1, 2, 2, 3))
+    steps = m.tensor("steps", [4], INT32, struct.pack("<4i", 1, 1, 1, 1))
+    sliced = m.tensor("sliced", [1, 2, 1, 3])
+    m.op(STRIDED_SLICE, [crop, begin, end, steps], sliced, f0=("i32", 0), f1=("i32", 0))
+    return m.bytes([x], [moved, sliced])
 
 
 def relu_model():
@@ -222,10 +301,11 @@ def save(target, name, data):
 
 def main():
     detector, landmarks = detector_model(), landmarks_model()
-    for name, data in [("every_op.tflite", every_op_model()), ("relu.tflite", relu_model()),
+    for name, data in [("every_op.tflite", every_op_model()), ("attention_ops.tflite", attention_ops_model()),
+                       ("relu.tflite", relu_model()),
                        ("detector_shape.tflite", detector), ("landmarks_shape.tflite", landmarks)]:
         save("tflite", name, data)
-    entries = {"face_detector.tflite": detector, "face_landmarks_detector.tflite": landmarks}
+    entries = {"face_detector.tflite": detector, "face_landmarks_with_attention.tflite": landmarks}
     save("model_bundle", "small_stored.task", zip_bytes(entries, zipfile.ZIP_STORED))
     save("model_bundle", "small_deflated.task", zip_bytes(entries, zipfile.ZIP_DEFLATED))
     real = HERE.parent / "resources" / "face_landmarker.task"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <functional>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -212,6 +214,12 @@ TEST(TfliteNet, GivesWhatAPlainInterpreterGivesOnTheAttentionMesh) {
         for (int x = 0; x < rgb.cols; ++x)
             for (int k = 0; k < 3; ++k) nhwc.push_back(rgb.at<cv::Vec3b>(y, x)[k] / 255.0f);
     expect_network_matches_interpreter(attention_bytes(), nhwc);
+    // A small model of the same operators, with a slice that keeps only part
+    // of its input and a crop that reaches past the image's edge.
+    std::ifstream seed(std::string(ORVANTA_SOURCE_ROOT) + "/fuzz/corpus/tflite/attention_ops.tflite", std::ios::binary);
+    const Bytes small((std::istreambuf_iterator<char>(seed)), {});
+    ASSERT_FALSE(small.empty());
+    expect_network_matches_interpreter(small);
 }
 
 // The full-range detector built for any input size: at its own size it gives
@@ -309,6 +317,35 @@ TEST(TfliteModel, DamagedModelsAreRefusedWithAMessageThatSaysWhy) {
     };
     for (const auto& c : cases) {
         Bytes bytes = detector_bytes();
+        c.damage(bytes);
+        const std::string error = read_error(bytes);
+        EXPECT_NE(error.find(c.expected), std::string::npos) << c.name << ": \"" << error << "\"";
+    }
+}
+
+// The attention mesh's custom operators by name and version, with options
+// that must be there and fit the points they name.
+TEST(TfliteModel, DamagedCustomOperatorsAreRefusedWithAMessageThatSaysWhy) {
+    auto replace = [](Bytes& b, const std::string& from, const std::string& to) {
+        const auto at = std::search(b.begin(), b.end(), from.begin(), from.end());
+        ASSERT_NE(at, b.end()) << from;
+        std::copy(to.begin(), to.end(), at);
+    };
+    struct Case {
+        std::string name;
+        std::function<void(Bytes&)> damage;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"unknown custom operator", [&](Bytes& b) { replace(b, "TransformLandmarks", "TransformLandmarkz"); },
+         "unsupported custom operator TransformLandmarkz"},
+        {"option missing", [&](Bytes& b) { replace(b, "subset_idxs", "subset_idxz"); },
+         "Landmarks2TransformMatrix has no usable subset_idxs"},
+        {"scale missing", [&](Bytes& b) { replace(b, "scale_x", "scale_q"); },
+         "Landmarks2TransformMatrix has no usable scale_x"},
+    };
+    for (const auto& c : cases) {
+        Bytes bytes = attention_bytes();
         c.damage(bytes);
         const std::string error = read_error(bytes);
         EXPECT_NE(error.find(c.expected), std::string::npos) << c.name << ": \"" << error << "\"";
