@@ -5,22 +5,15 @@
 #include <cerrno>
 #include <system_error>
 
+#include "utils/regular_file.h"
+
 namespace orvanta {
 namespace {
-
-// What the file is, for a refusal that says why.
-const char* kind_of(mode_t mode) {
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISSOCK(mode)) return "a socket";
-    if (S_ISCHR(mode)) return "a character device";
-    if (S_ISBLK(mode)) return "a block device";
-    return "not a file";
-}
 
 // A directory keeps the system's own text, the others name their kind.
 std::string refusal(const std::string& path, mode_t mode) {
     if (S_ISDIR(mode)) return "cannot copy " + path + ": " + system_text(EISDIR);
-    return "cannot copy " + path + ": not a regular file (" + kind_of(mode) + ")";
+    return "cannot copy " + path + ": not a regular file (" + file_kind(mode) + ")";
 }
 
 bool same_state(const struct stat& a, const struct stat& b) {
@@ -32,18 +25,13 @@ bool same_state(const struct stat& a, const struct stat& b) {
 
 std::string open_source(const std::string& path, SourceFile& source) {
     source.path = path;
-    struct stat named {};
-    // A socket cannot be opened at all, so its kind is learnt from the name first.
-    if (::stat(path.c_str(), &named) != 0) return "cannot open " + path + ": " + system_text(errno);
-    if (!S_ISREG(named.st_mode)) return refusal(path, named.st_mode);
-    source.handle = FileHandle(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!source.handle.valid()) return "cannot open " + path + ": " + system_text(errno);
-    // The name may have been given to something else between the look and the opening.
-    if (::fstat(source.handle.get(), &source.info) != 0)
-        return "cannot read " + path + ": " + system_text(errno);
-    if (!S_ISREG(source.info.st_mode)) return refusal(path, source.info.st_mode);
-    const int flags = ::fcntl(source.handle.get(), F_GETFL);
-    if (flags >= 0) ::fcntl(source.handle.get(), F_SETFL, flags & ~O_NONBLOCK);
+    RegularFile file = RegularFile::open(path);
+    if (!file.is_open()) {
+        if (const auto mode = file.refused_mode()) return refusal(path, *mode);
+        return "cannot open " + path + ": " + system_text(file.error_number());
+    }
+    source.info = file.info();
+    source.handle = FileHandle(file.release());
     ::posix_fadvise(source.handle.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     return {};
 }

@@ -10,10 +10,7 @@
 
 namespace orvanta {
 
-namespace {
-
-// What a non-regular file is, in the words of a reason.
-std::string kind_of(mode_t mode) {
+std::string file_kind(mode_t mode) {
     if (S_ISFIFO(mode)) return "a FIFO";
     if (S_ISCHR(mode)) return "a character device";
     if (S_ISBLK(mode)) return "a block device";
@@ -22,42 +19,63 @@ std::string kind_of(mode_t mode) {
     return "not a plain file";
 }
 
-std::string not_regular(mode_t mode) { return "it is " + kind_of(mode) + ", not a regular file"; }
+RegularFile RegularFile::failed(int error_number) {
+    RegularFile file;
+    file._errno = error_number;
+    file._error = std::strerror(error_number);
+    return file;
+}
 
-}  // namespace
-
-RegularFile::RegularFile(int fd, std::uint64_t size, std::string error)
-    : _fd(fd), _size(size), _error(std::move(error)) {}
+RegularFile RegularFile::refused(mode_t mode) {
+    RegularFile file;
+    file._refused_mode = mode;
+    file._error = "it is " + file_kind(mode) + ", not a regular file";
+    return file;
+}
 
 RegularFile RegularFile::open(const std::string& path) {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return RegularFile(-1, 0, std::strerror(errno));
-    if (!S_ISREG(info.st_mode)) return RegularFile(-1, 0, not_regular(info.st_mode));
+    // A socket cannot be opened at all, and opening a device can have effects of
+    // its own: the kind is learnt from the name first.
+    if (::stat(path.c_str(), &info) != 0) return failed(errno);
+    if (!S_ISREG(info.st_mode)) return refused(info.st_mode);
     // O_NONBLOCK: should the name have become a FIFO since, the open still returns at once.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return RegularFile(-1, 0, std::strerror(errno));
+    if (fd < 0) return failed(errno);
+    // The name may have been given to something else between the look and the opening.
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        const std::string error = S_ISREG(info.st_mode) ? std::strerror(errno) : not_regular(info.st_mode);
+        RegularFile file = S_ISREG(info.st_mode) ? failed(errno) : refused(info.st_mode);
         ::close(fd);
-        return RegularFile(-1, 0, error);
+        return file;
     }
     // Reads of a regular file never wait anyway; readers that poll would be misled.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return RegularFile(fd, static_cast<std::uint64_t>(info.st_size), {});
+    RegularFile file;
+    file._fd = fd;
+    file._info = info;
+    return file;
 }
 
 RegularFile::RegularFile(RegularFile&& other) noexcept
-    : _fd(std::exchange(other._fd, -1)), _size(other._size), _error(std::move(other._error)) {}
+    : _fd(std::exchange(other._fd, -1)),
+      _info(other._info),
+      _error(std::move(other._error)),
+      _errno(other._errno),
+      _refused_mode(other._refused_mode) {}
 
 RegularFile& RegularFile::operator=(RegularFile&& other) noexcept {
     if (this != &other) {
         if (_fd >= 0) ::close(_fd);
         _fd = std::exchange(other._fd, -1);
-        _size = other._size;
+        _info = other._info;
         _error = std::move(other._error);
+        _errno = other._errno;
+        _refused_mode = other._refused_mode;
     }
     return *this;
 }
+
+int RegularFile::release() { return std::exchange(_fd, -1); }
 
 RegularFile::~RegularFile() {
     if (_fd >= 0) ::close(_fd);

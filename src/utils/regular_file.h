@@ -12,6 +12,8 @@
 //
 // A plain value owning its descriptor; one thread at a time, any thread.
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,22 +33,38 @@ public:
 
     bool is_open() const { return _fd >= 0; }
     int fd() const { return _fd; }
+    // Gives the descriptor to the caller, who closes it.
+    int release();
     // The size when it was opened.
-    std::uint64_t size() const { return _size; }
+    std::uint64_t size() const { return static_cast<std::uint64_t>(_info.st_size); }
+    // The file as it was when it was opened (what fstat said).
+    const struct stat& info() const { return _info; }
     // Why the file could not be opened ("it is a FIFO, not a regular file", "No such
     // file or directory"); empty when it is open.
     const std::string& error() const { return _error; }
+    // When it could not be opened: the system's error number, or 0 when it is
+    // no regular file, and then its mode says what it is.
+    int error_number() const { return _errno; }
+    std::optional<mode_t> refused_mode() const { return _refused_mode; }
 
     // The whole file, read from its start whatever the descriptor's position;
     // nothing when it holds more than `max_bytes` or cannot be read.
     std::optional<std::string> read_all(std::uint64_t max_bytes) const;
 
 private:
-    RegularFile(int fd, std::uint64_t size, std::string error);
+    RegularFile() = default;
+    static RegularFile failed(int error_number);
+    static RegularFile refused(mode_t mode);
 
     int _fd = -1;
-    std::uint64_t _size = 0;
+    struct stat _info {};
     std::string _error;
+    int _errno = 0;
+    std::optional<mode_t> _refused_mode;
 };
+
+// What a file that is not a regular one is, in the words of a reason ("a FIFO",
+// "a folder").
+std::string file_kind(mode_t mode);
 
 }  // namespace orvanta

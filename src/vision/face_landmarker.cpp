@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
-#include <optional>
 #include <opencv2/core.hpp>
+#include <optional>
 
 #include "vision/model_bundle.h"
 #include "vision/refined_mesh.h"
@@ -79,7 +79,8 @@ void pick_detector_outputs(DetectorModel& d, const std::string& name) {
     }
     if (!regressors || !scores) {
         const std::string n = std::to_string(anchors);
-        throw ModelFormatError("the " + name + " does not give " + n + " boxes of 16 values and " + n + " scores");
+        throw ModelFormatError("the " + name + " does not give " + n + " boxes of 16 values and " + n +
+                               " scores");
     }
 }
 
@@ -157,7 +158,8 @@ void pick_landmark_outputs(FaceLandmarker::Models& m) {
 
 // One wide run of a detector on an input of `size`: its boxes scoring at least
 // WIDE_CANDIDATE_SCORE, normalised to that input.
-std::vector<FaceDetection> run_wide(const DetectorModel& d, TfliteNet& net, const cv::Mat& input, cv::Size size) {
+std::vector<FaceDetection> run_wide(const DetectorModel& d, TfliteNet& net, const cv::Mat& input,
+                                    cv::Size size) {
     const auto anchors = grid_anchors(size, d.spec->wide_stride);
     const auto outputs = net.forward(input);
     const cv::Mat& regressors = outputs[d.regressors_output];
@@ -165,7 +167,8 @@ std::vector<FaceDetection> run_wide(const DetectorModel& d, TfliteNet& net, cons
     if (regressors.total() != anchors.size() * DETECTOR_VALUES || scores.total() != anchors.size()) {
         CV_Error(cv::Error::StsUnmatchedSizes, "the wide detector's outputs do not match its anchors");
     }
-    return decode_detections(anchors, size, WIDE_CANDIDATE_SCORE, regressors.ptr<float>(), scores.ptr<float>());
+    return decode_detections(anchors, size, WIDE_CANDIDATE_SCORE, regressors.ptr<float>(),
+                             scores.ptr<float>());
 }
 
 // A trial wide run on an input that is not square, so that a detector that
@@ -178,7 +181,8 @@ void check_wide_run(const DetectorModel& d) {
 
 }  // namespace
 
-FaceLandmarker FaceLandmarker::from_bundle(const std::string& bundle_path, const FaceLandmarkerOptions& options) {
+FaceLandmarker FaceLandmarker::from_bundle(const std::string& bundle_path,
+                                           const FaceLandmarkerOptions& options) {
     const char* mesh = options.plain_mesh ? LANDMARKS_ENTRY : ATTENTION_LANDMARKS_ENTRY;
     auto entries = read_model_bundle(bundle_path, {DETECTOR_ENTRY, mesh}, {FULL_RANGE_DETECTOR_ENTRY});
     std::optional<std::vector<uint8_t>> full_range;
@@ -188,7 +192,8 @@ FaceLandmarker FaceLandmarker::from_bundle(const std::string& bundle_path, const
     return from_models(entries.at(DETECTOR_ENTRY), entries.at(mesh), full_range, options);
 }
 
-FaceLandmarker FaceLandmarker::from_models(const std::vector<uint8_t>& detector, const std::vector<uint8_t>& landmarks,
+FaceLandmarker FaceLandmarker::from_models(const std::vector<uint8_t>& detector,
+                                           const std::vector<uint8_t>& landmarks,
                                            const std::optional<std::vector<uint8_t>>& full_range,
                                            const FaceLandmarkerOptions& options) {
     auto models = std::make_shared<Models>();
@@ -196,9 +201,11 @@ FaceLandmarker FaceLandmarker::from_models(const std::vector<uint8_t>& detector,
     models->second_pass = options.second_pass;
     models->detectors.push_back({&short_range_detector(), read_model(detector, DETECTOR_ENTRY)});
     if (full_range && options.full_range) {
-        models->detectors.push_back({&full_range_detector(), read_model(*full_range, FULL_RANGE_DETECTOR_ENTRY)});
+        models->detectors.push_back(
+            {&full_range_detector(), read_model(*full_range, FULL_RANGE_DETECTOR_ENTRY)});
     }
-    models->landmarks = read_model(landmarks, options.plain_mesh ? LANDMARKS_ENTRY : ATTENTION_LANDMARKS_ENTRY);
+    models->landmarks =
+        read_model(landmarks, options.plain_mesh ? LANDMARKS_ENTRY : ATTENTION_LANDMARKS_ENTRY);
     pick_detector_outputs(models->detectors[0], "face detector");
     if (models->detectors.size() > 1) pick_detector_outputs(models->detectors[1], "full-range face detector");
     pick_landmark_outputs(*models);
@@ -234,9 +241,8 @@ std::vector<std::unique_ptr<FaceLandmarker::Networks>>& thread_networks() {
 }  // namespace
 
 void FaceLandmarker::release_networks() const {
-    std::erase_if(thread_networks(), [&](const auto& nets) {
-        return nets->owner.expired() || nets->owner.lock() == _models;
-    });
+    std::erase_if(thread_networks(),
+                  [&](const auto& nets) { return nets->owner.expired() || nets->owner.lock() == _models; });
 }
 
 FaceLandmarker::Networks& FaceLandmarker::networks() const {
@@ -321,7 +327,8 @@ void FaceLandmarker::look_wide(size_t i, const cv::Mat& bgr, const WidePass& pas
     // that face is found already.
     candidates = weighted_nms(std::move(candidates), MOST_SECOND_LOOKS);
     std::erase_if(candidates, [&](const FaceDetection& c) {
-        return std::any_of(pooled.begin(), pooled.end(), [&](const FaceDetection& p) { return same_face(p, c); });
+        return std::any_of(pooled.begin(), pooled.end(),
+                           [&](const FaceDetection& p) { return same_face(p, c); });
     });
     const cv::Size second_input(SECOND_LOOK_INPUT, SECOND_LOOK_INPUT);
     for (const auto& candidate : candidates) {
@@ -342,7 +349,8 @@ std::vector<FaceLandmarks> FaceLandmarker::detect(const cv::Mat& bgr) const {
     const int n = _models->input_size;
     // The mesh on one region of the photo; nothing when it sees no face there.
     auto mesh = [&](const FaceRect& roi) -> std::optional<std::vector<cv::Point3f>> {
-        const FaceRect roi_px{roi.x_center * w, roi.y_center * h, roi.width * w, roi.height * h, roi.rotation};
+        const FaceRect roi_px{roi.x_center * w, roi.y_center * h, roi.width * w, roi.height * h,
+                              roi.rotation};
         const auto outputs =
             nets.landmarks.forward(sample_rect(bgr, roi_px, n, cv::BORDER_REPLICATE, 0.0, 1.0 / 255.0));
         if (sigmoid(outputs[_models->flag_output].ptr<float>()[0]) <= 0.5f) return std::nullopt;
@@ -355,8 +363,8 @@ std::vector<FaceLandmarks> FaceLandmarker::detect(const cv::Mat& bgr) const {
         };
         const AttentionOutputIndices& a = *_models->attention;
         const std::vector<float> points =
-            refined_mesh({values(_models->points_output), values(a.lips), values(a.left_eye), values(a.right_eye),
-                          values(a.left_iris), values(a.right_iris)});
+            refined_mesh({values(_models->points_output), values(a.lips), values(a.left_eye),
+                          values(a.right_eye), values(a.left_iris), values(a.right_iris)});
         return project_landmarks(points.data(), REFINED_POINTS, n, roi);
     };
     std::vector<FaceDetection> short_range;

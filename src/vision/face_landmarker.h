@@ -2,17 +2,19 @@
 // MediaPipe's face landmarker in single-image mode, run on OpenCV's DNN module:
 // the short-range face detector, and the full-range one when the bundle has it
 // (on the photo shrunk only so far that faces down to 3 % of its long side are
-// large enough for it, with a second look at faces it is unsure of), find faces (their boxes pooled by one weighted non-maximum
-// suppression, at most 20 faces by default), and the face mesh model places
-// 468 points (478 with newer bundles) on each, cropped from the
-// full-resolution photo: a first look through the detector's box, a second
-// through the region the first look's points give.
+// large enough for it, with a second look at faces it is unsure of), find faces
+// (their boxes pooled by one weighted non-maximum suppression, at most 20 faces
+// by default), and the attention face mesh places 478 points on each (the 468
+// of the mesh with refined eyes and lips, and both irises), cropped from the
+// full-resolution photo through the short-range detector's box where it found
+// the face, the full-range one's otherwise, once: as MediaPipe does on a
+// single image.
 //
 // Created once from a model bundle (zip with face_detector.tflite,
-// face_landmarks_detector.tflite and, optionally,
-// face_detector_full_range.tflite); the models are read and checked at
-// creation, including a trial run of every network. The object is an immutable
-// handle and cheap to copy.
+// face_landmarks_with_attention.tflite and, optionally,
+// face_detector_full_range.tflite and the plain mesh face_landmarks_detector.tflite); the models are read and
+// checked at creation, including a trial run of every network. The object is an immutable handle and cheap to
+// copy.
 //
 // Threads: `detect` may be called from any number of threads at once. An OpenCV
 // network must not be shared between threads, so each calling thread builds its
@@ -60,9 +62,11 @@ public:
 
     // Reads the bundle; the full-range detector is optional in it. Throws
     // ModelFormatError saying what is wrong with it.
-    static FaceLandmarker from_bundle(const std::string& bundle_path, const FaceLandmarkerOptions& options = {});
+    static FaceLandmarker from_bundle(const std::string& bundle_path,
+                                      const FaceLandmarkerOptions& options = {});
     // From the bytes of the models. Throws ModelFormatError.
-    static FaceLandmarker from_models(const std::vector<uint8_t>& detector, const std::vector<uint8_t>& landmarks,
+    static FaceLandmarker from_models(const std::vector<uint8_t>& detector,
+                                      const std::vector<uint8_t>& landmarks,
                                       const std::optional<std::vector<uint8_t>>& full_range = std::nullopt,
                                       const FaceLandmarkerOptions& options = {});
 

@@ -42,7 +42,8 @@ public:
             std::memcpy(&f, &raw, 4);
             return f;
         }
-        if (width != 8) throw ModelFormatError("custom options: a number of " + std::to_string(width) + " bytes");
+        if (width != 8)
+            throw ModelFormatError("custom options: a number of " + std::to_string(width) + " bytes");
         const uint64_t raw = uint(pos, 8);
         double d;
         std::memcpy(&d, &raw, 8);
@@ -51,7 +52,8 @@ public:
     // The position an offset stored at `pos` points back to.
     size_t back(size_t pos, size_t width) const {
         const uint64_t offset = uint(pos, width);
-        if (offset == 0 || offset > pos) throw ModelFormatError("custom options: an offset points outside the data");
+        if (offset == 0 || offset > pos)
+            throw ModelFormatError("custom options: an offset points outside the data");
         return pos - static_cast<size_t>(offset);
     }
     // The zero-terminated key at `pos`.
@@ -121,11 +123,13 @@ FlexMap FlexMap::read(std::span<const uint8_t> bytes) {
                 const size_t start = r.back(at, width);
                 if (start < element) throw ModelFormatError("custom options: a vector has no size");
                 const uint64_t n = r.uint(start - element, element);
-                if (n > bytes.size()) throw ModelFormatError("custom options: a vector is larger than the data");
+                if (n > bytes.size())
+                    throw ModelFormatError("custom options: a vector is larger than the data");
                 std::vector<int64_t> list;
                 for (size_t k = 0; k < n; ++k) {
-                    list.push_back((packed >> 2) == VECTOR_INT ? r.sint(start + k * element, element)
-                                                               : static_cast<int64_t>(r.uint(start + k * element, element)));
+                    list.push_back((packed >> 2) == VECTOR_INT
+                                       ? r.sint(start + k * element, element)
+                                       : static_cast<int64_t>(r.uint(start + k * element, element)));
                 }
                 result._integers[key] = std::move(list);
                 break;

@@ -9,8 +9,9 @@ Matrix4 landmarks_to_transform_matrix(const float* points, const LandmarkCropOpt
     auto x = [&](int i) { return points[3 * static_cast<size_t>(i)]; };
     auto y = [&](int i) { return points[3 * static_cast<size_t>(i) + 1]; };
     // The turn that brings the rotation points' line to the target angle.
-    const float turn = o.target_rotation_radians - std::atan2(y(o.right_rotation_idx) - y(o.left_rotation_idx),
-                                                              x(o.right_rotation_idx) - x(o.left_rotation_idx));
+    const float turn =
+        o.target_rotation_radians - std::atan2(y(o.right_rotation_idx) - y(o.left_rotation_idx),
+                                               x(o.right_rotation_idx) - x(o.left_rotation_idx));
     const float c = std::cos(turn), s = std::sin(turn);
     // The chosen points' box in the turned frame.
     float min_x = INFINITY, min_y = INFINITY, max_x = -INFINITY, max_y = -INFINITY;
@@ -28,7 +29,8 @@ Matrix4 landmarks_to_transform_matrix(const float* points, const LandmarkCropOpt
     const float sx = o.scale_x * (max_x - min_x) / static_cast<float>(o.output_width);
     const float sy = o.scale_y * (max_y - min_y) / static_cast<float>(o.output_height);
     const float a = c * sx, b = s * sy, d = -s * sx, e = c * sy;
-    const float half_w = static_cast<float>(o.output_width) / 2, half_h = static_cast<float>(o.output_height) / 2;
+    const float half_w = static_cast<float>(o.output_width) / 2,
+                half_h = static_cast<float>(o.output_height) / 2;
     return Matrix4{a, b, 0, centre_x - a * half_w - b * half_h,  //
                    d, e, 0, centre_y - d * half_w - e * half_h,  //
                    0, 0, 1, 0,                                   //
@@ -59,7 +61,8 @@ void transform_tensor_bilinear(const float* input, int channels, int in_h, int i
             const size_t p10 = static_cast<size_t>(y1) * in_w + x0, p11 = static_cast<size_t>(y1) * in_w + x1;
             for (int ch = 0; ch < channels; ++ch) {
                 const float* plane = input + ch * in_plane;
-                output[ch * out_plane + at] = w00 * plane[p00] + w01 * plane[p01] + w10 * plane[p10] + w11 * plane[p11];
+                output[ch * out_plane + at] =
+                    w00 * plane[p00] + w01 * plane[p01] + w10 * plane[p10] + w11 * plane[p11];
             }
         }
     }

@@ -22,9 +22,10 @@ Matrix4 read_matrix(const cv::Mat& m) {
 void LandmarkCropLayer::register_type() {
     static std::once_flag once;
     std::call_once(once, [] {
-        cv::dnn::LayerFactory::registerLayer(TYPE, [](cv::dnn::LayerParams& params) -> cv::Ptr<cv::dnn::Layer> {
-            return cv::makePtr<LandmarkCropLayer>(params);
-        });
+        cv::dnn::LayerFactory::registerLayer(TYPE,
+                                             [](cv::dnn::LayerParams& params) -> cv::Ptr<cv::dnn::Layer> {
+                                                 return cv::makePtr<LandmarkCropLayer>(params);
+                                             });
     });
 }
 
@@ -73,10 +74,11 @@ LandmarkCropLayer::LandmarkCropLayer(const cv::dnn::LayerParams& params) {
 }
 
 bool LandmarkCropLayer::getMemoryShapes(const std::vector<cv::dnn::MatShape>& inputs, int,
-                                       std::vector<cv::dnn::MatShape>& outputs,
-                                       std::vector<cv::dnn::MatShape>&) const {
+                                        std::vector<cv::dnn::MatShape>& outputs,
+                                        std::vector<cv::dnn::MatShape>&) const {
     const size_t needed = _kind == Kind::crop || _kind == Kind::points ? 2 : 1;
-    if (inputs.size() != needed) CV_Error(cv::Error::StsUnmatchedSizes, "a landmark crop layer's inputs are wrong");
+    if (inputs.size() != needed)
+        CV_Error(cv::Error::StsUnmatchedSizes, "a landmark crop layer's inputs are wrong");
     const cv::dnn::MatShape& in = inputs[0];
     switch (_kind) {
         case Kind::matrix:
@@ -91,7 +93,8 @@ bool LandmarkCropLayer::getMemoryShapes(const std::vector<cv::dnn::MatShape>& in
             break;
         case Kind::points:
             if (in.size() != 3 || (in[2] != 2 && in[2] != 3) || cv::dnn::total(inputs[1]) != 16) {
-                CV_Error(cv::Error::StsUnmatchedSizes, "points through a matrix need N x 2 or N x 3 and 4 x 4");
+                CV_Error(cv::Error::StsUnmatchedSizes,
+                         "points through a matrix need N x 2 or N x 3 and 4 x 4");
             }
             outputs.assign(1, in);
             break;
@@ -129,7 +132,8 @@ void LandmarkCropLayer::forward(cv::InputArrayOfArrays inputs_arr, cv::OutputArr
             }
             break;
         case Kind::points:
-            transform_landmarks(in.ptr<float>(), in.size[1], in.size[2], read_matrix(inputs[1]), out.ptr<float>());
+            transform_landmarks(in.ptr<float>(), in.size[1], in.size[2], read_matrix(inputs[1]),
+                                out.ptr<float>());
             break;
         case Kind::multiply: {
             const float* x = in.ptr<float>();

@@ -38,7 +38,8 @@ constexpr int LEFT_IRIS_FIRST = 468, RIGHT_IRIS_FIRST = 473;
 void expect_size(std::span<const float> values, size_t points, size_t dims, const char* what) {
     if (values.size() != points * dims) {
         throw std::invalid_argument(std::string("the attention mesh's ") + what + " has " +
-                                    std::to_string(values.size()) + " values, not " + std::to_string(points * dims));
+                                    std::to_string(values.size()) + " values, not " +
+                                    std::to_string(points * dims));
     }
 }
 

@@ -20,11 +20,11 @@ inline constexpr int EYE_REGION_POINTS = 71;
 inline constexpr int IRIS_POINTS = 5;
 
 struct AttentionOutputs {
-    std::span<const float> mesh;        // MESH_POINTS x (x, y, z)
-    std::span<const float> lips;        // LIP_POINTS x (x, y)
-    std::span<const float> left_eye;    // EYE_REGION_POINTS x (x, y): the eye of mesh points 33 to 133
-    std::span<const float> right_eye;   // the eye of mesh points 263 to 362
-    std::span<const float> left_iris;   // IRIS_POINTS x (x, y)
+    std::span<const float> mesh;       // MESH_POINTS x (x, y, z)
+    std::span<const float> lips;       // LIP_POINTS x (x, y)
+    std::span<const float> left_eye;   // EYE_REGION_POINTS x (x, y): the eye of mesh points 33 to 133
+    std::span<const float> right_eye;  // the eye of mesh points 263 to 362
+    std::span<const float> left_iris;  // IRIS_POINTS x (x, y)
     std::span<const float> right_iris;
 };
 

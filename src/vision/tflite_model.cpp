@@ -53,8 +53,8 @@ struct OpCode {
 };
 
 // The custom operators we run; each in the one version the face mesh uses.
-constexpr CustomOp CUSTOM_OPS[] = {CustomOp::LANDMARKS_TO_TRANSFORM_MATRIX, CustomOp::TRANSFORM_TENSOR_BILINEAR,
-                                   CustomOp::TRANSFORM_LANDMARKS};
+constexpr CustomOp CUSTOM_OPS[] = {CustomOp::LANDMARKS_TO_TRANSFORM_MATRIX,
+                                   CustomOp::TRANSFORM_TENSOR_BILINEAR, CustomOp::TRANSFORM_LANDMARKS};
 constexpr int32_t CUSTOM_OP_VERSION = 2;
 
 constexpr int MAX_DIMENSION = 1 << 16;
@@ -183,13 +183,14 @@ private:
     }
 
     static CustomOp custom_op(const OpCode& code) {
-        const auto* known = std::find_if(std::begin(CUSTOM_OPS), std::end(CUSTOM_OPS), [&](CustomOp op) {
-            return code.custom_name == custom_op_name(op);
-        });
-        if (known == std::end(CUSTOM_OPS)) throw ModelFormatError("unsupported custom operator " + code.custom_name);
+        const auto* known = std::find_if(std::begin(CUSTOM_OPS), std::end(CUSTOM_OPS),
+                                         [&](CustomOp op) { return code.custom_name == custom_op_name(op); });
+        if (known == std::end(CUSTOM_OPS))
+            throw ModelFormatError("unsupported custom operator " + code.custom_name);
         if (code.version != CUSTOM_OP_VERSION) {
-            throw ModelFormatError("custom operator " + code.custom_name + " version " + std::to_string(code.version) +
-                                   " is not supported (only version " + std::to_string(CUSTOM_OP_VERSION) + ")");
+            throw ModelFormatError("custom operator " + code.custom_name + " version " +
+                                   std::to_string(code.version) + " is not supported (only version " +
+                                   std::to_string(CUSTOM_OP_VERSION) + ")");
         }
         return *known;
     }
@@ -218,10 +219,12 @@ private:
         o.output_height = whole("output_height", 1, 4096);
         o.scale_x = real("scale_x", true);
         o.scale_y = real("scale_y", true);
-        o.target_rotation_radians = map.number("target_rotation_radians") ? real("target_rotation_radians", false) : 0;
+        o.target_rotation_radians =
+            map.number("target_rotation_radians") ? real("target_rotation_radians", false) : 0;
         const auto subset = map.integers("subset_idxs");
-        if (!subset || subset->empty() ||
-            std::any_of(subset->begin(), subset->end(), [](int64_t i) { return i < 0 || i > MAX_DIMENSION; })) {
+        if (!subset || subset->empty() || std::any_of(subset->begin(), subset->end(), [](int64_t i) {
+                return i < 0 || i > MAX_DIMENSION;
+            })) {
             throw ModelFormatError("Landmarks2TransformMatrix has no usable subset_idxs");
         }
         o.subset.assign(subset->begin(), subset->end());
@@ -417,7 +420,8 @@ private:
                     // output's rank or meaning; no face model uses them.
                     for (int field = 2; field <= 5; ++field) {
                         if (o->int32(field, 0) != 0) {
-                            throw ModelFormatError("STRIDED_SLICE with ellipsis, new, shrunk or offset axes is not supported");
+                            throw ModelFormatError(
+                                "STRIDED_SLICE with ellipsis, new, shrunk or offset axes is not supported");
                         }
                     }
                 }

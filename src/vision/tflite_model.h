@@ -139,7 +139,8 @@ std::string operator_name(const TfliteOperator& op);
 // keeps, by TFLite's rules (negative indices count from the end, masks take
 // the whole axis, indices are clamped to it).
 std::pair<int, int> slice_range(const TfliteOperator& op, const std::vector<int>& shape,
-                                const std::vector<int32_t>& begin, const std::vector<int32_t>& end, size_t axis);
+                                const std::vector<int32_t>& begin, const std::vector<int32_t>& end,
+                                size_t axis);
 
 // Checks that the operator's tensors have the shapes its op computes, and that
 // the constants it needs are there. Throws ModelFormatError.

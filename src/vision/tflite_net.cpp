@@ -106,14 +106,16 @@ private:
             if (is_pointwise(op) && plain) {
                 if (auto relu = read_once_by(op.outputs[0], TfliteOp::RELU)) _relu_inside[k] = *relu;
             }
-            if (op.op != TfliteOp::ADD || op.inputs.size() != 2 || (!plain && op.activation != TfliteActivation::RELU)) {
+            if (op.op != TfliteOp::ADD || op.inputs.size() != 2 ||
+                (!plain && op.activation != TfliteActivation::RELU)) {
                 continue;
             }
             for (size_t i = 0; i < 2; ++i) {
                 const int conv_out = op.inputs[i], other = op.inputs[1 - i];
                 const auto conv = producer.find(conv_out);
                 if (conv == producer.end() || !is_pointwise(ops[conv->second]) ||
-                    ops[conv->second].activation != TfliteActivation::NONE || !read_once_by(conv_out, TfliteOp::ADD) ||
+                    ops[conv->second].activation != TfliteActivation::NONE ||
+                    !read_once_by(conv_out, TfliteOp::ADD) ||
                     _model.tensor(conv_out).shape != _model.tensor(other).shape) {
                     continue;
                 }
@@ -130,8 +132,8 @@ private:
     // A PointwiseConvLayer for operator k: the convolution `conv`, plus the
     // tensor `shortcut` when it is one; its own or the ADD's ReLU, or the RELU
     // planned inside it.
-    Source pointwise(const std::string& name, size_t k, const TfliteOperator& conv, std::optional<int> shortcut,
-                     TfliteActivation activation) {
+    Source pointwise(const std::string& name, size_t k, const TfliteOperator& conv,
+                     std::optional<int> shortcut, TfliteActivation activation) {
         PointwiseConvLayer::register_type();
         const TfliteTensor& w = _model.tensor(conv.inputs[1]);
         const int outputs = w.shape[0];
@@ -265,7 +267,8 @@ private:
                 p.set("interpolation", "bilinear");
                 if (_any_size) {
                     const auto& from = _model.tensor(op.inputs[0]).shape;
-                    if (from[1] <= 0 || from[2] <= 0 || out.shape[1] % from[1] != 0 || out.shape[2] % from[2] != 0) {
+                    if (from[1] <= 0 || from[2] <= 0 || out.shape[1] % from[1] != 0 ||
+                        out.shape[2] % from[2] != 0) {
                         throw ModelFormatError("a resize of " + name + " does not scale by a whole factor");
                     }
                     p.set("zoom_factor_y", out.shape[1] / from[1]);
@@ -395,8 +398,8 @@ private:
     bool _any_size = false;
     std::map<int, int> _readers;  // tensor -> how many operators and model outputs read it
     std::map<size_t, std::pair<size_t, int>> _conv_inside;  // ADD -> its convolution and other input
-    std::set<size_t> _fused_convs;                           // the convolutions run inside an ADD
-    std::map<size_t, size_t> _relu_inside;                   // operator -> the RELU run inside it
+    std::set<size_t> _fused_convs;                          // the convolutions run inside an ADD
+    std::map<size_t, size_t> _relu_inside;                  // operator -> the RELU run inside it
 };
 
 }  // namespace

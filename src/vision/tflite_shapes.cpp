@@ -221,7 +221,8 @@ private:
         const auto& in = variable(0).shape;
         const auto& factor = constant(1, TfliteTensorType::FLOAT32);
         require(factor.element_count() == 1 || factor.shape == in,
-                "factor " + shape_text(factor.shape) + " is neither one value nor of the shape " + shape_text(in));
+                "factor " + shape_text(factor.shape) + " is neither one value nor of the shape " +
+                    shape_text(in));
         expect_output(in);
     }
 
@@ -252,7 +253,8 @@ private:
             case CustomOp::LANDMARKS_TO_TRANSFORM_MATRIX: {
                 inputs(1, 1);
                 const auto& in = variable(0).shape;
-                require(in.size() == 3 && in[0] == 1 && in[2] == 3, "points " + shape_text(in) + " are not [1,N,3]");
+                require(in.size() == 3 && in[0] == 1 && in[2] == 3,
+                        "points " + shape_text(in) + " are not [1,N,3]");
                 const LandmarkCropOptions& o = _op.crop;
                 const int highest = std::max({o.left_rotation_idx, o.right_rotation_idx,
                                               *std::max_element(o.subset.begin(), o.subset.end())});
@@ -289,10 +291,13 @@ private:
 
 }  // namespace
 
-std::pair<int, int> slice_range(const TfliteOperator& op, const std::vector<int>& shape, const std::vector<int32_t>& begin,
-                                const std::vector<int32_t>& end, size_t axis) {
+std::pair<int, int> slice_range(const TfliteOperator& op, const std::vector<int>& shape,
+                                const std::vector<int32_t>& begin, const std::vector<int32_t>& end,
+                                size_t axis) {
     const int64_t size = shape[axis];
-    auto place = [&](int64_t index) { return std::clamp(index < 0 ? index + size : index, int64_t{0}, size); };
+    auto place = [&](int64_t index) {
+        return std::clamp(index < 0 ? index + size : index, int64_t{0}, size);
+    };
     const int64_t from = (op.begin_mask >> axis) & 1 ? 0 : place(begin[axis]);
     const int64_t to = (op.end_mask >> axis) & 1 ? size : place(end[axis]);
     return {static_cast<int>(from), static_cast<int>(std::max(from, to))};

@@ -103,9 +103,10 @@ class AnalysisSettingsDialogTest : public FreshBusTest {};
 TEST_F(AnalysisSettingsDialogTest, SlidersShowTheirValuesAndCountTheStoredFindingsAsTheyMove) {
     MenuFrame menus(R"({"language": "en"})");
     const FindingsStore store = store_of(five_findings());
-    AnalysisSettingsDialog dialog(menus.frame, menus.languages, "dark", store, AnalysisLimits{});
+    const AnalysisLimits start{100, 0.2};
+    AnalysisSettingsDialog dialog(menus.frame, menus.languages, "dark", store, start);
     EXPECT_EQ(dialog.GetTitle().utf8_string(), "Analysis Settings");
-    EXPECT_EQ(dialog.limits(), AnalysisLimits{});
+    EXPECT_EQ(dialog.limits(), start);
     EXPECT_EQ(dialog.blur_slider()->GetMin(), 0);
     EXPECT_EQ(dialog.blur_slider()->GetMax(), 1000);
     EXPECT_EQ(dialog.eye_slider()->GetMin(), 0);
@@ -152,7 +153,7 @@ TEST_F(AnalysisSettingsDialogTest, SlidersShowTheirValuesAndCountTheStoredFindin
     restore->HandleWindowEvent(click);
     EXPECT_EQ(dialog.limits(), AnalysisLimits{});
     EXPECT_EQ(text_of(dialog.blur_value()), "100");
-    EXPECT_EQ(text_of(dialog.eye_value()), "0.20");
+    EXPECT_EQ(text_of(dialog.eye_value()), "0.12");
     expect_counts_match(dialog, store, "en");
 }
 

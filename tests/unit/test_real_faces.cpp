@@ -45,12 +45,12 @@ std::vector<LabelledPhoto> labelled_photos() {
     return photos;
 }
 
-#define REQUIRE_REAL_FACES(photos)                                                                   \
-    do {                                                                                             \
-        if ((photos).empty()) {                                                                      \
-            if (std::getenv("CI") != nullptr) FAIL() << "no labelled faces in " << faces_folder();   \
-            GTEST_SKIP() << "no labelled faces in " << faces_folder();                               \
-        }                                                                                            \
+#define REQUIRE_REAL_FACES(photos)                                                                 \
+    do {                                                                                           \
+        if ((photos).empty()) {                                                                    \
+            if (std::getenv("CI") != nullptr) FAIL() << "no labelled faces in " << faces_folder(); \
+            GTEST_SKIP() << "no labelled faces in " << faces_folder();                             \
+        }                                                                                          \
     } while (false)
 
 // The faces found in a photo, left to right as the labels list them.
@@ -58,7 +58,8 @@ std::vector<FaceFinding> faces_left_to_right(const FaceLandmarker& landmarker, c
     const cv::Mat photo = read_photo_for_analysis((faces_folder() / name).string());
     EXPECT_FALSE(photo.empty()) << name;
     auto faces = face_findings(landmarker, photo);
-    std::sort(faces.begin(), faces.end(), [](const FaceFinding& a, const FaceFinding& b) { return a.x < b.x; });
+    std::sort(faces.begin(), faces.end(),
+              [](const FaceFinding& a, const FaceFinding& b) { return a.x < b.x; });
     return faces;
 }
 
@@ -88,9 +89,9 @@ Ratios measure(const FaceLandmarker& lm, const std::vector<LabelledPhoto>& photo
             const FaceFinding& f = faces[i];
             const std::string& label = photo.faces[i];
             if (print) {
-                std::cout << std::fixed << std::setprecision(3) << "  " << photo.name << " face " << i + 1 << " ("
-                          << label << "): eyes " << f.left_eye << " " << f.right_eye << ", mean " << f.mean_eye()
-                          << "\n";
+                std::cout << std::fixed << std::setprecision(3) << "  " << photo.name << " face " << i + 1
+                          << " (" << label << "): eyes " << f.left_eye << " " << f.right_eye << ", mean "
+                          << f.mean_eye() << "\n";
             }
             if (label == "wink") {
                 r.winking_eyes.push_back(std::min(f.left_eye, f.right_eye));
@@ -123,8 +124,8 @@ TEST(RealFaces, TheAttentionMeshReadsEveryLabelledFaceAsLabelled) {
     EXPECT_GE(lowest(r.open_faces), limit) << "an open face reads closed";
     EXPECT_LT(highest(r.winking_eyes), limit) << "a wink's closed eye reads open";
     EXPECT_GE(lowest(r.open_eyes_of_winks), limit) << "a wink's open eye reads closed";
-    std::cout << "closed faces up to " << highest(r.closed_faces) << ", open faces from " << lowest(r.open_faces)
-              << "; winking eyes up to " << highest(r.winking_eyes) << "\n";
+    std::cout << "closed faces up to " << highest(r.closed_faces) << ", open faces from "
+              << lowest(r.open_faces) << "; winking eyes up to " << highest(r.winking_eyes) << "\n";
 }
 
 // The plain mesh draws an open almond over a closed lid: no limit at all

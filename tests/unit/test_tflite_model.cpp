@@ -216,7 +216,8 @@ TEST(TfliteNet, GivesWhatAPlainInterpreterGivesOnTheAttentionMesh) {
     expect_network_matches_interpreter(attention_bytes(), nhwc);
     // A small model of the same operators, with a slice that keeps only part
     // of its input and a crop that reaches past the image's edge.
-    std::ifstream seed(std::string(ORVANTA_SOURCE_ROOT) + "/fuzz/corpus/tflite/attention_ops.tflite", std::ios::binary);
+    std::ifstream seed(std::string(ORVANTA_SOURCE_ROOT) + "/fuzz/corpus/tflite/attention_ops.tflite",
+                       std::ios::binary);
     const Bytes small((std::istreambuf_iterator<char>(seed)), {});
     ASSERT_FALSE(small.empty());
     expect_network_matches_interpreter(small);
@@ -233,7 +234,8 @@ TEST(TfliteNet, RunsTheFullRangeDetectorAtAnySize) {
     const auto expected = fixed.forward(input);
     const auto outputs = any.forward(input);
     ASSERT_EQ(outputs.size(), expected.size());
-    for (size_t i = 0; i < outputs.size(); ++i) EXPECT_EQ(cv::norm(outputs[i], expected[i], cv::NORM_INF), 0.0) << i;
+    for (size_t i = 0; i < outputs.size(); ++i)
+        EXPECT_EQ(cv::norm(outputs[i], expected[i], cv::NORM_INF), 0.0) << i;
 
     cv::Mat wide(std::vector<int>{1, 3, 96, 320}, CV_32F);
     cv::randu(wide, -1.0f, 1.0f);

@@ -126,7 +126,8 @@ Value resize_bilinear(const TfliteModel& m, const TfliteOperator& op, const Valu
     };
     const float sy = scale(H, OH), sx = scale(W, OW);
     auto source = [&](int o, float s, int size, int& low, int& high) {
-        const float v = op.half_pixel_centers ? (static_cast<float>(o) + 0.5f) * s - 0.5f : static_cast<float>(o) * s;
+        const float v =
+            op.half_pixel_centers ? (static_cast<float>(o) + 0.5f) * s - 0.5f : static_cast<float>(o) * s;
         low = std::max(static_cast<int>(std::floor(v)), 0);
         high = std::min(static_cast<int>(std::ceil(v)), size - 1);
         return v;
@@ -158,7 +159,9 @@ Mat4 product(const Mat4& a, const Mat4& b) {
 }
 
 Mat4 shift(double x, double y) { return {1, 0, 0, x, 0, 1, 0, y, 0, 0, 1, 0, 0, 0, 0, 1}; }
-Mat4 turn(double r) { return {std::cos(r), -std::sin(r), 0, 0, std::sin(r), std::cos(r), 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; }
+Mat4 turn(double r) {
+    return {std::cos(r), -std::sin(r), 0, 0, std::sin(r), std::cos(r), 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+}
 Mat4 scale(double x, double y) { return {x, 0, 0, 0, 0, y, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; }
 
 // Landmarks2TransformMatrix (version 2) as MediaPipe describes it: the crop's
@@ -167,20 +170,23 @@ Mat4 scale(double x, double y) { return {x, 0, 0, 0, 0, y, 0, 0, 0, 0, 1, 0, 0, 
 Value landmarks_to_matrix(const TfliteOperator& op, const Value& points) {
     const LandmarkCropOptions& o = op.crop;
     auto p = [&](int i, int k) { return static_cast<double>(points.data[3 * static_cast<size_t>(i) + k]); };
-    const double rotation = o.target_rotation_radians - std::atan2(p(o.right_rotation_idx, 1) - p(o.left_rotation_idx, 1),
-                                                                   p(o.right_rotation_idx, 0) - p(o.left_rotation_idx, 0));
+    const double rotation =
+        o.target_rotation_radians - std::atan2(p(o.right_rotation_idx, 1) - p(o.left_rotation_idx, 1),
+                                               p(o.right_rotation_idx, 0) - p(o.left_rotation_idx, 0));
     double lo_x = 1e30, lo_y = 1e30, hi_x = -1e30, hi_y = -1e30;
     for (int i : o.subset) {
         const Mat4 m = turn(rotation);
         const double x = m[0] * p(i, 0) + m[1] * p(i, 1), y = m[4] * p(i, 0) + m[5] * p(i, 1);
-        lo_x = std::min(lo_x, x), hi_x = std::max(hi_x, x), lo_y = std::min(lo_y, y), hi_y = std::max(hi_y, y);
+        lo_x = std::min(lo_x, x), hi_x = std::max(hi_x, x), lo_y = std::min(lo_y, y),
+        hi_y = std::max(hi_y, y);
     }
     const Mat4 back = turn(-rotation);
     const double mx = (lo_x + hi_x) / 2, my = (lo_y + hi_y) / 2;
     const double cx = back[0] * mx + back[1] * my, cy = back[4] * mx + back[5] * my;
     Mat4 t = shift(cx, cy);
     t = product(t, turn(-rotation));
-    t = product(t, scale(o.scale_x * (hi_x - lo_x) / o.output_width, o.scale_y * (hi_y - lo_y) / o.output_height));
+    t = product(
+        t, scale(o.scale_x * (hi_x - lo_x) / o.output_width, o.scale_y * (hi_y - lo_y) / o.output_height));
     t = product(t, shift(-o.output_width / 2.0, -o.output_height / 2.0));
     Value out{{1, 4, 4}, std::vector<float>(16)};
     for (size_t i = 0; i < 16; ++i) out.data[i] = static_cast<float>(t[i]);
@@ -189,7 +195,8 @@ Value landmarks_to_matrix(const TfliteOperator& op, const Value& points) {
 
 // TransformTensorBilinear (version 2): each crop pixel's centre through the
 // matrix, sampled bilinearly in NHWC; 0 outside the image.
-Value transform_tensor(const TfliteModel& m, const TfliteOperator& op, const Value& image, const Value& matrix) {
+Value transform_tensor(const TfliteModel& m, const TfliteOperator& op, const Value& image,
+                       const Value& matrix) {
     const auto& os = m.tensor(op.outputs[0]).shape;
     const int H = image.shape[1], W = image.shape[2], C = image.shape[3];
     // Centres: T * (x + 0.5, y + 0.5), less half a pixel of the image.
@@ -212,7 +219,8 @@ Value transform_tensor(const TfliteModel& m, const TfliteOperator& op, const Val
             for (int c = 0; c < C; ++c) {
                 const double top = (1 - fx) * at(y0, x0, c) + fx * at(y0, x0 + 1, c);
                 const double bottom = (1 - fx) * at(y0 + 1, x0, c) + fx * at(y0 + 1, x0 + 1, c);
-                out.data[(static_cast<size_t>(y) * os[2] + x) * C + c] = static_cast<float>((1 - fy) * top + fy * bottom);
+                out.data[(static_cast<size_t>(y) * os[2] + x) * C + c] =
+                    static_cast<float>((1 - fy) * top + fy * bottom);
             }
         }
     return out;
@@ -237,13 +245,15 @@ Value strided_slice(const TfliteModel& m, const TfliteOperator& op, const Value&
     const auto& begin = m.tensor(op.inputs[1]).ints;
     const auto& end = m.tensor(op.inputs[2]).ints;
     std::vector<int> first;
-    for (size_t d = 0; d < x.shape.size(); ++d) first.push_back(slice_range(op, x.shape, begin, end, d).first);
+    for (size_t d = 0; d < x.shape.size(); ++d)
+        first.push_back(slice_range(op, x.shape, begin, end, d).first);
     Value out{os, std::vector<float>(element_count(os))};
     const auto in_strides = strides_of(x.shape), out_strides = strides_of(os);
     for (size_t i = 0; i < out.data.size(); ++i) {
         size_t from = 0;
         for (size_t d = 0; d < os.size(); ++d) {
-            from += ((i / out_strides[d]) % static_cast<size_t>(os[d]) + static_cast<size_t>(first[d])) * in_strides[d];
+            from += ((i / out_strides[d]) % static_cast<size_t>(os[d]) + static_cast<size_t>(first[d])) *
+                    in_strides[d];
         }
         out.data[i] = x.data[from];
     }
