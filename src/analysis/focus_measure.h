@@ -1,0 +1,36 @@
+#pragma once
+// The sharpness measure of the analysis, judged where a photo is meant to be
+// sharp: on the faces' eyes when there are faces, else on the sharpest part of
+// the frame.
+//
+// The figure is how steep the photo's strongest edges are for their height:
+// the Laplacian's size around them divided by the gradient's, summed over the
+// edges that stand out most in the region (its top tenth by local gradient). A
+// brighter, darker or flatter copy of the same picture scales both alike, so
+// the figure follows focus, not exposure or contrast; a blurred edge spreads its
+// Laplacian over a width that grows with the blur, so the figure falls as 1/blur.
+// Scaled by 100: an edge one pixel wide scores about 100, one of two pixels
+// about 50; flat regions (no edge of a few grey levels) score 0. It is measured
+// on full-resolution pixels, so that a limit means one thing on every photo.
+//
+// Pure functions on plain values; any thread.
+
+#include <opencv2/core/mat.hpp>
+#include <optional>
+
+namespace orvanta {
+
+// The figure of a region (8-bit grey or BGR, at full resolution). Empty or flat: 0.
+double focus_score(const cv::Mat& region);
+
+// The part of `frame` (any scale) judged when no face is found: the tile of a
+// grid over the frame whose figure is the highest. In fractions of the frame's
+// width and height; nothing for an empty frame.
+std::optional<cv::Rect2d> sharpest_tile(const cv::Mat& frame);
+
+// The region around both eyes of a face whose eye centres are at `left_eye` and
+// `right_eye` (fractions of the photo), for a photo of `width` x `height`
+// pixels: both eyes with their lids, lashes and brows. In fractions of the photo.
+cv::Rect2d eye_region(const cv::Point2d& left_eye, const cv::Point2d& right_eye, int width, int height);
+
+}  // namespace orvanta
