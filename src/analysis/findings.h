@@ -77,9 +77,11 @@ struct PhotoFindings {
 // The limits a photo is judged by: blurry below `blur`, a face's eyes closed
 // when the mean of its two ratios is below `eye`; exactly a limit passes.
 struct AnalysisLimits {
-    // Chosen on real photos: sharp eyes and frames score 60 and more at full
-    // resolution, a face two pixels out of focus about 35.
-    double blur = 45.0;
+    // Chosen on real photos (focus_measure.h): the eyes of 12 real portraits
+    // score 69 to 152; the same faces defocused by a Gaussian of 1 pixel 54 to
+    // 114, of 2 pixels 33 to 49, of 3 pixels 23 to 31. Below 35, focus is off
+    // by more than about 2.5 pixels, which shows at any viewing size.
+    double blur = 35.0;
     double eye = 0.2;
     bool operator==(const AnalysisLimits&) const = default;
 };

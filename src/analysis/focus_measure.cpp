@@ -11,17 +11,23 @@ namespace orvanta {
 namespace {
 
 // Around each pixel, the sums over this many pixels square: wide enough to hold
-// both lobes of a sharp edge's Laplacian and some of a soft one's.
+// both lobes of a sharp edge's Laplacian.
 constexpr int WINDOW = 5;
 // The share of the region's pixels, by local gradient, whose edges are judged.
 constexpr double EDGE_SHARE = 0.10;
 // A local gradient below this (grey levels per pixel, averaged over the window)
 // is no edge at all: sensor noise and JPEG blocks in flat parts stay out.
-constexpr float MIN_EDGE = 1.0f;
-// The energy that noise of unit deviation adds to a pixel's squared gradient
-// (Sobel divided by 8, both directions) and squared Laplacian (4 neighbours).
-constexpr double GRADIENT_NOISE = 2 * 12.0 / 64;
-constexpr double LAPLACIAN_NOISE = 20.0;
+constexpr float MIN_EDGE = 3.0f;
+// The photo is first smoothed this much (a Gaussian's deviation, pixels): the
+// steps of 8-bit levels and the JPEG's blocks are sharp edges of their own, of
+// a grey level or two, that would otherwise outweigh a soft edge's Laplacian.
+constexpr double SMOOTHING = 1.0;
+// Pixels this close to the region's edge are left out: the filters reach
+// beyond it (smoothing 3, derivatives 1, window 2).
+constexpr int MARGIN = 6;
+// The figure of a step edge, smoothed as above, is 1 / (sqrt(2) * sqrt(1 + blur^2))
+// for a blur of deviation `blur`: scaled so that a sharp edge (blur 0) scores 100.
+constexpr double SCALE = 100.0 * 1.4142135623730951;
 // Tiles across the longer side of the frame, and across the shorter.
 constexpr int TILES_LONG = 5;
 constexpr int TILES_SHORT = 4;
@@ -63,33 +69,67 @@ double noise_level(const cv::Mat& grey) {
     return top_share_value(response, 0.5) / (6 * 0.6745);
 }
 
+// Each pixel's squared gradient and squared Laplacian of the smoothed
+// picture, averaged over the window around it.
+struct Energies {
+    cv::Mat gradient, laplacian;
+};
+
+Energies local_energies(const cv::Mat& grey) {
+    cv::Mat smooth, dx, dy, laplacian;
+    cv::GaussianBlur(grey, smooth, {0, 0}, SMOOTHING, SMOOTHING, cv::BORDER_REPLICATE);
+    // Sobel's 3x3 weights sum to 8 along the edge: divided out, a step of one grey
+    // level over one pixel reads 1.
+    cv::Sobel(smooth, dx, CV_32F, 1, 0, 3, 1.0 / 8, 0, cv::BORDER_REPLICATE);
+    cv::Sobel(smooth, dy, CV_32F, 0, 1, 3, 1.0 / 8, 0, cv::BORDER_REPLICATE);
+    cv::Laplacian(smooth, laplacian, CV_32F, 1, 1.0, 0, cv::BORDER_REPLICATE);
+    Energies energies;
+    cv::blur(dx.mul(dx) + dy.mul(dy), energies.gradient, {WINDOW, WINDOW}, {-1, -1}, cv::BORDER_REPLICATE);
+    cv::blur(laplacian.mul(laplacian), energies.laplacian, {WINDOW, WINDOW}, {-1, -1}, cv::BORDER_REPLICATE);
+    return energies;
+}
+
+// What noise of unit deviation adds to a pixel's energies, measured once on
+// such noise through the same steps.
+struct NoiseEnergies {
+    double gradient = 0, laplacian = 0;
+};
+
+const NoiseEnergies& unit_noise_energies() {
+    static const NoiseEnergies energies = [] {
+        cv::Mat noise(256, 256, CV_32F);
+        cv::RNG(1).fill(noise, cv::RNG::NORMAL, 0, 1);
+        const Energies measured = local_energies(noise);
+        return NoiseEnergies{cv::mean(measured.gradient)[0], cv::mean(measured.laplacian)[0]};
+    }();
+    return energies;
+}
+
 }  // namespace
 
 double focus_score(const cv::Mat& region) {
-    if (region.empty() || region.rows < WINDOW || region.cols < WINDOW) return 0;
+    if (region.empty() || region.rows <= 2 * MARGIN + WINDOW || region.cols <= 2 * MARGIN + WINDOW) return 0;
     const cv::Mat grey = grey_of(region);
     const double noise = noise_level(grey);
-    cv::Mat dx, dy, gradient, laplacian;
-    // Sobel's 3x3 weights sum to 8 along the edge: divided out, a step of one grey
-    // level over one pixel reads 1.
-    cv::Sobel(grey, dx, CV_32F, 1, 0, 3, 1.0 / 8, 0, cv::BORDER_REPLICATE);
-    cv::Sobel(grey, dy, CV_32F, 0, 1, 3, 1.0 / 8, 0, cv::BORDER_REPLICATE);
-    gradient = dx.mul(dx) + dy.mul(dy);
-    cv::Laplacian(grey, laplacian, CV_32F, 1, 1.0, 0, cv::BORDER_REPLICATE);
-    laplacian = laplacian.mul(laplacian);
-    cv::Mat local_gradient, local_laplacian;
-    cv::blur(gradient, local_gradient, {WINDOW, WINDOW}, {-1, -1}, cv::BORDER_REPLICATE);
-    cv::blur(laplacian, local_laplacian, {WINDOW, WINDOW}, {-1, -1}, cv::BORDER_REPLICATE);
-    const float edge = std::max(static_cast<float>(MIN_EDGE * MIN_EDGE + GRADIENT_NOISE * noise * noise),
-                                top_share_value(local_gradient, EDGE_SHARE));
-    const cv::Mat edges = local_gradient >= edge;
+    Energies energies = local_energies(grey);
+    // The region's edge is a kink of its own in the filters' made-up border.
+    const cv::Rect inner(MARGIN, MARGIN, grey.cols - 2 * MARGIN, grey.rows - 2 * MARGIN);
+    energies.gradient = energies.gradient(inner);
+    energies.laplacian = energies.laplacian(inner);
+    const NoiseEnergies& per_noise = unit_noise_energies();
+    const double gradient_noise = per_noise.gradient * noise * noise;
+    const double laplacian_noise = per_noise.laplacian * noise * noise;
+    const float edge = std::max(static_cast<float>(MIN_EDGE * MIN_EDGE + gradient_noise),
+                                top_share_value(energies.gradient, EDGE_SHARE));
+    const cv::Mat edges = energies.gradient >= edge;
     const double count = cv::countNonZero(edges);
     if (count == 0) return 0;
     // What the noise adds to each pixel's energies, taken off again.
-    const double gradients = cv::sum(local_gradient.setTo(0, ~edges))[0] - count * GRADIENT_NOISE * noise * noise;
-    const double laplacians = cv::sum(local_laplacian.setTo(0, ~edges))[0] - count * LAPLACIAN_NOISE * noise * noise;
+    cv::Mat gradient = energies.gradient, laplacian = energies.laplacian;
+    const double gradients = cv::sum(gradient.setTo(0, ~edges))[0] - count * gradient_noise;
+    const double laplacians = cv::sum(laplacian.setTo(0, ~edges))[0] - count * laplacian_noise;
     if (gradients <= 0 || laplacians <= 0) return 0;
-    return 100.0 * std::sqrt(laplacians / gradients);
+    return SCALE * std::sqrt(laplacians / gradients);
 }
 
 std::optional<cv::Rect2d> sharpest_tile(const cv::Mat& frame) {

@@ -3,15 +3,18 @@
 // sharp: on the faces' eyes when there are faces, else on the sharpest part of
 // the frame.
 //
-// The figure is how steep the photo's strongest edges are for their height:
-// the Laplacian's size around them divided by the gradient's, summed over the
-// edges that stand out most in the region (its top tenth by local gradient). A
-// brighter, darker or flatter copy of the same picture scales both alike, so
-// the figure follows focus, not exposure or contrast; a blurred edge spreads its
-// Laplacian over a width that grows with the blur, so the figure falls as 1/blur.
-// Scaled by 100: an edge one pixel wide scores about 100, one of two pixels
-// about 50; flat regions (no edge of a few grey levels) score 0. It is measured
-// on full-resolution pixels, so that a limit means one thing on every photo.
+// The figure is how steep the region's strongest edges are for their height:
+// the Laplacian's energy around them over the gradient's, on the edges that
+// stand out most in the region (its top tenth by local gradient), with what the
+// region's own noise adds to each taken off. A brighter, darker or flatter copy
+// of the same picture scales both alike, so the figure follows focus, not
+// exposure or contrast. After a light smoothing (of 1 pixel) that keeps 8-bit
+// steps and JPEG blocks from counting as edges, a straight edge blurred by a
+// Gaussian of `b` pixels scores 100 / sqrt(1 + b^2): 100 for a perfectly sharp
+// edge, 71 at 1 pixel, 45 at 2, 32 at 3, 24 at 4. Thin lines score up to 1.7
+// times an edge of the same blur. Flat regions (no edge of a few grey levels)
+// score 0. It is measured on full-resolution pixels, so that a limit means one
+// thing on every photo.
 //
 // Pure functions on plain values; any thread.
 
