@@ -43,6 +43,12 @@ bool has_expected_kind(const std::string& key, const OrderedJson& value) {
     return true;
 }
 
+// The scale "blur_threshold" is on, saved beside it: absent in files of the
+// whole frame's Laplacian variance, whose default limit was 100.
+constexpr const char* BLUR_SCALE_KEY = "blur_threshold_scale";
+constexpr int BLUR_SCALE = 2;
+constexpr double FORMER_DEFAULT_BLUR_LIMIT = 100.0;
+
 }  // namespace
 
 AppConfigManager::AppConfigManager(std::string config_path)
@@ -83,6 +89,7 @@ bool AppConfigManager::load_config() {
         return false;
     }
     _merge(read.value);
+    _drop_blur_limit_of_former_scale();
     log().info("App config loaded from " + _config_path);
     return true;
 }
@@ -100,6 +107,21 @@ std::size_t AppConfigManager::_merge(const OrderedJson& settings) {
     return taken;
 }
 
+void AppConfigManager::_drop_blur_limit_of_former_scale() {
+    const auto limit = _config.find("blur_threshold");
+    if (limit == _config.end()) return;
+    const OrderedJson scale = get(BLUR_SCALE_KEY);
+    if (scale.is_number_integer() && scale.get<int>() == BLUR_SCALE) return;
+    // The former figure (the whole frame's Laplacian variance) has no
+    // counterpart on the focus measure's scale: no value of it can be carried over.
+    if (!(limit->is_number() && limit->get<double>() == FORMER_DEFAULT_BLUR_LIMIT)) {
+        log().info("The blur limit " + limit->dump() + " was set for the former sharpness measure; the default " +
+                   std::to_string(static_cast<int>(AnalysisLimits{}.blur)) + " of the focus measure is used");
+    }
+    _config.erase(limit);
+    _config.erase(BLUR_SCALE_KEY);
+}
+
 void AppConfigManager::_keep_damaged(const std::string& error) {
     DamagedSettings damaged{_config_path, error, "", "", 0};
     // Read before the move: a file that cannot be opened has nothing to give.
@@ -115,6 +137,7 @@ void AppConfigManager::_keep_damaged(const std::string& error) {
                     "); it is left as it is and the settings are not saved in this session");
     }
     damaged.recovered = _merge(whole_members_before_error(text));
+    _drop_blur_limit_of_former_scale();
     if (damaged.recovered > 0) {
         log().info(std::to_string(damaged.recovered) + " settings were read from the damaged file");
     }
@@ -234,6 +257,7 @@ bool AppConfigManager::read_sidecar_rejections() const {
 
 void AppConfigManager::set_analysis_limits(const AnalysisLimits& limits) {
     set("blur_threshold", limits.blur);
+    set(BLUR_SCALE_KEY, BLUR_SCALE);
     set("eye_threshold", limits.eye);
 }
 

@@ -77,7 +77,9 @@ void draw_face_overlay(wxDC& dc, const PhotoFindings* findings, const AnalysisLi
     if (!findings) {
         summary = languages.get_text("overlay_not_analysed");
     } else {
-        summary = languages.get_text("overlay_sharpness", format_score(findings->sharpness), format_score(limits.blur));
+        const bool focus_missed = review_reasons(*findings, limits).focus_missed;
+        summary = languages.get_text(focus_missed ? "overlay_focus_missed" : "overlay_sharpness",
+                                     format_score(findings->sharpness), format_score(limits.blur));
         if (findings->eyes_checked) {
             summary += "   " + languages.get_text("overlay_faces", std::to_string(findings->faces.size()));
         }
