@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -8,6 +9,7 @@
 
 #include "model/app_config_manager.h"
 #include "read_only_folder.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 using namespace orvanta;
@@ -198,11 +200,11 @@ TEST_F(AppConfigTest, AnalysisLimitsOutsideTheirRangeOrOfTheWrongKindGiveTheDefa
         AnalysisLimits expected;
     };
     const std::vector<Case> cases = {
-        {"{}", {100.0, 0.2}},
-        {R"({"blur_threshold": 42.5, "eye_threshold": 0.15})", {42.5, 0.15}},
-        {R"({"blur_threshold": "42", "eye_threshold": null})", {100.0, 0.2}},
-        {R"({"blur_threshold": -1, "eye_threshold": 0.9})", {100.0, 0.2}},
-        {R"({"blur_threshold": 1e308, "eye_threshold": 0})", {100.0, 0.0}},
+        {"{}", {35.0, 0.2}},
+        {R"({"blur_threshold": 42.5, "blur_threshold_scale": 2, "eye_threshold": 0.15})", {42.5, 0.15}},
+        {R"({"blur_threshold": "42", "blur_threshold_scale": 2, "eye_threshold": null})", {35.0, 0.2}},
+        {R"({"blur_threshold": -1, "blur_threshold_scale": 2, "eye_threshold": 0.9})", {35.0, 0.2}},
+        {R"({"blur_threshold": 1e308, "blur_threshold_scale": 2, "eye_threshold": 0})", {35.0, 0.0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -210,9 +212,41 @@ TEST_F(AppConfigTest, AnalysisLimitsOutsideTheirRangeOrOfTheWrongKindGiveTheDefa
         EXPECT_EQ(AppConfigManager(path).analysis_limits(), c.expected);
     }
     AppConfigManager config(path);
-    config.set_analysis_limits({250, 0.25});
+    config.set_analysis_limits({150, 0.25});
     ASSERT_TRUE(config.save_config());
-    EXPECT_EQ(AppConfigManager(path).analysis_limits(), (AnalysisLimits{250, 0.25}));
+    EXPECT_EQ(AppConfigManager(path).analysis_limits(), (AnalysisLimits{150, 0.25}));
+}
+
+// The blur limit was once a Laplacian variance (default 100). A file that holds
+// one, saved because any limit was saved, is on that scale: the focus measure's
+// default takes its place; the eye limit beside it stays. A value other than the
+// former default has no counterpart either, and the log says so.
+TEST_F(AppConfigTest, ABlurLimitOfTheFormerFigureGivesWayToTheDefault) {
+    struct Case {
+        std::string file;
+        AnalysisLimits expected;
+        bool logged;
+    } cases[] = {
+        {R"({"blur_threshold": 100.0, "eye_threshold": 0.25})", {35.0, 0.25}, false},
+        {R"({"blur_threshold": 100, "blur_threshold_scale": 1})", {35.0, 0.2}, false},
+        {R"({"blur_threshold": 150.0, "eye_threshold": 0.2})", {35.0, 0.2}, true},
+        {R"({"blur_threshold": 100.0, "blur_threshold_scale": 2})", {100.0, 0.2}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        write(c.file);
+        orvanta::testing::LogCapture capture;
+        AppConfigManager config(path);
+        EXPECT_EQ(config.analysis_limits(), c.expected);
+        const auto lines = capture.lines();
+        const bool said = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("was set for the former sharpness measure; the default 35") != std::string::npos;
+        });
+        EXPECT_EQ(said, c.logged);
+        // Saved again, the limit is on the focus measure's scale and read as it is.
+        ASSERT_TRUE(config.save_config());
+        EXPECT_EQ(AppConfigManager(path).analysis_limits(), c.expected);
+    }
 }
 
 TEST_F(AppConfigTest, AFileWithATypoIsKeptAsItWasAndWhatItHeldWholeIsRead) {

@@ -22,9 +22,9 @@ std::string missing_settings_path() {
 
 }  // namespace
 
-TEST(Translations, BothLanguagesHoldThe205KeysInOneOrder) {
+TEST(Translations, BothLanguagesHoldThe207KeysInOneOrder) {
     const auto& rows = translation_rows();
-    EXPECT_EQ(rows.size(), 205u);
+    EXPECT_EQ(rows.size(), 207u);
     std::set<std::string> keys;
     for (const auto& row : rows) {
         EXPECT_TRUE(keys.insert(row.key).second) << "repeated key " << row.key;
