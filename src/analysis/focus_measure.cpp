@@ -31,6 +31,8 @@ constexpr double SCALE = 100.0 * 1.4142135623730951;
 // Tiles across the longer side of the frame, and across the shorter.
 constexpr int TILES_LONG = 5;
 constexpr int TILES_SHORT = 4;
+// The smallest tile side, in frame pixels.
+constexpr int MIN_TILE = 64;
 
 cv::Mat grey_of(const cv::Mat& image) {
     cv::Mat grey;
@@ -135,7 +137,9 @@ double focus_score(const cv::Mat& region) {
 std::optional<cv::Rect2d> sharpest_tile(const cv::Mat& frame) {
     if (frame.empty()) return std::nullopt;
     const bool wide = frame.cols >= frame.rows;
-    const int across = wide ? TILES_LONG : TILES_SHORT, down = wide ? TILES_SHORT : TILES_LONG;
+    // A small frame has fewer tiles, each still large enough to be measured.
+    const int across = std::clamp(frame.cols / MIN_TILE, 1, wide ? TILES_LONG : TILES_SHORT);
+    const int down = std::clamp(frame.rows / MIN_TILE, 1, wide ? TILES_SHORT : TILES_LONG);
     std::optional<cv::Rect2d> best;
     double best_score = -1;
     for (int row = 0; row < down; ++row) {

@@ -23,11 +23,13 @@
 
 namespace orvanta {
 
-// The figure of a region (8-bit grey or BGR, at full resolution). Empty or flat: 0.
+// The figure of a region (8-bit grey or BGR, at full resolution). Empty, flat
+// or under 18 pixels on a side (the filters' reach on both sides): 0.
 double focus_score(const cv::Mat& region);
 
 // The part of `frame` (any scale) judged when no face is found: the tile of a
-// grid over the frame whose figure is the highest. In fractions of the frame's
+// grid over the frame (up to 5 x 4, tiles of 64 pixels and more) whose figure
+// is the highest. In fractions of the frame's
 // width and height; nothing for an empty frame.
 std::optional<cv::Rect2d> sharpest_tile(const cv::Mat& frame);
 

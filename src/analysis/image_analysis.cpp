@@ -118,7 +118,8 @@ PixelBudget& decode_budget() {
 
 // Faces whose eyes are closer than this (full-resolution pixels) are too small
 // to judge focus on: a crowd far off is judged on the frame.
-constexpr double MIN_FOCUS_EYE_DISTANCE = 16;
+// (Their eye region is then some 22 pixels high, the least focus_score measures.)
+constexpr double MIN_FOCUS_EYE_DISTANCE = 24;
 // Faces much smaller than the largest are passers-by in the background: the
 // photo is judged on its main faces.
 constexpr double MAIN_FACE_SHARE = 1.0 / 3;

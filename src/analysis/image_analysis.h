@@ -109,7 +109,7 @@ std::vector<FaceFinding> face_findings(const FaceLandmarker& landmarker, const c
 // reading, so that a change during the check makes the findings stale) and,
 // when the eye check is available, every face found on the frame, with its
 // eyes' focus figure; the photo's sharpness is that of its sharpest main face
-// (faces a third the size of the largest or more, eyes at least 16 pixels
+// (faces a third the size of the largest or more, eyes at least 24 pixels
 // apart), else of the frame's sharpest part. Every figure is kept, also on a
 // blurry photo, so that any limit can be applied later.
 // Nothing when the file cannot be read (the blur check's warning is logged); an

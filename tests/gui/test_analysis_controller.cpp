@@ -93,7 +93,7 @@ public:
     PhotoList list(const std::string& tag, int big) const {
         PhotoList photos;
         for (int i = 0; i < 2; ++i)
-            photos.push_back(link(fixture("blur_just_below_100.png"), tag + "_blur", i));
+            photos.push_back(link(data_photo("focus/out_of_focus.jpg"), tag + "_blur", i));
         for (int i = 0; i < big; ++i) photos.push_back(link(_dir.file("big.jpg"), tag + "_big", i));
         return photos;
     }
@@ -193,7 +193,7 @@ TEST_F(AnalysisControllerTest, WithoutTheModelWarnsOnceAndChecksOnlyForBlur) {
 
     // The closed eyes go unnoticed; the blurry photo is still found.
     const std::string closed = data_photo("astronaut_eyes_closed.png"),
-                      blurry = fixture("blur_just_below_100.png");
+                      blurry = data_photo("focus/out_of_focus.jpg");
     analyze_and_wait({closed, blurry});
     EXPECT_EQ(project.review_required_photos(), PhotoList{blurry});
     EXPECT_EQ(as_set(project.analyzed_photos()), as_set({closed, blurry}));
@@ -226,7 +226,7 @@ TEST_F(AnalysisControllerTest, MarksBlurryPhotosAndClosedEyesOnRealPhotos) {
     ASSERT_TRUE(test_eye_check().MEDIAPIPE_AVAILABLE) << test_eye_check().error;
     start();
     const std::string open = data_photo("astronaut.png"), closed = data_photo("astronaut_eyes_closed.png"),
-                      blurry = fixture("blur_just_below_100.png"), no_face = data_photo("coffee.png"),
+                      blurry = data_photo("focus/out_of_focus.jpg"), no_face = data_photo("coffee.png"),
                       missing = data_photo("no_such_photo.jpg");
     // A selected photo that gets marked stays in its album.
     project.add_selected_photo_2_album("Default", closed);
@@ -466,7 +466,7 @@ TEST_F(AnalysisControllerTest, FindingsAreKeptBesideTheProjectAndAChangedPhotoIs
     EXPECT_GT(closed->faces[0].width, 0.1);  // a fraction of the photo's width
     EXPECT_LT(closed->faces[0].right_eye_x, closed->faces[0].left_eye_x);  // the subject's right eye is on the left
     ASSERT_NE(findings.current(sharp), nullptr);
-    EXPECT_GE(findings.current(sharp)->sharpness, 100);
+    EXPECT_GE(findings.current(sharp)->sharpness, AnalysisLimits{}.blur);
     const std::string side_file = findings_file_for(project_file);
     ASSERT_TRUE(pump_until([&] { return fs::exists(side_file); }, 10s));
     // The project file keeps its own keys only.
@@ -503,7 +503,7 @@ TEST_F(AnalysisControllerTest, CountsUnderOtherLimitsMatchARerunWithThem) {
     ASSERT_TRUE(test_eye_check().MEDIAPIPE_AVAILABLE) << test_eye_check().error;
     start();
     const PhotoList photos = {data_photo("astronaut.png"), data_photo("astronaut_eyes_closed.png"),
-                              fixture("blur_just_below_100.png"), fixture("blur_just_above_100.png"),
+                              data_photo("focus/out_of_focus.jpg"), fixture("blur_just_above_100.png"),
                               data_photo("coffee.png"), data_photo("six_faces.png")};
     analyze_and_wait(photos);
     const std::size_t default_marks = project.review_required_photos().size();
