@@ -93,16 +93,26 @@ std::optional<AnalysisPhoto> AnalysisPhoto::read(const std::string& path, PixelB
 }
 
 cv::Mat AnalysisPhoto::region(const cv::Rect2d& fraction) const {
-    const cv::Rect pixels = pixels_of(fraction, _full_size);
-    if (pixels.empty()) return {};
-    if (!_full.empty()) return _full(pixels);
-    // Asked in whole pixels, so that the decode and the pixels here agree.
-    const cv::Rect2d exact(static_cast<double>(pixels.x) / _full_size.width,
+    std::vector<cv::Mat> one = regions({fraction});
+    return one.empty() ? cv::Mat() : std::move(one.front());
+}
+
+std::vector<cv::Mat> AnalysisPhoto::regions(const std::vector<cv::Rect2d>& fractions) const {
+    std::vector<cv::Rect2d> exact;
+    std::vector<cv::Mat> cut;
+    for (const cv::Rect2d& fraction : fractions) {
+        const cv::Rect pixels = pixels_of(fraction, _full_size);
+        if (pixels.empty()) return {};
+        if (!_full.empty()) cut.push_back(_full(pixels));
+        // Asked in whole pixels, so that the decode and the pixels here agree.
+        exact.emplace_back(static_cast<double>(pixels.x) / _full_size.width,
                            static_cast<double>(pixels.y) / _full_size.height,
                            static_cast<double>(pixels.width) / _full_size.width,
                            static_cast<double>(pixels.height) / _full_size.height);
-    std::optional<cv::Mat> decoded = decode_jpeg_region(_jpeg, exact, _orientation);
-    return decoded ? std::move(*decoded) : cv::Mat();
+    }
+    if (!_full.empty() || exact.empty()) return cut;
+    std::optional<std::vector<cv::Mat>> decoded = decode_jpeg_regions(_jpeg, exact, _orientation);
+    return decoded ? std::move(*decoded) : std::vector<cv::Mat>{};
 }
 
 }  // namespace orvanta

@@ -18,6 +18,7 @@
 #include <opencv2/core/mat.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "analysis/pixel_budget.h"
 #include "imaging/photo_file.h"
@@ -44,6 +45,9 @@ public:
     // A region of the upright photo (fractions of its sides) at full
     // resolution; empty when it lies outside the photo or cannot be decoded.
     cv::Mat region(const cv::Rect2d& fraction) const;
+    // Several regions, a JPEG's in one pass of its decoder; an empty list when
+    // they cannot be decoded.
+    std::vector<cv::Mat> regions(const std::vector<cv::Rect2d>& fractions) const;
     // How many full-resolution pixels of regions may be held at once.
     long long region_allowance() const { return _region_allowance; }
 

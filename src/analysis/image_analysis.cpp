@@ -143,39 +143,31 @@ bool judge_on_faces(const AnalysisPhoto& photo, PhotoFindings& findings) {
     double largest = 0;
     for (const FaceFinding& face : findings.faces) largest = std::max(largest, eye_distance(face, size));
     const double least = std::max(MIN_FOCUS_EYE_DISTANCE, largest * MAIN_FACE_SHARE);
-    std::vector<std::pair<FaceFinding*, cv::Rect2d>> judged;
-    cv::Rect2d all;
+    std::vector<FaceFinding*> judged;
+    std::vector<cv::Rect2d> regions;
+    double pixels = 0;
     for (FaceFinding& face : findings.faces) {
         if (eye_distance(face, size) < least) continue;
         const cv::Rect2d region = eye_region({face.left_eye_x, face.left_eye_y}, {face.right_eye_x, face.right_eye_y},
                                              size.width, size.height) &
                                   cv::Rect2d(0, 0, 1, 1);
         if (region.empty()) continue;
-        all = judged.empty() ? region : (all | region);
-        judged.emplace_back(&face, region);
+        judged.push_back(&face);
+        regions.push_back(region);
+        pixels += region.area() * size.width * size.height;
     }
     if (judged.empty()) return false;
-    // One decode for all the faces' eyes when that fits beside the frame, as
-    // in a group photo; else one per face.
-    const double all_pixels = all.area() * size.width * size.height;
-    const cv::Mat together =
-        all_pixels <= static_cast<double>(photo.region_allowance()) ? photo.region(all) : cv::Mat();
+    // All the faces' eyes in one decode when they fit in the photo's share of
+    // the budget, as in any photo but a crowd's; else one face at a time.
+    std::vector<cv::Mat> eyes;
+    if (pixels <= static_cast<double>(photo.region_allowance())) eyes = photo.regions(regions);
     bool measured = false;
     findings.sharpness = 0;
-    for (auto& [face, region] : judged) {
-        cv::Mat eyes;
-        if (!together.empty()) {
-            const cv::Rect inside(static_cast<int>(std::floor((region.x - all.x) * size.width)),
-                                  static_cast<int>(std::floor((region.y - all.y) * size.height)),
-                                  static_cast<int>(std::ceil(region.width * size.width)),
-                                  static_cast<int>(std::ceil(region.height * size.height)));
-            eyes = together(inside & cv::Rect(0, 0, together.cols, together.rows));
-        } else {
-            eyes = photo.region(region);
-        }
-        if (eyes.empty()) continue;
-        face->sharpness = focus_score(eyes);
-        findings.sharpness = std::max(findings.sharpness, face->sharpness);
+    for (std::size_t i = 0; i < judged.size(); ++i) {
+        const cv::Mat region = eyes.size() == judged.size() ? eyes[i] : photo.region(regions[i]);
+        if (region.empty()) continue;
+        judged[i]->sharpness = focus_score(region);
+        findings.sharpness = std::max(findings.sharpness, judged[i]->sharpness);
         measured = true;
     }
     return measured;

@@ -4,7 +4,7 @@
 // inverse transform instead of shrinking afterwards), and one region of it at
 // full resolution, where the decoder leaves out the columns outside the region
 // (jpeg_crop_scanline) and the rows above it (jpeg_skip_scanlines) and stops
-// below it. Both give 8-bit BGR, upright per the EXIF orientation.
+// below it; or several regions in one such pass. Both give 8-bit BGR, upright per the EXIF orientation.
 //
 // Anything out of the ordinary (not a JPEG, CMYK, a warning from the decoder, a
 // declared size over MAX_PHOTO_PIXELS) gives nothing: the caller falls back to
@@ -14,6 +14,7 @@
 #include <opencv2/core/mat.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "imaging/photo_file.h"
 
@@ -31,6 +32,12 @@ std::optional<cv::Mat> decode_jpeg_scaled(const std::string& bytes, int denomina
 // returned cover it exactly, rounded out to whole pixels. Nothing for a region
 // that is empty after clipping.
 std::optional<cv::Mat> decode_jpeg_region(const std::string& bytes, const cv::Rect2d& region, int orientation);
+
+// Several regions at once, in one pass of the decoder over the rows from the
+// first region's top to the last one's bottom: their pixels in their order.
+// Nothing when any region is empty after clipping.
+std::optional<std::vector<cv::Mat>> decode_jpeg_regions(const std::string& bytes,
+                                                        const std::vector<cv::Rect2d>& regions, int orientation);
 
 // `stored` turned upright per the EXIF `orientation` (1 to 8; anything else
 // leaves it as it is). Shares no pixels with `stored` unless nothing was turned.
