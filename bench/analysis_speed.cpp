@@ -7,7 +7,8 @@
 //   the full-resolution photo;
 // - the check as the analysis runs it now (analyse_photo);
 // - the DCT-scaled decode that check needs (the bytes read and decoded at the
-//   frame's scale), the floor under it.
+//   frame's scale), the floor under it, and that decode with the faces found
+//   on it (what the check adds beyond is judging focus).
 //
 // Photos come from $ORVANTA_BENCH_CORPUS/groups/*.jpg (bench/run_analysis.sh
 // makes them).
@@ -71,6 +72,19 @@ void BM_AnalysisNow(benchmark::State& state) {
     state.counters["faces"] = faces.load() / std::max<double>(1, static_cast<double>(state.iterations()));
 }
 
+// The check's first two steps alone: the DCT-scaled decode and the faces on
+// it, without judging focus; what the check adds to it is the focus judgement.
+void BM_AnalysisFrameAndFaces(benchmark::State& state) {
+    PixelBudget budget(1'000'000'000);
+    std::atomic<int> faces{0};
+    on_workers(state, [&](const std::string& path) {
+        if (const std::optional<AnalysisPhoto> photo = AnalysisPhoto::read(path, budget)) {
+            faces += static_cast<int>(face_findings(*group_eye_check().face_landmarker, photo->frame()).size());
+        }
+    });
+    benchmark::DoNotOptimize(faces.load());
+}
+
 void BM_AnalysisScaledDecode(benchmark::State& state) {
     PixelBudget budget(1'000'000'000);
     on_workers(state, [&](const std::string& path) {
@@ -83,4 +97,5 @@ void BM_AnalysisScaledDecode(benchmark::State& state) {
 
 BENCHMARK(BM_AnalysisToday)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_AnalysisNow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AnalysisFrameAndFaces)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_AnalysisScaledDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

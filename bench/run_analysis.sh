@@ -30,7 +30,7 @@ done
 
 result=$(mktemp)
 trap 'rm -rf "$work" "$result"' EXIT
-taskset -c 0,1 "$ORVANTA_BENCH" --benchmark_filter='BM_Analysis(Today|Now|ScaledDecode)' --benchmark_repetitions=5 \
+taskset -c 0,1 "$ORVANTA_BENCH" --benchmark_filter='BM_Analysis(Today|Now|FrameAndFaces|ScaledDecode)' --benchmark_repetitions=5 \
     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
     --benchmark_format=json >"$result"
 
@@ -41,11 +41,13 @@ median = {r["run_name"].split("/")[0]: r for r in runs if r.get("aggregate_name"
 def rate(name):
     return median[name]["items_per_second"]
 today, now, decode = rate("BM_AnalysisToday"), rate("BM_AnalysisNow"), rate("BM_AnalysisScaledDecode")
+faces = rate("BM_AnalysisFrameAndFaces")
 workers = int(median["BM_AnalysisNow"].get("workers", 0))
 print(f"24-MP JPEGs of groups, {workers} workers pinned to 2 cores, medians of 5:")
 print(f"  today's pipeline (full decode, frame Laplacian, mesh on full photo) {today:6.2f} photos/s  ({1000 / today:6.1f} ms)")
 print(f"  the check now (DCT-scaled frame, faces, eye regions at full res)   {now:6.2f} photos/s  ({1000 / now:6.1f} ms)")
 print(f"  the DCT-scaled decode it needs                                      {decode:6.2f} photos/s  ({1000 / decode:6.1f} ms)")
+print(f"    of which the decode and the faces found on it                   {faces:6.2f} photos/s  ({1000 / faces:6.1f} ms)")
 print(f"  now / today       {now / today:5.2f}x   (goal >= 2x)")
 print(f"  check / decode    {decode / now:5.2f}x   (goal <= 1.3x)")
 print(f"  faces per run: today {median['BM_AnalysisToday'].get('faces', 0):.0f}, now {median['BM_AnalysisNow'].get('faces', 0):.0f}")
