@@ -499,6 +499,48 @@ TEST_F(AnalysisControllerTest, FindingsAreKeptBesideTheProjectAndAChangedPhotoIs
     ASSERT_TRUE(pump_until([&] { return FindingsStore::from_json(read_json_file(side_file).value).size() == 0; }, 10s));
 }
 
+// Findings made by the former measure and models (a findings file of version 1)
+// are stale: the photos they were made for are analysed again, though the
+// project lists them as analysed, and their new findings say which version made them.
+TEST_F(AnalysisControllerTest, FindingsOfTheFormerVersionAreMadeAgain) {
+    ASSERT_TRUE(test_eye_check().MEDIAPIPE_AVAILABLE) << test_eye_check().error;
+    start();
+    const TempDir dir("former_findings");
+    const std::string portrait = (dir.path() / "portrait.jpg").string(), cup = (dir.path() / "cup.png").string();
+    fs::copy_file(data_photo("focus/wide_open.jpg"), portrait);
+    fs::copy_file(data_photo("coffee.png"), cup);
+    const std::string project_file = (dir.path() / "shoot.json").string();
+    project.set_project_path(project_file);
+    project.add_to_list("analyzed_photos", portrait);
+    project.add_to_list("analyzed_photos", cup);
+    project.add_to_list("review_required", portrait);  // the old figure, 16 or so, called it blurry
+    ASSERT_TRUE(project.save_project());
+    OrderedJson photos = OrderedJson::object();
+    for (const std::string& photo : {portrait, cup}) {
+        const auto stamp = stamp_of(photo);
+        ASSERT_TRUE(stamp);
+        photos[photo] = {{"size", stamp->size}, {"modified_ns", stamp->modified_ns}, {"sharpness", 16.0},
+                         {"eyes_checked", true}, {"faces", OrderedJson::array()}};
+    }
+    std::string error;
+    ASSERT_TRUE(write_json_file(findings_file_for(project_file), OrderedJson{{"version", 1}, {"photos", photos}}, error))
+        << error;
+    ASSERT_TRUE(project.load_project(project_file));
+    ASSERT_EQ(findings.store().size(), 2u);
+    EXPECT_TRUE(findings.is_stale(portrait));
+    EXPECT_EQ(findings.current(portrait), nullptr);
+
+    analyze_and_wait({portrait, cup});
+    EXPECT_EQ(topics->topics.front(), "show:Analyzing Photos|Analyzing 2 photos...");
+    for (const std::string& photo : {portrait, cup}) {
+        ASSERT_NE(findings.current(photo), nullptr) << photo;
+        EXPECT_EQ(findings.current(photo)->version, FINDINGS_VERSION);
+        EXPECT_FALSE(findings.is_stale(photo));
+    }
+    EXPECT_TRUE(findings.current(portrait)->focus_on_faces);
+    EXPECT_FALSE(review_reasons(*findings.current(portrait), limits).any()) << "a wide-open portrait is sharp";
+}
+
 TEST_F(AnalysisControllerTest, CountsUnderOtherLimitsMatchARerunWithThem) {
     ASSERT_TRUE(test_eye_check().MEDIAPIPE_AVAILABLE) << test_eye_check().error;
     start();
