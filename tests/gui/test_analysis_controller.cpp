@@ -531,6 +531,7 @@ TEST_F(AnalysisControllerTest, FindingsOfTheFormerVersionAreMadeAgain) {
     EXPECT_EQ(findings.current(portrait), nullptr);
 
     analyze_and_wait({portrait, cup});
+    ASSERT_FALSE(topics->topics.empty()) << "the photos were not analysed again";
     EXPECT_EQ(topics->topics.front(), "show:Analyzing Photos|Analyzing 2 photos...");
     for (const std::string& photo : {portrait, cup}) {
         ASSERT_NE(findings.current(photo), nullptr) << photo;

@@ -161,7 +161,8 @@ TEST(FocusCheck, WithoutFacesTheSharpestPartOfTheFrameIsJudged) {
     cv::Mat soft;
     cv::GaussianBlur(photo, soft, {0, 0}, 6);
     cv::Mat corner = soft.clone();
-    const cv::Rect sharp_part(0, 0, photo.cols / 3, photo.rows / 2);
+    const cv::Rect sharp_part(photo.cols * 2 / 3, photo.rows / 2, photo.cols - photo.cols * 2 / 3,
+                              photo.rows - photo.rows / 2);
     photo(sharp_part).copyTo(corner(sharp_part));
     const double whole = analysed(focus_photo("coffee.png")).sharpness;
     const PhotoFindings cornered = analysed(written(dir.path(), "corner.jpg", corner));
@@ -174,8 +175,8 @@ TEST(FocusCheck, WithoutFacesTheSharpestPartOfTheFrameIsJudged) {
 
     const std::optional<cv::Rect2d> tile = sharpest_tile(corner);
     ASSERT_TRUE(tile);
-    EXPECT_LT(tile->x + tile->width, 0.5);
-    EXPECT_LT(tile->y + tile->height, 0.6);
+    EXPECT_GE(tile->x, 0.6);
+    EXPECT_GE(tile->y, 0.5);
 }
 
 // The figure's own scale: a straight edge blurred by a Gaussian of b pixels
