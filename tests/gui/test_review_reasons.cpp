@@ -229,6 +229,8 @@ TEST_F(ReviewReasonsTest, AMissedFocusSaysSoInTheStatusTheBadgeAndKeyI) {
             EXPECT_EQ(unwrapped(), get_text(lang, "review_label") + get_text(lang, "review_focus_missed", {figure, "35"}));
             const std::string look = std::string(theme) + "_" + lang;
             save_screenshot(window->right_panel, "missed_focus_status_" + look);
+            EXPECT_EQ(face_overlay_summary(missed, {}, window->translations()),
+                      get_text(lang, "overlay_focus_missed", {figure, "35"}) + "   " + get_text(lang, "overlay_faces", {"1"}));
             // The summary is drawn in the overlay's warning colour.
             EXPECT_GT(count_colour(render(view), OVERLAY_CLOSED), 100);
             save_screenshot(view, "missed_focus_key_i_" + look);
