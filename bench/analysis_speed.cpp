@@ -57,7 +57,8 @@ void BM_AnalysisToday(benchmark::State& state) {
         const std::optional<std::string> bytes = read_checked_photo(path);
         if (!bytes) return;
         const cv::Mat bgr = cv::imdecode(
-            cv::Mat(1, static_cast<int>(bytes->size()), CV_8UC1, const_cast<char*>(bytes->data())), cv::IMREAD_COLOR);
+            cv::Mat(1, static_cast<int>(bytes->size()), CV_8UC1, const_cast<char*>(bytes->data())),
+            cv::IMREAD_COLOR);
         benchmark::DoNotOptimize(laplacian_variance(bgr));
         faces += static_cast<int>(face_findings(*group_eye_check().face_landmarker, bgr).size());
     });
@@ -67,7 +68,8 @@ void BM_AnalysisToday(benchmark::State& state) {
 void BM_AnalysisNow(benchmark::State& state) {
     std::atomic<int> faces{0};
     on_workers(state, [&](const std::string& path) {
-        if (const auto findings = analyse_photo(group_eye_check(), path)) faces += static_cast<int>(findings->faces.size());
+        if (const auto findings = analyse_photo(group_eye_check(), path))
+            faces += static_cast<int>(findings->faces.size());
     });
     state.counters["faces"] = faces.load() / std::max<double>(1, static_cast<double>(state.iterations()));
 }
@@ -79,7 +81,8 @@ void BM_AnalysisFrameAndFaces(benchmark::State& state) {
     std::atomic<int> faces{0};
     on_workers(state, [&](const std::string& path) {
         if (const std::optional<AnalysisPhoto> photo = AnalysisPhoto::read(path, budget)) {
-            faces += static_cast<int>(face_findings(*group_eye_check().face_landmarker, photo->frame()).size());
+            faces +=
+                static_cast<int>(face_findings(*group_eye_check().face_landmarker, photo->frame()).size());
         }
     });
     benchmark::DoNotOptimize(faces.load());

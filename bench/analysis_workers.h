@@ -54,7 +54,8 @@ inline void run_on_workers(benchmark::State& state, const std::vector<std::strin
         const auto start = std::chrono::steady_clock::now();
         go.count_down();
         for (auto& t : workers) t.join();
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(photos.size()));
     state.counters["workers"] = static_cast<double>(AnalysisController::WORKERS);

@@ -34,8 +34,10 @@ PixelSize upright(PixelSize stored, int orientation) {
 cv::Rect pixels_of(const cv::Rect2d& fraction, PixelSize size) {
     const int x0 = std::clamp(static_cast<int>(std::floor(fraction.x * size.width)), 0, size.width);
     const int y0 = std::clamp(static_cast<int>(std::floor(fraction.y * size.height)), 0, size.height);
-    const int x1 = std::clamp(static_cast<int>(std::ceil((fraction.x + fraction.width) * size.width)), 0, size.width);
-    const int y1 = std::clamp(static_cast<int>(std::ceil((fraction.y + fraction.height) * size.height)), 0, size.height);
+    const int x1 =
+        std::clamp(static_cast<int>(std::ceil((fraction.x + fraction.width) * size.width)), 0, size.width);
+    const int y1 =
+        std::clamp(static_cast<int>(std::ceil((fraction.y + fraction.height) * size.height)), 0, size.height);
     return {x0, y0, x1 - x0, y1 - y0};
 }
 

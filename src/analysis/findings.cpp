@@ -17,12 +17,12 @@ constexpr int FIRST_VERSION = 1;
 OrderedJson number_or_null(double value) { return std::isfinite(value) ? OrderedJson(value) : OrderedJson(); }
 
 OrderedJson face_to_json(const FaceFinding& face) {
-    return OrderedJson{{"box", {face.x, face.y, face.width, face.height}},
-                       {"eyes", {face.left_eye, face.right_eye}},
-                       {"eye_centres", {face.left_eye_x, face.left_eye_y, face.right_eye_x, face.right_eye_y}},
-                       {"sharpness", number_or_null(face.sharpness)}};
+    return OrderedJson{
+        {"box", {face.x, face.y, face.width, face.height}},
+        {"eyes", {face.left_eye, face.right_eye}},
+        {"eye_centres", {face.left_eye_x, face.left_eye_y, face.right_eye_x, face.right_eye_y}},
+        {"sharpness", number_or_null(face.sharpness)}};
 }
-
 
 // Numbers only; null stands for a ratio that could not be measured (NaN, which
 // JSON cannot hold). Anything else is a damaged entry.
@@ -87,8 +87,9 @@ std::optional<PhotoFindings> findings_from_json(const OrderedJson& value, int fi
         const auto centres = numbers(face["eye_centres"], 4);
         const auto sharpness_of_face = member_or(face, "sharpness", 0.0);
         if (!box || !eyes || !centres || !sharpness_of_face) return std::nullopt;
-        findings.faces.push_back({(*box)[0], (*box)[1], (*box)[2], (*box)[3], (*eyes)[0], (*eyes)[1], (*centres)[0],
-                                  (*centres)[1], (*centres)[2], (*centres)[3], *sharpness_of_face});
+        findings.faces.push_back({(*box)[0], (*box)[1], (*box)[2], (*box)[3], (*eyes)[0], (*eyes)[1],
+                                  (*centres)[0], (*centres)[1], (*centres)[2], (*centres)[3],
+                                  *sharpness_of_face});
     }
     return findings;
 }

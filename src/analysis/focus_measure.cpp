@@ -150,7 +150,8 @@ std::optional<cv::Rect2d> sharpest_tile(const cv::Mat& frame) {
             if (score > best_score) {
                 best_score = score;
                 best = cv::Rect2d(static_cast<double>(x0) / frame.cols, static_cast<double>(y0) / frame.rows,
-                                  static_cast<double>(x1 - x0) / frame.cols, static_cast<double>(y1 - y0) / frame.rows);
+                                  static_cast<double>(x1 - x0) / frame.cols,
+                                  static_cast<double>(y1 - y0) / frame.rows);
             }
         }
     }
@@ -158,7 +159,8 @@ std::optional<cv::Rect2d> sharpest_tile(const cv::Mat& frame) {
 }
 
 cv::Rect2d eye_region(const cv::Point2d& left_eye, const cv::Point2d& right_eye, int width, int height) {
-    const cv::Point2d a(left_eye.x * width, left_eye.y * height), b(right_eye.x * width, right_eye.y * height);
+    const cv::Point2d a(left_eye.x * width, left_eye.y * height),
+        b(right_eye.x * width, right_eye.y * height);
     // The eyes' distance sets the face's scale whatever its turn: half of it
     // beyond each eye's centre takes in the outer corner, and as much above
     // and below holds brows and lower lids.

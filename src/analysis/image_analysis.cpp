@@ -133,7 +133,8 @@ double frame_focus(const AnalysisPhoto& photo) {
 }
 
 double eye_distance(const FaceFinding& face, PixelSize size) {
-    return std::hypot((face.left_eye_x - face.right_eye_x) * size.width, (face.left_eye_y - face.right_eye_y) * size.height);
+    return std::hypot((face.left_eye_x - face.right_eye_x) * size.width,
+                      (face.left_eye_y - face.right_eye_y) * size.height);
 }
 
 // Measures each main face's eyes; their sharpest is the photo's figure. False
@@ -148,8 +149,8 @@ bool judge_on_faces(const AnalysisPhoto& photo, PhotoFindings& findings) {
     double pixels = 0;
     for (FaceFinding& face : findings.faces) {
         if (eye_distance(face, size) < least) continue;
-        const cv::Rect2d region = eye_region({face.left_eye_x, face.left_eye_y}, {face.right_eye_x, face.right_eye_y},
-                                             size.width, size.height) &
+        const cv::Rect2d region = eye_region({face.left_eye_x, face.left_eye_y},
+                                             {face.right_eye_x, face.right_eye_y}, size.width, size.height) &
                                   cv::Rect2d(0, 0, 1, 1);
         if (region.empty()) continue;
         judged.push_back(&face);

@@ -4,10 +4,10 @@
 // noted so that the decode can hand the photo to the general reader, and trace
 // messages are ignored. One per decode; any thread.
 
+#include <jpeglib.h>
+
 #include <csetjmp>
 #include <cstdio>
-
-#include <jpeglib.h>
 
 namespace orvanta {
 

@@ -1,13 +1,13 @@
 #include "imaging/jpeg_scaled_decode.h"
 
+#include <jpeglib.h>
+
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <memory>
-#include <vector>
 #include <opencv2/core.hpp>
-
-#include <jpeglib.h>
+#include <vector>
 
 #include "imaging/exif_thumbnail.h"
 #include "imaging/jpeg_failure.h"
@@ -99,14 +99,22 @@ std::optional<std::vector<cv::Mat>> decode_stored(const std::string& bytes, int 
 // Where the upright point (x, y), in fractions, lies in the stored photo.
 cv::Point2d stored_point(int orientation, double x, double y) {
     switch (orientation) {
-        case 2: return {1 - x, y};
-        case 3: return {1 - x, 1 - y};
-        case 4: return {x, 1 - y};
-        case 5: return {y, x};
-        case 6: return {y, 1 - x};
-        case 7: return {1 - y, 1 - x};
-        case 8: return {1 - y, x};
-        default: return {x, y};
+        case 2:
+            return {1 - x, y};
+        case 3:
+            return {1 - x, 1 - y};
+        case 4:
+            return {x, 1 - y};
+        case 5:
+            return {y, x};
+        case 6:
+            return {y, 1 - x};
+        case 7:
+            return {1 - y, 1 - x};
+        case 8:
+            return {1 - y, x};
+        default:
+            return {x, y};
     }
 }
 
@@ -115,17 +123,30 @@ cv::Point2d stored_point(int orientation, double x, double y) {
 cv::Mat turned_upright_mat(const cv::Mat& stored, int orientation) {
     cv::Mat upright;
     switch (orientation) {
-        case 2: cv::flip(stored, upright, 1); break;
-        case 3: cv::rotate(stored, upright, cv::ROTATE_180); break;
-        case 4: cv::flip(stored, upright, 0); break;
-        case 5: cv::transpose(stored, upright); break;
-        case 6: cv::rotate(stored, upright, cv::ROTATE_90_CLOCKWISE); break;
+        case 2:
+            cv::flip(stored, upright, 1);
+            break;
+        case 3:
+            cv::rotate(stored, upright, cv::ROTATE_180);
+            break;
+        case 4:
+            cv::flip(stored, upright, 0);
+            break;
+        case 5:
+            cv::transpose(stored, upright);
+            break;
+        case 6:
+            cv::rotate(stored, upright, cv::ROTATE_90_CLOCKWISE);
+            break;
         case 7:
             cv::transpose(stored, upright);
             cv::rotate(upright, upright, cv::ROTATE_180);
             break;
-        case 8: cv::rotate(stored, upright, cv::ROTATE_90_COUNTERCLOCKWISE); break;
-        default: return stored;
+        case 8:
+            cv::rotate(stored, upright, cv::ROTATE_90_COUNTERCLOCKWISE);
+            break;
+        default:
+            return stored;
     }
     return upright;
 }
@@ -141,15 +162,18 @@ std::optional<cv::Mat> decode_jpeg_scaled(const std::string& bytes, int denomina
 }
 
 std::optional<std::vector<cv::Mat>> decode_jpeg_regions(const std::string& bytes,
-                                                        const std::vector<cv::Rect2d>& regions, int orientation) {
+                                                        const std::vector<cv::Rect2d>& regions,
+                                                        int orientation) {
     const std::optional<PixelSize> size = jpeg_declared_size(bytes);
     if (!size || size->width <= 0 || size->height <= 0 || regions.empty()) return std::nullopt;
     std::vector<cv::Rect> wanted;
     for (const cv::Rect2d& region : regions) {
         const cv::Point2d a = stored_point(orientation, region.x, region.y);
         const cv::Point2d b = stored_point(orientation, region.x + region.width, region.y + region.height);
-        const double x0 = std::clamp(std::min(a.x, b.x), 0.0, 1.0), x1 = std::clamp(std::max(a.x, b.x), 0.0, 1.0);
-        const double y0 = std::clamp(std::min(a.y, b.y), 0.0, 1.0), y1 = std::clamp(std::max(a.y, b.y), 0.0, 1.0);
+        const double x0 = std::clamp(std::min(a.x, b.x), 0.0, 1.0),
+                     x1 = std::clamp(std::max(a.x, b.x), 0.0, 1.0);
+        const double y0 = std::clamp(std::min(a.y, b.y), 0.0, 1.0),
+                     y1 = std::clamp(std::max(a.y, b.y), 0.0, 1.0);
         const int left = static_cast<int>(std::floor(x0 * size->width));
         const int right = static_cast<int>(std::ceil(x1 * size->width));
         const int top = static_cast<int>(std::floor(y0 * size->height));
@@ -163,7 +187,8 @@ std::optional<std::vector<cv::Mat>> decode_jpeg_regions(const std::string& bytes
     return stored;
 }
 
-std::optional<cv::Mat> decode_jpeg_region(const std::string& bytes, const cv::Rect2d& region, int orientation) {
+std::optional<cv::Mat> decode_jpeg_region(const std::string& bytes, const cv::Rect2d& region,
+                                          int orientation) {
     auto decoded = decode_jpeg_regions(bytes, {region}, orientation);
     if (!decoded) return std::nullopt;
     return std::move(decoded->front());

@@ -31,13 +31,15 @@ std::optional<cv::Mat> decode_jpeg_scaled(const std::string& bytes, int denomina
 // of the upright photo's width and height (clipped to the photo); the pixels
 // returned cover it exactly, rounded out to whole pixels. Nothing for a region
 // that is empty after clipping.
-std::optional<cv::Mat> decode_jpeg_region(const std::string& bytes, const cv::Rect2d& region, int orientation);
+std::optional<cv::Mat> decode_jpeg_region(const std::string& bytes, const cv::Rect2d& region,
+                                          int orientation);
 
 // Several regions at once, in one pass of the decoder over the rows from the
 // first region's top to the last one's bottom: their pixels in their order.
 // Nothing when any region is empty after clipping.
 std::optional<std::vector<cv::Mat>> decode_jpeg_regions(const std::string& bytes,
-                                                        const std::vector<cv::Rect2d>& regions, int orientation);
+                                                        const std::vector<cv::Rect2d>& regions,
+                                                        int orientation);
 
 // `stored` turned upright per the EXIF `orientation` (1 to 8; anything else
 // leaves it as it is). Shares no pixels with `stored` unless nothing was turned.

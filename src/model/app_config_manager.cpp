@@ -115,7 +115,8 @@ void AppConfigManager::_drop_blur_limit_of_former_scale() {
     // The former figure (the whole frame's Laplacian variance) has no
     // counterpart on the focus measure's scale: no value of it can be carried over.
     if (!(limit->is_number() && limit->get<double>() == FORMER_DEFAULT_BLUR_LIMIT)) {
-        log().info("The blur limit " + limit->dump() + " was set for the former sharpness measure; the default " +
+        log().info("The blur limit " + limit->dump() +
+                   " was set for the former sharpness measure; the default " +
                    std::to_string(static_cast<int>(AnalysisLimits{}.blur)) + " of the focus measure is used");
     }
     _config.erase(limit);

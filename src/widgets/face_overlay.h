@@ -8,10 +8,10 @@
 // focus missed the faces) and the number of faces, or says that the photo was
 // not analysed. User-interface thread only.
 
-#include <string>
-
 #include <wx/dc.h>
 #include <wx/gdicmn.h>
+
+#include <string>
 
 #include "analysis/findings.h"
 

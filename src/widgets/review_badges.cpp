@@ -1,10 +1,10 @@
 #include "widgets/review_badges.h"
 
-#include <array>
-#include <vector>
-
 #include <wx/brush.h>
 #include <wx/pen.h>
+
+#include <array>
+#include <vector>
 
 #include "utils/theme.h"
 
@@ -30,7 +30,8 @@ void draw_missed_focus_mark(wxDC& dc, const wxRect& r) {
     // A camera's focus frame, its four corners, around the shaken picture's
     // doubled circle: the frame is on the face and the face is not sharp.
     const int inset = 3, arm = 5;
-    const int left = r.x + inset, top = r.y + inset, right = r.GetRight() - inset, bottom = r.GetBottom() - inset;
+    const int left = r.x + inset, top = r.y + inset, right = r.GetRight() - inset,
+              bottom = r.GetBottom() - inset;
     dc.SetPen(wxPen(BADGE_INK, 2));
     for (const auto& [x, y, dx, dy] : {std::array{left, top, 1, 1}, std::array{right, top, -1, 1},
                                        std::array{left, bottom, 1, -1}, std::array{right, bottom, -1, -1}}) {
@@ -76,9 +77,15 @@ void draw_review_badges(wxDC& dc, const wxRect& thumbnail, const ReviewReasons& 
         dc.SetPen(wxPen(BADGE_EDGE, 1));
         dc.DrawRoundedRectangle(r, 4);
         switch (badges[slot]) {
-            case ReviewBadge::blur: draw_blur_mark(dc, r); break;
-            case ReviewBadge::focus_missed: draw_missed_focus_mark(dc, r); break;
-            case ReviewBadge::eyes: draw_closed_eye_mark(dc, r); break;
+            case ReviewBadge::blur:
+                draw_blur_mark(dc, r);
+                break;
+            case ReviewBadge::focus_missed:
+                draw_missed_focus_mark(dc, r);
+                break;
+            case ReviewBadge::eyes:
+                draw_closed_eye_mark(dc, r);
+                break;
         }
     }
 }

@@ -506,7 +506,8 @@ TEST_F(AnalysisControllerTest, FindingsOfTheFormerVersionAreMadeAgain) {
     ASSERT_TRUE(test_eye_check().MEDIAPIPE_AVAILABLE) << test_eye_check().error;
     start();
     const TempDir dir("former_findings");
-    const std::string portrait = (dir.path() / "portrait.jpg").string(), cup = (dir.path() / "cup.png").string();
+    const std::string portrait = (dir.path() / "portrait.jpg").string(),
+                      cup = (dir.path() / "cup.png").string();
     fs::copy_file(data_photo("focus/wide_open.jpg"), portrait);
     fs::copy_file(data_photo("coffee.png"), cup);
     const std::string project_file = (dir.path() / "shoot.json").string();
@@ -519,11 +520,15 @@ TEST_F(AnalysisControllerTest, FindingsOfTheFormerVersionAreMadeAgain) {
     for (const std::string& photo : {portrait, cup}) {
         const auto stamp = stamp_of(photo);
         ASSERT_TRUE(stamp);
-        photos[photo] = {{"size", stamp->size}, {"modified_ns", stamp->modified_ns}, {"sharpness", 16.0},
-                         {"eyes_checked", true}, {"faces", OrderedJson::array()}};
+        photos[photo] = {{"size", stamp->size},
+                         {"modified_ns", stamp->modified_ns},
+                         {"sharpness", 16.0},
+                         {"eyes_checked", true},
+                         {"faces", OrderedJson::array()}};
     }
     std::string error;
-    ASSERT_TRUE(write_json_file(findings_file_for(project_file), OrderedJson{{"version", 1}, {"photos", photos}}, error))
+    ASSERT_TRUE(write_json_file(findings_file_for(project_file),
+                                OrderedJson{{"version", 1}, {"photos", photos}}, error))
         << error;
     ASSERT_TRUE(project.load_project(project_file));
     ASSERT_EQ(findings.store().size(), 2u);
@@ -539,15 +544,19 @@ TEST_F(AnalysisControllerTest, FindingsOfTheFormerVersionAreMadeAgain) {
         EXPECT_FALSE(findings.is_stale(photo));
     }
     EXPECT_TRUE(findings.current(portrait)->focus_on_faces);
-    EXPECT_FALSE(review_reasons(*findings.current(portrait), limits).any()) << "a wide-open portrait is sharp";
+    EXPECT_FALSE(review_reasons(*findings.current(portrait), limits).any())
+        << "a wide-open portrait is sharp";
 }
 
 TEST_F(AnalysisControllerTest, CountsUnderOtherLimitsMatchARerunWithThem) {
     ASSERT_TRUE(test_eye_check().MEDIAPIPE_AVAILABLE) << test_eye_check().error;
     start();
-    const PhotoList photos = {data_photo("astronaut.png"), data_photo("astronaut_eyes_closed.png"),
-                              data_photo("focus/out_of_focus.jpg"), fixture("blur_just_above_100.png"),
-                              data_photo("coffee.png"), data_photo("six_faces.png")};
+    const PhotoList photos = {data_photo("astronaut.png"),
+                              data_photo("astronaut_eyes_closed.png"),
+                              data_photo("focus/out_of_focus.jpg"),
+                              fixture("blur_just_above_100.png"),
+                              data_photo("coffee.png"),
+                              data_photo("six_faces.png")};
     analyze_and_wait(photos);
     const std::size_t default_marks = project.review_required_photos().size();
     for (const AnalysisLimits other : {AnalysisLimits{150, 0.2}, AnalysisLimits{100, 0.35}, AnalysisLimits{10, 0.05}}) {

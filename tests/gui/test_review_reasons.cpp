@@ -4,13 +4,12 @@
 // build/screenshots/ to be looked at.
 
 #include <gtest/gtest.h>
+#include <wx/stattext.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-
-#include <wx/stattext.h>
-#include <wx/uiaction.h>
 
 #include "analysis/findings.h"
 #include "app/main_window.h"
@@ -20,17 +19,17 @@
 #include "gui_test_support.h"
 #include "model/app_config_manager.h"
 #include "model/project_manager.h"
+#include "reopened_project_fixture.h"
 #include "saving/analysis_findings.h"
 #include "temp_home.h"
 #include "test_eye_check.h"
 #include "utils/json_text.h"
+#include "view_test_support.h"
 #include "widgets/face_overlay.h"
 #include "widgets/grid_panel.h"
 #include "widgets/photo_panel.h"
 #include "widgets/review_badges.h"
 #include "widgets/right_panel.h"
-#include "reopened_project_fixture.h"
-#include "view_test_support.h"
 #include "widgets/right_panel_components/status_block.h"
 
 namespace fs = std::filesystem;
@@ -226,11 +225,13 @@ TEST_F(ReviewReasonsTest, AMissedFocusSaysSoInTheStatusTheBadgeAndKeyI) {
             SCOPED_TRACE(std::string(theme) + " " + lang);
             use(theme, lang);
             pump_for(200ms);
-            EXPECT_EQ(unwrapped(), get_text(lang, "review_label") + get_text(lang, "review_focus_missed", {figure, "35"}));
+            EXPECT_EQ(unwrapped(),
+                      get_text(lang, "review_label") + get_text(lang, "review_focus_missed", {figure, "35"}));
             const std::string look = std::string(theme) + "_" + lang;
             save_screenshot(window->right_panel, "missed_focus_status_" + look);
             EXPECT_EQ(face_overlay_summary(missed, {}, window->translations()),
-                      get_text(lang, "overlay_focus_missed", {figure, "35"}) + "   " + get_text(lang, "overlay_faces", {"1"}));
+                      get_text(lang, "overlay_focus_missed", {figure, "35"}) + "   " +
+                          get_text(lang, "overlay_faces", {"1"}));
             // The summary is drawn in the overlay's warning colour.
             EXPECT_GT(count_colour(render(view), OVERLAY_CLOSED), 100);
             save_screenshot(view, "missed_focus_key_i_" + look);
@@ -254,7 +255,8 @@ TEST_F(ReviewReasonsTest, AMissedFocusSaysSoInTheStatusTheBadgeAndKeyI) {
             };
             const wxRect focus = badge(5, {160, 160}), blur = badge(0, {160, 107});
             const wxColour amber(255, 193, 7), ink(33, 37, 41);
-            EXPECT_EQ(pixel(image, focus.x + focus.width / 2, focus.y + 2), amber) << "the missed focus' badge";
+            EXPECT_EQ(pixel(image, focus.x + focus.width / 2, focus.y + 2), amber)
+                << "the missed focus' badge";
             // Its mark has the focus frame's corners; the frame's blur mark has none.
             EXPECT_EQ(pixel(image, focus.x + 4, focus.y + 3), ink);
             EXPECT_EQ(pixel(image, blur.x + 4, blur.y + 3), amber);

@@ -35,7 +35,8 @@ TEST(Findings, ReasonsFollowTheLimitsAndExactlyALimitPasses) {
     const std::vector<Case> cases = {
         {findings(34.9, {}), {true, false, 0, 0}},
         {findings(35.0, {}), {false, false, 0, 0}},
-        {findings(500, {face(0.3, 0.3), face(0.19, 0.2), face(0.1, 0.3)}), {false, false, 1, 3}},  // 0.195 closed; 0.2 open
+        {findings(500, {face(0.3, 0.3), face(0.19, 0.2), face(0.1, 0.3)}),
+         {false, false, 1, 3}},  // 0.195 closed; 0.2 open
         {findings(20, {face(0.05, 0.05)}), {true, false, 1, 1}},
         {faces_soft, {false, true, 0, 1}},  // judged on the faces: its own reason
         {findings(500, {face(0.05, 0.05)}, false), {false, false, 0, 0}},  // no eye check: no faces counted
@@ -44,7 +45,8 @@ TEST(Findings, ReasonsFollowTheLimitsAndExactlyALimitPasses) {
     for (std::size_t i = 0; i < cases.size(); ++i) {
         EXPECT_EQ(review_reasons(cases[i].findings, limits), cases[i].expected) << "case " << i;
     }
-    EXPECT_EQ(review_reasons(findings(150, {face(0.25, 0.25)}), {200, 0.3}), (ReviewReasons{true, false, 1, 1}));
+    EXPECT_EQ(review_reasons(findings(150, {face(0.25, 0.25)}), {200, 0.3}),
+              (ReviewReasons{true, false, 1, 1}));
     EXPECT_TRUE(review_reasons(faces_soft, limits).out_of_focus());
 }
 
@@ -137,8 +139,8 @@ TEST(Findings, FindingsOfAnotherVersionAreStaleAndNotJudged) {
     write(photo, "pixels");
     const auto stamp = stamp_of(photo.string());
     ASSERT_TRUE(stamp);
-    const std::string entry = R"({"size": )" + std::to_string(stamp->size) +
-                              R"(, "modified_ns": )" + std::to_string(stamp->modified_ns) +
+    const std::string entry = R"({"size": )" + std::to_string(stamp->size) + R"(, "modified_ns": )" +
+                              std::to_string(stamp->modified_ns) +
                               R"(, "sharpness": 16, "eyes_checked": true, "faces": []})";
     const std::string file_v1 = R"({"version": 1, "photos": {")" + photo.string() + R"(": )" + entry + "}}";
     const FindingsStore former = FindingsStore::from_json(parse_json_text(file_v1).value);

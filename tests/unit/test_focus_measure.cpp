@@ -35,8 +35,8 @@ std::string shared_face(const std::string& name) {
     return fs::exists(path) ? path.string() : std::string();
 }
 
-#define REQUIRE_SHARED_FACE(path)                                                                 \
-    if ((path).empty()) {                                                                         \
+#define REQUIRE_SHARED_FACE(path)                                                                  \
+    if ((path).empty()) {                                                                          \
         if (std::getenv("CI")) FAIL() << "../shared/faces is missing beside the project checkout"; \
         GTEST_SKIP() << "../shared/faces is missing beside the project checkout";                  \
     }
@@ -53,7 +53,8 @@ cv::Mat refocused(const cv::Mat& photo, const FaceFinding& face, bool face_sharp
     cv::Mat mask(photo.size(), CV_32F, cv::Scalar(0));
     const cv::Point centre(static_cast<int>((face.x + face.width / 2) * photo.cols),
                            static_cast<int>((face.y + face.height / 2) * photo.rows));
-    const cv::Size axes(static_cast<int>(face.width * photo.cols * 0.8), static_cast<int>(face.height * photo.rows));
+    const cv::Size axes(static_cast<int>(face.width * photo.cols * 0.8),
+                        static_cast<int>(face.height * photo.rows));
     cv::ellipse(mask, centre, axes, 0, 0, 360, cv::Scalar(1), cv::FILLED);
     cv::GaussianBlur(mask, mask, {0, 0}, axes.width / 8.0);
     if (!face_sharp) mask = 1 - mask;
@@ -99,7 +100,8 @@ TEST(FocusCheck, AWideOpenPortraitIsSharpAndAMissedFocusIsNot) {
         std::string path;
         bool missed;
     };
-    std::vector<Case> cases = {{focus_photo("focus/wide_open.jpg"), false}, {focus_photo("focus/missed_focus.jpg"), true}};
+    std::vector<Case> cases = {{focus_photo("focus/wide_open.jpg"), false},
+                               {focus_photo("focus/missed_focus.jpg"), true}};
     for (const char* name : {"obama.jpg", "img2.jpg", "granger.jpg"}) {
         const std::string source = shared_face(name);
         REQUIRE_SHARED_FACE(source);
@@ -107,8 +109,10 @@ TEST(FocusCheck, AWideOpenPortraitIsSharpAndAMissedFocusIsNot) {
         ASSERT_FALSE(original.faces.empty()) << name;
         const cv::Mat photo = cv::imread(source);
         const FaceFinding& face = original.faces.front();
-        cases.push_back({written(dir.path(), std::string("wide_open_") + name, refocused(photo, face, true, 6)), false});
-        cases.push_back({written(dir.path(), std::string("missed_") + name, refocused(photo, face, false, 6)), true});
+        cases.push_back(
+            {written(dir.path(), std::string("wide_open_") + name, refocused(photo, face, true, 6)), false});
+        cases.push_back(
+            {written(dir.path(), std::string("missed_") + name, refocused(photo, face, false, 6)), true});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -139,13 +143,15 @@ TEST(FocusCheck, ExposureAndContrastLeaveTheFigureDefocusLowersIt) {
         const std::string name = "ev" + std::to_string(s.ev) + "_c" + std::to_string(s.contrast) + ".jpg";
         const PhotoFindings findings = analysed(written(dir.path(), name, exposed(photo, s.ev, s.contrast)));
         EXPECT_TRUE(findings.focus_on_faces) << name;
-        EXPECT_NEAR(findings.sharpness / base, 1.0, 0.05) << name << ": " << findings.sharpness << " against " << base;
+        EXPECT_NEAR(findings.sharpness / base, 1.0, 0.05)
+            << name << ": " << findings.sharpness << " against " << base;
     }
     double previous = base;
     for (const double blur : {1.0, 2.0, 3.0}) {
         cv::Mat soft;
         cv::GaussianBlur(photo, soft, {0, 0}, blur);
-        const double figure = analysed(written(dir.path(), "blur" + std::to_string(blur) + ".jpg", soft)).sharpness;
+        const double figure =
+            analysed(written(dir.path(), "blur" + std::to_string(blur) + ".jpg", soft)).sharpness;
         EXPECT_LT(figure, previous * 0.85) << "defocus of " << blur;
         previous = figure;
     }
@@ -191,7 +197,8 @@ TEST(FocusMeasure, AnEdgeScoresByItsBlurAloneAndFlatRegionsNothing) {
             cv::Mat grey;
             edge.convertTo(grey, CV_8U);
             const double expected = 100 / std::sqrt(1 + blur * blur);
-            EXPECT_NEAR(focus_score(grey), expected, expected * 0.12) << "height " << height << ", blur " << blur;
+            EXPECT_NEAR(focus_score(grey), expected, expected * 0.12)
+                << "height " << height << ", blur " << blur;
         }
     }
     EXPECT_EQ(focus_score(cv::Mat(100, 100, CV_8UC3, cv::Scalar(90, 120, 200))), 0);

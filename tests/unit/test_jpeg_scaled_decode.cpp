@@ -18,7 +18,9 @@ namespace {
 
 std::string decode_test_photo(const std::string& name) { return std::string(ORVANTA_TEST_DATA) + "/" + name; }
 
-std::string jpeg_bytes_of(const std::string& path) { return read_checked_photo(path).value_or(std::string()); }
+std::string jpeg_bytes_of(const std::string& path) {
+    return read_checked_photo(path).value_or(std::string());
+}
 
 double mean_pixel_difference(const cv::Mat& a, const cv::Mat& b) {
     cv::Mat difference;
@@ -50,9 +52,11 @@ TEST(JpegScaledDecode, MatchesAFullDecodeShrunk) {
             EXPECT_LT(mean_pixel_difference(*scaled, shrunk), denominator == 1 ? 0.5 : 2.5);
         }
     }
-    EXPECT_FALSE(decode_jpeg_scaled(jpeg_bytes_of(decode_test_photo("hubble_deep_field.jpg")), 3, 1)) << "no such DCT scale";
+    EXPECT_FALSE(decode_jpeg_scaled(jpeg_bytes_of(decode_test_photo("hubble_deep_field.jpg")), 3, 1))
+        << "no such DCT scale";
     EXPECT_FALSE(decode_jpeg_scaled("not a jpeg at all", 2, 1));
-    EXPECT_FALSE(decode_jpeg_scaled(jpeg_bytes_of(decode_test_photo("truncated.jpg")), 2, 1)) << "left to the general reader";
+    EXPECT_FALSE(decode_jpeg_scaled(jpeg_bytes_of(decode_test_photo("truncated.jpg")), 2, 1))
+        << "left to the general reader";
 }
 
 // A region of the upright photo, for every EXIF orientation, is the same region
@@ -60,7 +64,8 @@ TEST(JpegScaledDecode, MatchesAFullDecodeShrunk) {
 TEST(JpegRegionDecode, IsThatRegionOfTheFullUprightPhoto) {
     const cv::Rect2d regions[] = {{0.1, 0.2, 0.3, 0.25}, {0.55, 0.0, 0.45, 0.5}, {0.0, 0.7, 1.0, 0.3}};
     for (int orientation = 1; orientation <= 8; ++orientation) {
-        const std::string path = decode_test_photo("images/orientation_" + std::to_string(orientation) + ".jpg");
+        const std::string path =
+            decode_test_photo("images/orientation_" + std::to_string(orientation) + ".jpg");
         const std::string bytes = jpeg_bytes_of(path);
         ASSERT_FALSE(bytes.empty()) << path;
         const cv::Mat full = read_photo_for_analysis(path);
@@ -107,10 +112,12 @@ TEST(AnalysisPhoto, TheFrameIsAsSmallAsItMayBeAndRegionsAreAtFullResolution) {
         EXPECT_EQ(photo->frame().cols, (full.cols + denominator - 1) / denominator);
         const cv::Rect2d region(0.25, 0.25, 0.5, 0.5);
         const cv::Mat pixels = photo->region(region);
-        ASSERT_EQ(pixels.cols, full.cols - cvFloor(0.25 * full.cols) - (full.cols - cvCeil(0.75 * full.cols)));
-        EXPECT_LT(mean_pixel_difference(pixels, full(cv::Rect(cvFloor(0.25 * full.cols), cvFloor(0.25 * full.rows),
-                                                         pixels.cols, pixels.rows))),
-                  0.5);
+        ASSERT_EQ(pixels.cols,
+                  full.cols - cvFloor(0.25 * full.cols) - (full.cols - cvCeil(0.75 * full.cols)));
+        EXPECT_LT(
+            mean_pixel_difference(pixels, full(cv::Rect(cvFloor(0.25 * full.cols), cvFloor(0.25 * full.rows),
+                                                        pixels.cols, pixels.rows))),
+            0.5);
     }
     EXPECT_EQ(budget.reserved(), 0) << "every share is given back";
 }
