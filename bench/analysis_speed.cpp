@@ -29,21 +29,12 @@ using namespace orvanta;
 namespace {
 
 const std::vector<std::string>& group_photos() {
-    static const std::vector<std::string> photos = [] {
-        const char* root = std::getenv("ORVANTA_BENCH_CORPUS");
-        return root == nullptr ? std::vector<std::string>{}
-                               : bench::corpus_jpegs(std::filesystem::path(root) / "groups");
-    }();
+    static const std::vector<std::string> photos = bench::corpus_photos_in("groups");
     return photos;
 }
 
-const EyeCheck& group_eye_check() {
-    static const EyeCheck check;
-    return check;
-}
-
 void on_workers(benchmark::State& state, const std::function<void(const std::string&)>& work) {
-    if (!group_eye_check().MEDIAPIPE_AVAILABLE) {
+    if (!bench::shared_eye_check().MEDIAPIPE_AVAILABLE) {
         state.SkipWithError("the eye check is unavailable (run scripts/setup)");
         return;
     }
@@ -60,7 +51,7 @@ void BM_AnalysisToday(benchmark::State& state) {
             cv::Mat(1, static_cast<int>(bytes->size()), CV_8UC1, const_cast<char*>(bytes->data())),
             cv::IMREAD_COLOR);
         benchmark::DoNotOptimize(laplacian_variance(bgr));
-        faces += static_cast<int>(face_findings(*group_eye_check().face_landmarker, bgr).size());
+        faces += static_cast<int>(face_findings(*bench::shared_eye_check().face_landmarker, bgr).size());
     });
     state.counters["faces"] = faces.load() / std::max<double>(1, static_cast<double>(state.iterations()));
 }
@@ -68,7 +59,7 @@ void BM_AnalysisToday(benchmark::State& state) {
 void BM_AnalysisNow(benchmark::State& state) {
     std::atomic<int> faces{0};
     on_workers(state, [&](const std::string& path) {
-        if (const auto findings = analyse_photo(group_eye_check(), path))
+        if (const auto findings = analyse_photo(bench::shared_eye_check(), path))
             faces += static_cast<int>(findings->faces.size());
     });
     state.counters["faces"] = faces.load() / std::max<double>(1, static_cast<double>(state.iterations()));
@@ -81,8 +72,8 @@ void BM_AnalysisFrameAndFaces(benchmark::State& state) {
     std::atomic<int> faces{0};
     on_workers(state, [&](const std::string& path) {
         if (const std::optional<AnalysisPhoto> photo = AnalysisPhoto::read(path, budget)) {
-            faces +=
-                static_cast<int>(face_findings(*group_eye_check().face_landmarker, photo->frame()).size());
+            faces += static_cast<int>(
+                face_findings(*bench::shared_eye_check().face_landmarker, photo->frame()).size());
         }
     });
     benchmark::DoNotOptimize(faces.load());

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <latch>
@@ -17,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "analysis/image_analysis.h"
 #include "controllers/analysis_controller.h"
 
 namespace orvanta::bench {
@@ -29,6 +31,18 @@ inline std::vector<std::string> corpus_jpegs(const std::filesystem::path& folder
     }
     std::sort(found.begin(), found.end());
     return found;
+}
+
+// The photos of the benchmarks' corpus folder `name` ($ORVANTA_BENCH_CORPUS/name).
+inline std::vector<std::string> corpus_photos_in(const char* name) {
+    const char* root = std::getenv("ORVANTA_BENCH_CORPUS");
+    return root == nullptr ? std::vector<std::string>{} : corpus_jpegs(std::filesystem::path(root) / name);
+}
+
+// One eye check for every benchmark of the program: its models are read once.
+inline const EyeCheck& shared_eye_check() {
+    static const EyeCheck check;
+    return check;
 }
 
 // `missing` is the error shown when there are no photos.

@@ -42,18 +42,11 @@ using namespace orvanta;
 namespace {
 
 const std::vector<std::string>& vision_photos() {
-    static const std::vector<std::string> photos = [] {
-        const char* root = std::getenv("ORVANTA_BENCH_CORPUS");
-        return root == nullptr ? std::vector<std::string>{}
-                               : bench::corpus_jpegs(std::filesystem::path(root) / "vision");
-    }();
+    static const std::vector<std::string> photos = bench::corpus_photos_in("vision");
     return photos;
 }
 
-const EyeCheck& eye_check() {
-    static const EyeCheck check;
-    return check;
-}
+const EyeCheck& eye_check() { return bench::shared_eye_check(); }
 
 // What one worker's first photo costs once per run is BM_LandmarkerFirstPhoto's figure.
 void run_on_workers(benchmark::State& state, const std::function<void(const std::string&)>& work) {
