@@ -57,14 +57,20 @@ std::optional<AnalysisPhoto> AnalysisPhoto::read(const std::string& path, PixelB
         if (!bytes || bytes->empty()) return std::nullopt;
         if (const std::optional<PixelSize> stored = jpeg_declared_size(*bytes)) {
             const long long pixels = static_cast<long long>(stored->width) * stored->height;
-            photo._reservation = budget.reserve(pixels / 2);
-            photo._orientation = jpeg_orientation(*bytes);
             const int denominator = frame_denominator(std::max(stored->width, stored->height));
+            // A photo small enough to be its own frame is held whole, its regions cut from it.
+            photo._reservation = budget.reserve(denominator == 1 ? pixels : pixels / 2);
+            photo._orientation = jpeg_orientation(*bytes);
             if (auto frame = decode_jpeg_scaled(*bytes, denominator, photo._orientation)) {
                 photo._frame = std::move(*frame);
                 photo._full_size = upright(*stored, photo._orientation);
-                photo._jpeg = std::move(*bytes);
-                photo._region_allowance = pixels / 2 - static_cast<long long>(photo._frame.total());
+                if (denominator == 1) {
+                    photo._full = photo._frame;
+                    photo._region_allowance = pixels;
+                } else {
+                    photo._jpeg = std::move(*bytes);
+                    photo._region_allowance = pixels / 2 - static_cast<long long>(photo._frame.total());
+                }
                 return photo;
             }
             // Out of the ordinary for the fast decoder: read whole as before.

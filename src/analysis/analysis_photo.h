@@ -10,8 +10,9 @@
 //
 // The decoded pixels are held within the analysis' pixel budget
 // (pixel_budget.h) for as long as the object lives: a JPEG reserves half its
-// full pixels (its frame is a sixteenth or less, the rest is for regions, which
-// the caller keeps within region_allowance()), any other kind all of them.
+// full pixels (its frame is a quarter or less, the rest is for regions, which
+// the caller keeps within region_allowance()), any other kind all of them, as
+// does a JPEG small enough to be its own frame (decoded once, regions cut from it).
 //
 // Any thread; one object is used on one thread.
 
