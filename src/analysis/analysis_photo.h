@@ -40,8 +40,6 @@ public:
     const cv::Mat& frame() const { return _frame; }
     // The upright photo's full size.
     PixelSize full_size() const { return _full_size; }
-    // How many full-resolution pixels one frame pixel stands for, across.
-    double frame_scale() const { return static_cast<double>(_full_size.width) / _frame.cols; }
 
     // A region of the upright photo (fractions of its sides) at full
     // resolution; empty when it lies outside the photo or cannot be decoded.
