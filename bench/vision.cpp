@@ -33,6 +33,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "analysis/image_analysis.h"
+#include "analysis_workers.h"
 #include "controllers/analysis_controller.h"
 #include "vision/face_landmarker.h"
 
@@ -41,57 +42,16 @@ using namespace orvanta;
 namespace {
 
 const std::vector<std::string>& vision_photos() {
-    static const std::vector<std::string> photos = [] {
-        std::vector<std::string> found;
-        const char* root = std::getenv("ORVANTA_BENCH_CORPUS");
-        std::error_code ec;
-        if (root != nullptr) {
-            for (const auto& entry :
-                 std::filesystem::directory_iterator(std::filesystem::path(root) / "vision", ec)) {
-                if (entry.path().extension() == ".jpg") found.push_back(entry.path().string());
-            }
-        }
-        std::sort(found.begin(), found.end());
-        return found;
-    }();
+    static const std::vector<std::string> photos = bench::corpus_photos_in("vision");
     return photos;
 }
 
-const EyeCheck& eye_check() {
-    static const EyeCheck check;
-    return check;
-}
+const EyeCheck& eye_check() { return bench::shared_eye_check(); }
 
-// Every corpus photo once, shared out to the workers as they become free. As in
-// a run of the analysis over a whole folder, each worker has built its
-// networks before the clock starts: it checks one photo first, untimed (what
-// that costs once per worker and run is BM_LandmarkerFirstPhoto's figure).
+// What one worker's first photo costs once per run is BM_LandmarkerFirstPhoto's figure.
 void run_on_workers(benchmark::State& state, const std::function<void(const std::string&)>& work) {
-    const auto& photos = vision_photos();
-    if (photos.empty()) {
-        state.SkipWithError("no photos in $ORVANTA_BENCH_CORPUS/vision (run bench/run_vision.sh)");
-        return;
-    }
-    for (auto _ : state) {
-        std::atomic<size_t> next{0};
-        std::latch warm(static_cast<std::ptrdiff_t>(AnalysisController::WORKERS) + 1), go(1);
-        std::vector<std::thread> workers;
-        for (std::size_t w = 0; w < AnalysisController::WORKERS; ++w) {
-            workers.emplace_back([&] {
-                work(photos.front());
-                warm.arrive_and_wait();
-                go.wait();
-                for (size_t i = next++; i < photos.size(); i = next++) work(photos[i]);
-            });
-        }
-        warm.arrive_and_wait();
-        const auto start = std::chrono::steady_clock::now();
-        go.count_down();
-        for (auto& t : workers) t.join();
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(photos.size()));
-    state.counters["workers"] = static_cast<double>(AnalysisController::WORKERS);
+    bench::run_on_workers(state, vision_photos(), work,
+                          "no photos in $ORVANTA_BENCH_CORPUS/vision (run bench/run_vision.sh)");
 }
 
 void BM_VisionFloor_ReadAndLaplacian(benchmark::State& state) {
@@ -137,6 +97,10 @@ void BM_LandmarkerPerFace(benchmark::State& state) {
     benchmark::DoNotOptimize(faces);
 }
 
+// The blur check these figures were set against skipped the faces of photos
+// whose whole-frame Laplacian variance was below 100.
+constexpr double FORMER_BLUR_LIMIT = 100.0;
+
 // 0: both detectors, up to 20 faces (the default); 1: short-range only, up to 5.
 const FaceLandmarker& configured_landmarker(int64_t config) {
     static const FaceLandmarker both = FaceLandmarker::from_bundle(EyeCheck::default_model_path());
@@ -154,7 +118,7 @@ void BM_VisionLandmarker(benchmark::State& state) {
     std::atomic<int> faces{0};
     run_on_workers(state, [&](const std::string& path) {
         const cv::Mat bgr = cv::imread(path, cv::IMREAD_COLOR);
-        if (laplacian_variance(bgr) >= BLUR_THRESHOLD) faces += static_cast<int>(landmarker.detect(bgr).size());
+        if (laplacian_variance(bgr) >= FORMER_BLUR_LIMIT) faces += static_cast<int>(landmarker.detect(bgr).size());
     });
     state.counters["faces"] = faces.load() / static_cast<double>(state.iterations());
     state.SetLabel(landmarker.uses_full_range() ? "both detectors, 20 faces" : "short-range, 5 faces");

@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "analysis/analysis_photo.h"
+#include "analysis/focus_measure.h"
 #include "analysis/pixel_budget.h"
 #include "imaging/image_loader.h"
 #include "utils/file_operations.h"
@@ -114,24 +116,62 @@ PixelBudget& decode_budget() {
     return budget;
 }
 
-// A photo decoded for the checks with its share of the budget, held until the
-// checks are done with it.
-struct HeldPhoto {
-    PixelBudget::Reservation reservation;
-    cv::Mat bgr;
-};
+// Faces whose eyes are closer than this (full-resolution pixels) are too small
+// to judge focus on: a crowd far off is judged on the frame.
+// (Their eye region is then some 22 pixels high, the least focus_score measures.)
+constexpr double MIN_FOCUS_EYE_DISTANCE = 24;
+// Faces much smaller than the largest are passers-by in the background: the
+// photo is judged on its main faces.
+constexpr double MAIN_FACE_SHARE = 1.0 / 3;
 
-HeldPhoto read_held_photo(const std::string& path) {
-    HeldPhoto held;
-    // The header is read (and a refusal logged) once here; what it refuses is not read again.
-    const std::optional<PixelSize> size = upright_size(path);
-    if (!size) return held;
-    // A photo over the ceiling is refused without a decode: it needs no share.
-    if (!pixel_limit_problem(size->width, size->height)) {
-        held.reservation = decode_budget().reserve(static_cast<long long>(size->width) * size->height);
+// The frame's sharpest part, judged at full resolution.
+double frame_focus(const AnalysisPhoto& photo) {
+    const std::optional<cv::Rect2d> tile = sharpest_tile(photo.frame());
+    if (!tile) return 0;
+    const cv::Mat region = photo.region(*tile);
+    return focus_score(region.empty() ? photo.frame() : region);
+}
+
+double eye_distance(const FaceFinding& face, PixelSize size) {
+    return std::hypot((face.left_eye_x - face.right_eye_x) * size.width,
+                      (face.left_eye_y - face.right_eye_y) * size.height);
+}
+
+// Measures each main face's eyes; their sharpest is the photo's figure. False
+// when no face is large enough to be judged.
+bool judge_on_faces(const AnalysisPhoto& photo, PhotoFindings& findings) {
+    const PixelSize size = photo.full_size();
+    double largest = 0;
+    for (const FaceFinding& face : findings.faces) largest = std::max(largest, eye_distance(face, size));
+    const double least = std::max(MIN_FOCUS_EYE_DISTANCE, largest * MAIN_FACE_SHARE);
+    std::vector<FaceFinding*> judged;
+    std::vector<cv::Rect2d> regions;
+    double pixels = 0;
+    for (FaceFinding& face : findings.faces) {
+        if (eye_distance(face, size) < least) continue;
+        const cv::Rect2d region = eye_region({face.left_eye_x, face.left_eye_y},
+                                             {face.right_eye_x, face.right_eye_y}, size.width, size.height) &
+                                  cv::Rect2d(0, 0, 1, 1);
+        if (region.empty()) continue;
+        judged.push_back(&face);
+        regions.push_back(region);
+        pixels += region.area() * size.width * size.height;
     }
-    held.bgr = read_photo_for_analysis(path);
-    return held;
+    if (judged.empty()) return false;
+    // All the faces' eyes in one decode when they fit in the photo's share of
+    // the budget, as in any photo but a crowd's; else one face at a time.
+    std::vector<cv::Mat> eyes;
+    if (pixels <= static_cast<double>(photo.region_allowance())) eyes = photo.regions(regions);
+    bool measured = false;
+    findings.sharpness = 0;
+    for (std::size_t i = 0; i < judged.size(); ++i) {
+        const cv::Mat region = eyes.size() == judged.size() ? eyes[i] : photo.region(regions[i]);
+        if (region.empty()) continue;
+        judged[i]->sharpness = focus_score(region);
+        findings.sharpness = std::max(findings.sharpness, judged[i]->sharpness);
+        measured = true;
+    }
+    return measured;
 }
 
 }  // namespace
@@ -195,13 +235,12 @@ double laplacian_variance(const cv::Mat& bgr) {
 }
 
 bool is_blurry(const std::string& image_path, double threshold) {
-    const HeldPhoto photo = read_held_photo(image_path);
-    const cv::Mat& bgr = photo.bgr;
-    if (bgr.empty()) {
+    const std::optional<AnalysisPhoto> photo = AnalysisPhoto::read(image_path, decode_budget());
+    if (!photo) {
         log().warn("Could not read image for blur check: " + image_path);
         return false;
     }
-    return laplacian_variance(bgr) < threshold;
+    return frame_focus(*photo) < threshold;
 }
 
 double eye_aspect_ratio(const std::vector<cv::Point2d>& eye) {
@@ -219,14 +258,14 @@ std::vector<double> mean_eye_aspect_ratios(const FaceLandmarker& landmarker, con
 
 bool are_eyes_closed(const EyeCheck& eye_check, const std::string& image_path, double ear_threshold) {
     if (!eye_check.MEDIAPIPE_AVAILABLE) return false;
-    HeldPhoto photo;
+    std::optional<AnalysisPhoto> photo;
     try {
-        photo = read_held_photo(image_path);
+        photo = AnalysisPhoto::read(image_path, decode_budget());
     } catch (const std::exception& e) {
         log_eye_failure(image_path, e.what());
         return false;
     }
-    return eyes_closed_in(eye_check, image_path, photo.bgr, ear_threshold);
+    return eyes_closed_in(eye_check, image_path, photo ? photo->frame() : cv::Mat(), ear_threshold);
 }
 
 std::vector<FaceFinding> face_findings(const FaceLandmarker& landmarker, const cv::Mat& bgr) {
@@ -244,23 +283,24 @@ std::vector<FaceFinding> face_findings(const FaceLandmarker& landmarker, const c
 
 std::optional<PhotoFindings> analyse_photo(const EyeCheck& eye_check, const std::string& image_path) {
     const std::optional<FileStamp> stamp = stamp_of(image_path);
-    const HeldPhoto photo = read_held_photo(image_path);
-    const cv::Mat& bgr = photo.bgr;
-    if (!stamp || bgr.empty()) {
+    const std::optional<AnalysisPhoto> photo = AnalysisPhoto::read(image_path, decode_budget());
+    if (!stamp || !photo) {
         log().warn("Could not read image for blur check: " + image_path);
         if (eye_check.MEDIAPIPE_AVAILABLE) log_eye_failure(image_path, "the file cannot be read as an image");
         return std::nullopt;
     }
     PhotoFindings findings;
     findings.stamp = *stamp;
-    findings.sharpness = laplacian_variance(bgr);
-    if (!eye_check.MEDIAPIPE_AVAILABLE) return findings;
-    try {
-        findings.faces = face_findings(*eye_check.face_landmarker, bgr);
-        findings.eyes_checked = true;
-    } catch (const std::exception& e) {
-        log_eye_failure(image_path, e.what());
+    if (eye_check.MEDIAPIPE_AVAILABLE) {
+        try {
+            findings.faces = face_findings(*eye_check.face_landmarker, photo->frame());
+            findings.eyes_checked = true;
+        } catch (const std::exception& e) {
+            log_eye_failure(image_path, e.what());
+        }
     }
+    findings.focus_on_faces = judge_on_faces(*photo, findings);
+    if (!findings.focus_on_faces) findings.sharpness = frame_focus(*photo);
     return findings;
 }
 

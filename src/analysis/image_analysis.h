@@ -1,6 +1,8 @@
 #pragma once
-// The two image checks of the photo analysis: blur (variance of the Laplacian)
-// and closed eyes (eye aspect ratio on the face landmarker's points).
+// The two image checks of the photo analysis: focus (focus_measure.h, on the
+// faces' eyes or the frame's sharpest part) and closed eyes (eye aspect ratio
+// on the face landmarker's points). Each photo is decoded only as far as each
+// step needs (analysis_photo.h).
 //
 // Threads: every operation may run on any thread, several at once; the analysis
 // runs them on its pool of workers. They write only to the log. EyeCheck is
@@ -26,7 +28,7 @@ inline constexpr std::array<int, 16> LEFT_EYE_IDXS = {362, 382, 381, 380, 374, 3
 inline constexpr std::array<int, 16> RIGHT_EYE_IDXS = {33,  7,   163, 144, 145, 153, 154, 155,
                                                        133, 173, 157, 158, 159, 160, 161, 246};
 
-inline constexpr double BLUR_THRESHOLD = 100.0;
+inline constexpr double BLUR_THRESHOLD = AnalysisLimits{}.blur;
 inline constexpr double EYE_THRESHOLD = AnalysisLimits{}.eye;
 
 // The start-up state of the eye check.
@@ -72,15 +74,16 @@ private:
 cv::Mat read_photo_for_analysis(const std::string& image_path);
 
 // Population variance of the Laplacian (CV_64F, default aperture and border) of
-// the photo's grey version. Empty image: 0.
+// the photo's grey version. Empty image: 0. The former sharpness figure, which
+// followed exposure and judged the whole frame; kept as the benchmarks' anchor.
 double laplacian_variance(const cv::Mat& bgr);
 
-// True when the photo's Laplacian variance is below `threshold`; exactly the
-// threshold is sharp. An unreadable file logs a warning and is not blurry.
-// Throws only on unexpected failures (out of memory); the caller logs those.
-// This check, the eye check and analyse_photo hold the decoded photo within
-// the analysis' pixel budget (pixel_budget.h): with large photos, fewer of them
-// are decoded at once, and each waits for its share.
+// True when the focus figure of the frame's sharpest part (no faces looked
+// for) is below `threshold`; exactly the threshold is sharp. An unreadable file
+// logs a warning and is not blurry. Throws only on unexpected failures (out of
+// memory); the caller logs those. This check, the eye check and analyse_photo
+// hold the decoded pixels within the analysis' pixel budget (pixel_budget.h):
+// with large photos, fewer of them are decoded at once, and each waits for its share.
 bool is_blurry(const std::string& image_path, double threshold = BLUR_THRESHOLD);
 
 // (|p2-p6| + |p3-p5|) / (2 |p1-p4|) over one eye's 16 points in *_EYE_IDXS
@@ -102,10 +105,13 @@ bool are_eyes_closed(const EyeCheck& eye_check, const std::string& image_path,
 // Every face the landmarker finds with its box (pixels) and both eyes' ratios.
 std::vector<FaceFinding> face_findings(const FaceLandmarker& landmarker, const cv::Mat& bgr);
 
-// One photo's check as the analysis runs it, decoding the file once: the file's
-// stamp (taken before reading, so that a change during the check makes the
-// findings stale), the sharpness and, when the eye check is available, every
-// face, also on a blurry photo (so that any blur limit can be applied later).
+// One photo's check as the analysis runs it: the file's stamp (taken before
+// reading, so that a change during the check makes the findings stale) and,
+// when the eye check is available, every face found on the frame, with its
+// eyes' focus figure; the photo's sharpness is that of its sharpest main face
+// (faces a third the size of the largest or more, eyes at least 24 pixels
+// apart), else of the frame's sharpest part. Every figure is kept, also on a
+// blurry photo, so that any limit can be applied later.
 // Nothing when the file cannot be read (the blur check's warning is logged); an
 // eye check that fails logs the eye check's error and leaves eyes_checked false.
 // Throws like is_blurry.

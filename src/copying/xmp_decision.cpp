@@ -77,6 +77,7 @@ bool read_sidecar(const std::string& path, std::string& text, std::string& error
 std::vector<std::string> reason_names(const ReviewReasons& reasons) {
     std::vector<std::string> names;
     if (reasons.blurry) names.emplace_back("Blurry");
+    if (reasons.focus_missed) names.emplace_back("Focus missed on the faces");
     if (reasons.closed_faces > 0) names.emplace_back("Eyes closed");
     return names;
 }

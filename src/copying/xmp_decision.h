@@ -31,7 +31,7 @@ namespace orvanta {
 struct XmpDecision {
     // The album a selected photo is in; empty for a rejected one.
     std::string album;
-    // The review reasons' names ("Blurry", "Eyes closed").
+    // The review reasons' names ("Blurry", "Focus missed on the faces", "Eyes closed").
     std::vector<std::string> reasons;
     bool rejected = false;
     bool operator==(const XmpDecision&) const = default;

@@ -13,25 +13,12 @@
 
 #include <jpeglib.h>
 
+#include "imaging/jpeg_failure.h"
 #include "imaging/photo_file.h"
 
 namespace orvanta {
 
 namespace {
-
-struct Failure {
-    jpeg_error_mgr manager;
-    std::jmp_buf jump;
-    bool warned = false;
-};
-
-[[noreturn]] void on_error(j_common_ptr info) { std::longjmp(reinterpret_cast<Failure*>(info->err)->jump, 1); }
-
-// Level -1 is a warning about the data (a truncated file, a bad marker): the
-// general reader then decides; trace messages are ignored.
-void on_message(j_common_ptr info, int level) {
-    if (level < 0) reinterpret_cast<Failure*>(info->err)->warned = true;
-}
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -47,7 +34,7 @@ bool starts_as_jpeg(std::FILE* file) {
 // Everything the decode allocates lives outside the jumps' frame.
 struct Decode {
     jpeg_decompress_struct info{};
-    Failure failure{};
+    JpegFailure failure{};
     std::uint8_t* pixels = nullptr;
     // Rows decoded but not yet turned into place.
     std::vector<std::uint8_t> band;
@@ -96,9 +83,7 @@ void place_band(const Turn& turn, const std::uint32_t* band, int width, int firs
 std::optional<FullImage> decode(const std::function<void(jpeg_decompress_struct&)>& attach, int orientation) {
     auto job = std::make_unique<Decode>();
     jpeg_decompress_struct& info = job->info;
-    info.err = jpeg_std_error(&job->failure.manager);
-    job->failure.manager.error_exit = on_error;
-    job->failure.manager.emit_message = on_message;
+    job->failure.attach(info);
     if (setjmp(job->failure.jump)) return std::nullopt;
     jpeg_create_decompress(&info);
     attach(info);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <system_error>
 
 #include "utils/damaged_file.h"
@@ -42,6 +43,22 @@ bool has_expected_kind(const std::string& key, const OrderedJson& value) {
     if (key == "pair_raw_with_jpeg" || key == "read_sidecar_rejections") return value.is_boolean();
     return true;
 }
+
+// An analysis limit and the scale it is on, saved beside it. A file without
+// the scale holds a limit of the former measure: the whole frame's Laplacian
+// variance (default 100) for blur, the plain face mesh's eye ratios (default
+// 0.2; its closed eyes read 0.15 to 0.21) for the eyes.
+struct ScaledLimit {
+    const char* key;
+    const char* scale_key;
+    int scale;
+    double former_default;
+    const char* measure;  // in the log line
+};
+constexpr ScaledLimit SCALED_LIMITS[] = {
+    {"blur_threshold", "blur_threshold_scale", 2, 100.0, "sharpness measure"},
+    {"eye_threshold", "eye_threshold_scale", 2, 0.2, "face mesh"},
+};
 
 }  // namespace
 
@@ -83,6 +100,7 @@ bool AppConfigManager::load_config() {
         return false;
     }
     _merge(read.value);
+    _drop_limits_of_former_scales();
     log().info("App config loaded from " + _config_path);
     return true;
 }
@@ -100,6 +118,27 @@ std::size_t AppConfigManager::_merge(const OrderedJson& settings) {
     return taken;
 }
 
+void AppConfigManager::_drop_limits_of_former_scales() {
+    const AnalysisLimits defaults;
+    for (const ScaledLimit& limit : SCALED_LIMITS) {
+        const auto value = _config.find(limit.key);
+        if (value == _config.end()) continue;
+        const OrderedJson scale = get(limit.scale_key);
+        if (scale.is_number_integer() && scale.get<int>() == limit.scale) continue;
+        // A former figure has no counterpart on the new scale: no value of it
+        // can be carried over, and the former default is simply the default.
+        if (!(value->is_number() && value->get<double>() == limit.former_default)) {
+            const double now = std::string(limit.key) == "eye_threshold" ? defaults.eye : defaults.blur;
+            std::ostringstream line;
+            line << "The limit " << limit.key << " " << value->dump() << " was set for the former " << limit.measure
+                 << "; the default " << now << " is used";
+            log().info(line.str());
+        }
+        _config.erase(value);
+        _config.erase(limit.scale_key);
+    }
+}
+
 void AppConfigManager::_keep_damaged(const std::string& error) {
     DamagedSettings damaged{_config_path, error, "", "", 0};
     // Read before the move: a file that cannot be opened has nothing to give.
@@ -115,6 +154,7 @@ void AppConfigManager::_keep_damaged(const std::string& error) {
                     "); it is left as it is and the settings are not saved in this session");
     }
     damaged.recovered = _merge(whole_members_before_error(text));
+    _drop_limits_of_former_scales();
     if (damaged.recovered > 0) {
         log().info(std::to_string(damaged.recovered) + " settings were read from the damaged file");
     }
@@ -235,6 +275,7 @@ bool AppConfigManager::read_sidecar_rejections() const {
 void AppConfigManager::set_analysis_limits(const AnalysisLimits& limits) {
     set("blur_threshold", limits.blur);
     set("eye_threshold", limits.eye);
+    for (const ScaledLimit& limit : SCALED_LIMITS) set(limit.scale_key, limit.scale);
 }
 
 }  // namespace orvanta

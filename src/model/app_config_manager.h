@@ -80,6 +80,9 @@ public:
 
     // The analysis limits, "blur_threshold" and "eye_threshold"; a value that is
     // missing, not a number or out of range (ANALYSIS_LIMIT_RANGES) gives the default.
+    // Each limit is saved with its scale ("blur_threshold_scale" 2: the focus
+    // measure's; "eye_threshold_scale" 2: the attention mesh's); a file's limit
+    // without it was for the former measure and is not read.
     AnalysisLimits analysis_limits() const;
     void set_analysis_limits(const AnalysisLimits& limits);
 
@@ -96,6 +99,9 @@ public:
 private:
     // A true/false setting that counts as on unless it says false.
     bool switch_on_by_default(const std::string& key) const;
+    // A limit saved for a former measure (without its scale beside it) gives
+    // way to the default, logged when it was not the former default.
+    void _drop_limits_of_former_scales();
     // Takes the settings of a file's object that have the kind their key needs.
     std::size_t _merge(const OrderedJson& settings);
     // Moves the damaged file aside and takes what it still holds.

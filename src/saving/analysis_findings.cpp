@@ -23,9 +23,7 @@ AnalysisFindings::AnalysisFindings(ProjectManager& project) : _project(project),
 
 AnalysisFindings::~AnalysisFindings() { _project.set_binding_listener(nullptr); }
 
-bool AnalysisFindings::is_stale(const std::string& photo) const {
-    return _store.find(photo) != nullptr && _store.find_current(photo) == nullptr;
-}
+bool AnalysisFindings::is_stale(const std::string& photo) const { return _store.is_stale(photo); }
 
 void AnalysisFindings::put(const std::vector<std::pair<std::string, PhotoFindings>>& found) {
     if (found.empty()) return;

@@ -37,7 +37,9 @@ public:
     const FindingsStore& store() const { return _store; }
     // The photo's findings when they were made on its file as it is now.
     const PhotoFindings* current(const std::string& photo) const { return _store.find_current(photo); }
-    // Whether the photo was analysed and its file has changed since.
+    // Whether the photo was analysed and its file has changed since, or its
+    // findings were made by another FINDINGS_VERSION (another measure or other
+    // face models): either way it is to be analysed again.
     bool is_stale(const std::string& photo) const;
 
     // Adds or replaces findings; then writes them all (in the background).

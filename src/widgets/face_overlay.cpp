@@ -67,21 +67,25 @@ void draw_face(wxDC& dc, const FaceFinding& face, const AnalysisLimits& limits, 
 
 }  // namespace
 
+std::string face_overlay_summary(const PhotoFindings* findings, const AnalysisLimits& limits,
+                                 const Languages& languages) {
+    if (!findings) return languages.get_text("overlay_not_analysed");
+    const bool focus_missed = review_reasons(*findings, limits).focus_missed;
+    std::string summary = languages.get_text(focus_missed ? "overlay_focus_missed" : "overlay_sharpness",
+                                             format_score(findings->sharpness), format_score(limits.blur));
+    if (findings->eyes_checked) {
+        summary += "   " + languages.get_text("overlay_faces", std::to_string(findings->faces.size()));
+    }
+    return summary;
+}
+
 void draw_face_overlay(wxDC& dc, const PhotoFindings* findings, const AnalysisLimits& limits,
                        const OverlayPlacement& placement, const Languages& languages) {
     wxFont font = dc.GetFont();
     font.SetPointSize(10);
     font.MakeBold();
     dc.SetFont(font);
-    std::string summary;
-    if (!findings) {
-        summary = languages.get_text("overlay_not_analysed");
-    } else {
-        summary = languages.get_text("overlay_sharpness", format_score(findings->sharpness), format_score(limits.blur));
-        if (findings->eyes_checked) {
-            summary += "   " + languages.get_text("overlay_faces", std::to_string(findings->faces.size()));
-        }
-    }
+    const std::string summary = face_overlay_summary(findings, limits, languages);
     const wxColour& summary_colour =
         findings && findings->sharpness < limits.blur ? OVERLAY_CLOSED : wxColour(255, 255, 255);
     draw_label(dc, wxString::FromUTF8(summary), wxPoint(8, 8 + dc.GetCharHeight() + 2 * LABEL_PAD), summary_colour);

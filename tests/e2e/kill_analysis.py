@@ -24,7 +24,7 @@ from driver import DATA, Failure, Session, run_session, wait_for
 
 PHOTO_COUNT = 60
 BLURRY_EVERY = 5  # every fifth photo is blurred, so that marks are made along the way
-BLUR_LIMIT = 100.0
+BLUR_LIMIT = 35.0  # the default blur limit
 
 
 def photo_name(index):
@@ -35,11 +35,12 @@ class KillAnalysis(Session):
     def prepare(self):
         self.write_project_and_settings()
         sharp, blurred = self.scratch / "sharp.jpg", self.scratch / "blurred.jpg"
-        # Large enough that the run lasts several seconds; the grain keeps the sharp one sharp.
-        subprocess.run(["convert", str(DATA / "astronaut.png"), "-resize", "4000x4000!", "-attenuate", "0.6",
-                        "+noise", "Gaussian", "-quality", "90", str(sharp)], check=True)
-        subprocess.run(["convert", str(DATA / "astronaut.png"), "-resize", "4000x4000!", "-blur", "0x12",
-                        "-quality", "90", str(blurred)], check=True)
+        # Large enough that the run lasts several seconds: the photo tiled 8 by 8, so that
+        # its faces stay as sharp as the photo is at full resolution, with some grain.
+        tiled = ["convert", "-size", "4096x4096", "tile:" + str(DATA / "astronaut.png"), "-attenuate", "0.6",
+                 "+noise", "Gaussian"]
+        subprocess.run(tiled + ["-quality", "90", str(sharp)], check=True)
+        subprocess.run(tiled + ["-blur", "0x12", "-quality", "90", str(blurred)], check=True)
         for index in range(PHOTO_COUNT):
             os.link(blurred if index % BLURRY_EVERY == 0 else sharp, self.photos / photo_name(index))
         self.findings = self.scratch / "culling.json.analysis.json"

@@ -93,7 +93,7 @@ public:
     PhotoList list(const std::string& tag, int big) const {
         PhotoList photos;
         for (int i = 0; i < 2; ++i)
-            photos.push_back(link(fixture("blur_just_below_100.png"), tag + "_blur", i));
+            photos.push_back(link(data_photo("focus/out_of_focus.jpg"), tag + "_blur", i));
         for (int i = 0; i < big; ++i) photos.push_back(link(_dir.file("big.jpg"), tag + "_big", i));
         return photos;
     }
@@ -193,7 +193,7 @@ TEST_F(AnalysisControllerTest, WithoutTheModelWarnsOnceAndChecksOnlyForBlur) {
 
     // The closed eyes go unnoticed; the blurry photo is still found.
     const std::string closed = data_photo("astronaut_eyes_closed.png"),
-                      blurry = fixture("blur_just_below_100.png");
+                      blurry = data_photo("focus/out_of_focus.jpg");
     analyze_and_wait({closed, blurry});
     EXPECT_EQ(project.review_required_photos(), PhotoList{blurry});
     EXPECT_EQ(as_set(project.analyzed_photos()), as_set({closed, blurry}));
@@ -226,7 +226,7 @@ TEST_F(AnalysisControllerTest, MarksBlurryPhotosAndClosedEyesOnRealPhotos) {
     ASSERT_TRUE(test_eye_check().MEDIAPIPE_AVAILABLE) << test_eye_check().error;
     start();
     const std::string open = data_photo("astronaut.png"), closed = data_photo("astronaut_eyes_closed.png"),
-                      blurry = fixture("blur_just_below_100.png"), no_face = data_photo("coffee.png"),
+                      blurry = data_photo("focus/out_of_focus.jpg"), no_face = data_photo("coffee.png"),
                       missing = data_photo("no_such_photo.jpg");
     // A selected photo that gets marked stays in its album.
     project.add_selected_photo_2_album("Default", closed);
@@ -466,7 +466,7 @@ TEST_F(AnalysisControllerTest, FindingsAreKeptBesideTheProjectAndAChangedPhotoIs
     EXPECT_GT(closed->faces[0].width, 0.1);  // a fraction of the photo's width
     EXPECT_LT(closed->faces[0].right_eye_x, closed->faces[0].left_eye_x);  // the subject's right eye is on the left
     ASSERT_NE(findings.current(sharp), nullptr);
-    EXPECT_GE(findings.current(sharp)->sharpness, 100);
+    EXPECT_GE(findings.current(sharp)->sharpness, AnalysisLimits{}.blur);
     const std::string side_file = findings_file_for(project_file);
     ASSERT_TRUE(pump_until([&] { return fs::exists(side_file); }, 10s));
     // The project file keeps its own keys only.
@@ -499,12 +499,64 @@ TEST_F(AnalysisControllerTest, FindingsAreKeptBesideTheProjectAndAChangedPhotoIs
     ASSERT_TRUE(pump_until([&] { return FindingsStore::from_json(read_json_file(side_file).value).size() == 0; }, 10s));
 }
 
+// Findings made by the former measure and models (a findings file of version 1)
+// are stale: the photos they were made for are analysed again, though the
+// project lists them as analysed, and their new findings say which version made them.
+TEST_F(AnalysisControllerTest, FindingsOfTheFormerVersionAreMadeAgain) {
+    ASSERT_TRUE(test_eye_check().MEDIAPIPE_AVAILABLE) << test_eye_check().error;
+    start();
+    const TempDir dir("former_findings");
+    const std::string portrait = (dir.path() / "portrait.jpg").string(),
+                      cup = (dir.path() / "cup.png").string();
+    fs::copy_file(data_photo("focus/wide_open.jpg"), portrait);
+    fs::copy_file(data_photo("coffee.png"), cup);
+    const std::string project_file = (dir.path() / "shoot.json").string();
+    project.set_project_path(project_file);
+    project.add_to_list("analyzed_photos", portrait);
+    project.add_to_list("analyzed_photos", cup);
+    project.add_to_list("review_required", portrait);  // the old figure, 16 or so, called it blurry
+    ASSERT_TRUE(project.save_project());
+    OrderedJson photos = OrderedJson::object();
+    for (const std::string& photo : {portrait, cup}) {
+        const auto stamp = stamp_of(photo);
+        ASSERT_TRUE(stamp);
+        photos[photo] = {{"size", stamp->size},
+                         {"modified_ns", stamp->modified_ns},
+                         {"sharpness", 16.0},
+                         {"eyes_checked", true},
+                         {"faces", OrderedJson::array()}};
+    }
+    std::string error;
+    ASSERT_TRUE(write_json_file(findings_file_for(project_file),
+                                OrderedJson{{"version", 1}, {"photos", photos}}, error))
+        << error;
+    ASSERT_TRUE(project.load_project(project_file));
+    ASSERT_EQ(findings.store().size(), 2u);
+    EXPECT_TRUE(findings.is_stale(portrait));
+    EXPECT_EQ(findings.current(portrait), nullptr);
+
+    analyze_and_wait({portrait, cup});
+    ASSERT_FALSE(topics->topics.empty()) << "the photos were not analysed again";
+    EXPECT_EQ(topics->topics.front(), "show:Analyzing Photos|Analyzing 2 photos...");
+    for (const std::string& photo : {portrait, cup}) {
+        ASSERT_NE(findings.current(photo), nullptr) << photo;
+        EXPECT_EQ(findings.current(photo)->version, FINDINGS_VERSION);
+        EXPECT_FALSE(findings.is_stale(photo));
+    }
+    EXPECT_TRUE(findings.current(portrait)->focus_on_faces);
+    EXPECT_FALSE(review_reasons(*findings.current(portrait), limits).any())
+        << "a wide-open portrait is sharp";
+}
+
 TEST_F(AnalysisControllerTest, CountsUnderOtherLimitsMatchARerunWithThem) {
     ASSERT_TRUE(test_eye_check().MEDIAPIPE_AVAILABLE) << test_eye_check().error;
     start();
-    const PhotoList photos = {data_photo("astronaut.png"), data_photo("astronaut_eyes_closed.png"),
-                              fixture("blur_just_below_100.png"), fixture("blur_just_above_100.png"),
-                              data_photo("coffee.png"), data_photo("six_faces.png")};
+    const PhotoList photos = {data_photo("astronaut.png"),
+                              data_photo("astronaut_eyes_closed.png"),
+                              data_photo("focus/out_of_focus.jpg"),
+                              fixture("blur_just_above_100.png"),
+                              data_photo("coffee.png"),
+                              data_photo("six_faces.png")};
     analyze_and_wait(photos);
     const std::size_t default_marks = project.review_required_photos().size();
     for (const AnalysisLimits other : {AnalysisLimits{150, 0.2}, AnalysisLimits{100, 0.35}, AnalysisLimits{10, 0.05}}) {

@@ -33,11 +33,11 @@ PhotoFindings found(double sharpness, std::vector<double> mean_eyes) {
 // Five analysed photos: under the default limits "/b" is blurry and "/d" and
 // "/e" have closed eyes; "/e" is both.
 std::vector<std::pair<std::string, PhotoFindings>> five_findings() {
-    return {{"/shots/a.jpg", found(300, {0.30})},
-            {"/shots/b.jpg", found(50, {})},
-            {"/shots/c.jpg", found(150, {0.25, 0.40})},
-            {"/shots/d.jpg", found(400, {0.10})},
-            {"/shots/e.jpg", found(20, {0.05})}};
+    return {{"/shots/a.jpg", found(120, {0.30})},
+            {"/shots/b.jpg", found(20, {})},
+            {"/shots/c.jpg", found(60, {0.25, 0.40})},
+            {"/shots/d.jpg", found(150, {0.10})},
+            {"/shots/e.jpg", found(10, {0.05})}};
 }
 
 FindingsStore store_of(const std::vector<std::pair<std::string, PhotoFindings>>& entries) {
@@ -103,15 +103,15 @@ class AnalysisSettingsDialogTest : public FreshBusTest {};
 TEST_F(AnalysisSettingsDialogTest, SlidersShowTheirValuesAndCountTheStoredFindingsAsTheyMove) {
     MenuFrame menus(R"({"language": "en"})");
     const FindingsStore store = store_of(five_findings());
-    const AnalysisLimits start{100, 0.2};
+    const AnalysisLimits start{35, 0.2};
     AnalysisSettingsDialog dialog(menus.frame, menus.languages, "dark", store, start);
     EXPECT_EQ(dialog.GetTitle().utf8_string(), "Analysis Settings");
     EXPECT_EQ(dialog.limits(), start);
     EXPECT_EQ(dialog.blur_slider()->GetMin(), 0);
-    EXPECT_EQ(dialog.blur_slider()->GetMax(), 1000);
+    EXPECT_EQ(dialog.blur_slider()->GetMax(), 200);
     EXPECT_EQ(dialog.eye_slider()->GetMin(), 0);
     EXPECT_EQ(dialog.eye_slider()->GetMax(), 50);
-    EXPECT_EQ(text_of(dialog.blur_value()), "100");
+    EXPECT_EQ(text_of(dialog.blur_value()), "35");
     EXPECT_EQ(text_of(dialog.eye_value()), "0.20");
     EXPECT_EQ(text_of(dialog.blur_count()), "2 of 5 analyzed photos");
     EXPECT_EQ(text_of(dialog.eye_count()), "2 of 5 analyzed photos");
@@ -125,11 +125,11 @@ TEST_F(AnalysisSettingsDialogTest, SlidersShowTheirValuesAndCountTheStoredFindin
         FindingsStore::Counts counts;
     };
     const std::vector<Move> moves = {
-        {151, 20, "151", "0.20", {3, 2, 4}},   // /c blurry too
-        {151, 26, "151", "0.26", {3, 3, 4}},   // /c's first face closed too
+        {61, 20, "61", "0.20", {3, 2, 4}},   // /c blurry too
+        {61, 26, "61", "0.26", {3, 3, 4}},   // /c's first face closed too
         {0, 0, "0", "0.00", {0, 0, 0}},
-        {1000, 50, "1000", "0.50", {5, 4, 5}},  // /b has no face
-        {21, 5, "21", "0.05", {1, 0, 1}},       // 0.05 is not below 0.05
+        {200, 50, "200", "0.50", {5, 4, 5}},  // /b has no face
+        {11, 5, "11", "0.05", {1, 0, 1}},       // 0.05 is not below 0.05
     };
     for (const Move& m : moves) {
         SCOPED_TRACE(std::to_string(m.blur) + " " + std::to_string(m.eye));
@@ -142,8 +142,8 @@ TEST_F(AnalysisSettingsDialogTest, SlidersShowTheirValuesAndCountTheStoredFindin
         expect_counts_match(dialog, store, "en");
     }
     // Only the blur slider moved: only the counts follow, the eye limit stays.
-    move(dialog.blur_slider(), 60);
-    EXPECT_EQ(dialog.limits(), (AnalysisLimits{60, 0.05}));
+    move(dialog.blur_slider(), 25);
+    EXPECT_EQ(dialog.limits(), (AnalysisLimits{25, 0.05}));
     expect_counts_match(dialog, store, "en");
 
     wxWindow* restore = dialog.FindWindowByLabel("Restore Defaults");
@@ -152,7 +152,7 @@ TEST_F(AnalysisSettingsDialogTest, SlidersShowTheirValuesAndCountTheStoredFindin
     click.SetEventObject(restore);
     restore->HandleWindowEvent(click);
     EXPECT_EQ(dialog.limits(), AnalysisLimits{});
-    EXPECT_EQ(text_of(dialog.blur_value()), "100");
+    EXPECT_EQ(text_of(dialog.blur_value()), "35");
     EXPECT_EQ(text_of(dialog.eye_value()), "0.12");
     expect_counts_match(dialog, store, "en");
 }
@@ -161,9 +161,9 @@ TEST_F(AnalysisSettingsDialogTest, StartsFromTheGivenLimitsRoundedToTheSlidersAn
     MenuFrame menus(R"({"language": "en"})");
     const FindingsStore store;
     const std::vector<std::pair<AnalysisLimits, AnalysisLimits>> cases = {
-        {{250, 0.31}, {250, 0.31}},
-        {{99.6, 0.184}, {100, 0.18}},
-        {{5000, 3}, {1000, 0.5}},
+        {{150, 0.31}, {150, 0.31}},
+        {{34.6, 0.184}, {35, 0.18}},
+        {{5000, 3}, {200, 0.5}},
         {{-1, -0.2}, {0, 0}},
         {{std::nan(""), std::nan("")}, {0, 0}},
     };
@@ -289,17 +289,17 @@ TEST_F(AnalysisSettingsWindowTest, ApplyStoresTheLimitsAndReMarksThePhotosInOneC
         EXPECT_EQ(dialog->limits(), AnalysisLimits{});
         EXPECT_EQ(text_of(dialog->flagged_total()), "Flagged for review: 3");
         // /b is no longer blurry, /c's first face now counts as closed.
-        move(dialog->blur_slider(), 40);
+        move(dialog->blur_slider(), 15);
         move(dialog->eye_slider(), 26);
         EXPECT_EQ(text_of(dialog->blur_count()), "1 of 5 analyzed photos");
         EXPECT_EQ(text_of(dialog->eye_count()), "3 of 5 analyzed photos");
         click(dialog->FindWindow(wxID_OK));
     });
-    const AnalysisLimits applied{40, 0.26};
+    const AnalysisLimits applied{15, 0.26};
     EXPECT_EQ(window->settings().analysis_limits(), applied);
     // Written at once, not only when the program closes.
     const OrderedJson saved = OrderedJson::parse(settings_text());
-    EXPECT_EQ(saved.value("blur_threshold", -1.0), 40.0);
+    EXPECT_EQ(saved.value("blur_threshold", -1.0), 15.0);
     EXPECT_EQ(saved.value("eye_threshold", -1.0), 0.26);
     AppConfigManager reread(home.settings_file().string());
     EXPECT_EQ(reread.analysis_limits(), applied);
@@ -323,7 +323,7 @@ TEST_F(AnalysisSettingsWindowTest, CancelAndEscapeChangeNothing) {
     for (const auto& [how, closing] : closings) {
         SCOPED_TRACE(how);
         with_dialog([&closing = closing](AnalysisSettingsDialog* dialog) {
-            move(dialog->blur_slider(), 900);
+            move(dialog->blur_slider(), 180);
             move(dialog->eye_slider(), 45);
             closing(dialog);
         });

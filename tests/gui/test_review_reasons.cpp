@@ -4,12 +4,12 @@
 // build/screenshots/ to be looked at.
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "analysis/findings.h"
 #include "app/main_window.h"
@@ -19,17 +19,17 @@
 #include "gui_test_support.h"
 #include "model/app_config_manager.h"
 #include "model/project_manager.h"
+#include "reopened_project_fixture.h"
 #include "saving/analysis_findings.h"
 #include "temp_home.h"
 #include "test_eye_check.h"
 #include "utils/json_text.h"
+#include "view_test_support.h"
 #include "widgets/face_overlay.h"
 #include "widgets/grid_panel.h"
 #include "widgets/photo_panel.h"
 #include "widgets/review_badges.h"
 #include "widgets/right_panel.h"
-#include "reopened_project_fixture.h"
-#include "view_test_support.h"
 #include "widgets/right_panel_components/status_block.h"
 
 namespace fs = std::filesystem;
@@ -39,15 +39,17 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Photos named so that the list's order is known: a blurry one, one closed-eyed
-// face, six open-eyed faces, one sharp photo without faces, and a group photo of
-// small faces with one pair of eyes closed.
+// Photos named so that the list's order is known: a blurry one (no face), one
+// closed-eyed face, six open-eyed faces, one sharp photo without faces, a group
+// photo of small faces with one pair of eyes closed, and a portrait whose face
+// is out of focus while the rest is sharp.
 const std::vector<std::pair<std::string, std::string>> PHOTOS = {
-    {"a_blurry.png", "fixtures/blur_just_below_100.png"},
+    {"a_blurry.jpg", "focus/out_of_focus.jpg"},
     {"b_closed.png", "astronaut_eyes_closed.png"},
     {"c_six.png", "six_faces.png"},
     {"d_coffee.png", "coffee.png"},
     {"e_group.jpg", "group_2_one_closed.jpg"},
+    {"f_missed.jpg", "focus/missed_focus.jpg"},
 };
 
 int count_colour(const wxImage& image, const wxColour& colour) {
@@ -93,14 +95,14 @@ protected:
 }  // namespace
 
 TEST_F(ReviewReasonsTest, TheStatusBlockSaysWhyWithTheScoreAndTheLimit) {
-    EXPECT_EQ(window->project().review_required_photos().size(), 3u);
-    const PhotoFindings* blurry = window->analysis_findings().current(path("a_blurry.png"));
+    EXPECT_EQ(window->project().review_required_photos().size(), 4u);
+    const PhotoFindings* blurry = window->analysis_findings().current(path("a_blurry.jpg"));
     ASSERT_NE(blurry, nullptr);
-    ASSERT_LT(blurry->sharpness, 100);
-    show("a_blurry.png");
-    // Cut, not rounded: 99.x reads 99, under the limit it is judged by.
+    ASSERT_LT(blurry->sharpness, 35);
+    show("a_blurry.jpg");
+    // Cut, not rounded: 22.x reads 22, under the limit it is judged by.
     EXPECT_EQ(status(), "Review: blurry (sharpness " + std::to_string(static_cast<int>(blurry->sharpness)) +
-                            ", limit 100)");
+                            ", limit 35)");
     show("b_closed.png");
     EXPECT_EQ(status(), "Review: eyes closed on 1 of 1 faces");
     for (const char* theme : {"dark", "light"}) {
@@ -142,7 +144,7 @@ TEST_F(ReviewReasonsTest, TheGridShowsABadgePerReason) {
         auto badge_colour = [&](int index, int slot) {
             const wxPoint thumb = geometry.thumbnail_origin(index, grid->cols());
             // The thumbnails as the photos' sizes make them (never enlarged).
-            const wxSize shown = std::vector<wxSize>{{64, 64}, {160, 160}, {160, 119}}.at(index);
+            const wxSize shown = std::vector<wxSize>{{160, 107}, {160, 160}, {160, 119}}.at(index);
             const wxRect badge = review_badge_rect(wxRect(thumb, shown), slot);
             return pixel(image, badge.x + badge.width / 2, badge.y + 3);  // the fill above the mark
         };
@@ -195,4 +197,70 @@ TEST_F(ReviewReasonsTest, KeyIDrawsTheFacesAndTheirEyesOverThePhotoAndTheLoupe) 
     ASSERT_TRUE(pump_until([&] { return !view->shows_face_overlay(); }));
     pump_for(200ms);
     EXPECT_EQ(count_colour(render(view), OVERLAY_CLOSED), 0);
+}
+
+// A portrait whose face is soft while the rest is sharp: its own reason, in
+// the status block, as a badge of its own in the grid and in key I's summary,
+// in both themes and languages.
+TEST_F(ReviewReasonsTest, AMissedFocusSaysSoInTheStatusTheBadgeAndKeyI) {
+    const PhotoFindings* missed = window->analysis_findings().current(path("f_missed.jpg"));
+    ASSERT_NE(missed, nullptr);
+    ASSERT_TRUE(missed->focus_on_faces);
+    ASSERT_TRUE(review_reasons(*missed, {}).focus_missed) << missed->sharpness;
+    const std::string figure = format_score(missed->sharpness);
+    // The status line wraps where the side panel ends.
+    auto unwrapped = [this] {
+        std::string text = status();
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        return text;
+    };
+    show("f_missed.jpg");
+    PhotoPanel* view = window->photo_panel;
+    view->SetFocus();
+    pump_for(100ms);
+    wxUIActionSimulator().Char('i');
+    ASSERT_TRUE(pump_until([&] { return view->shows_face_overlay(); }));
+    for (const char* lang : {"en", "ka"}) {
+        for (const char* theme : {"dark", "light"}) {
+            SCOPED_TRACE(std::string(theme) + " " + lang);
+            use(theme, lang);
+            pump_for(200ms);
+            EXPECT_EQ(unwrapped(),
+                      get_text(lang, "review_label") + get_text(lang, "review_focus_missed", {figure, "35"}));
+            const std::string look = std::string(theme) + "_" + lang;
+            save_screenshot(window->right_panel, "missed_focus_status_" + look);
+            EXPECT_EQ(face_overlay_summary(missed, {}, window->translations()),
+                      get_text(lang, "overlay_focus_missed", {figure, "35"}) + "   " +
+                          get_text(lang, "overlay_faces", {"1"}));
+            // The summary is drawn in the overlay's warning colour.
+            EXPECT_GT(count_colour(render(view), OVERLAY_CLOSED), 100);
+            save_screenshot(view, "missed_focus_key_i_" + look);
+        }
+    }
+    use("dark", "en");
+    EXPECT_EQ(unwrapped(), "Review: focus missed on the faces (sharpness " + figure + ", limit 35)");
+
+    AppEvents::view_grid_toggle({.is_grid = true});
+    ASSERT_TRUE(pump_until([&] { return window->photo_panel->grid_panel->IsShown(); }));
+    pump_for(1s);
+    GridPanel* grid = window->photo_panel->grid_panel;
+    for (const char* lang : {"en", "ka"}) {
+        for (const char* theme : {"dark", "light"}) {
+            SCOPED_TRACE(std::string(theme) + " " + lang);
+            use(theme, lang);
+            const wxImage image = render(grid);
+            const GridGeometry geometry(grid->thumbnail_size, grid->padding);
+            auto badge = [&](int index, wxSize shown) {
+                return review_badge_rect(wxRect(geometry.thumbnail_origin(index, grid->cols()), shown), 0);
+            };
+            const wxRect focus = badge(5, {160, 160}), blur = badge(0, {160, 107});
+            const wxColour amber(255, 193, 7), ink(33, 37, 41);
+            EXPECT_EQ(pixel(image, focus.x + focus.width / 2, focus.y + 2), amber)
+                << "the missed focus' badge";
+            // Its mark has the focus frame's corners; the frame's blur mark has none.
+            EXPECT_EQ(pixel(image, focus.x + 4, focus.y + 3), ink);
+            EXPECT_EQ(pixel(image, blur.x + 4, blur.y + 3), amber);
+            save_screenshot(grid, "missed_focus_badge_" + std::string(theme) + "_" + lang);
+        }
+    }
 }

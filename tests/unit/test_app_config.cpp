@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -8,6 +9,7 @@
 
 #include "model/app_config_manager.h"
 #include "read_only_folder.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 using namespace orvanta;
@@ -200,10 +202,10 @@ TEST_F(AppConfigTest, AnalysisLimitsOutsideTheirRangeOrOfTheWrongKindGiveTheDefa
     const AnalysisLimits defaults;
     const std::vector<Case> cases = {
         {"{}", defaults},
-        {R"({"blur_threshold": 42.5, "eye_threshold": 0.15})", {42.5, 0.15}},
-        {R"({"blur_threshold": "42", "eye_threshold": null})", defaults},
-        {R"({"blur_threshold": -1, "eye_threshold": 0.9})", defaults},
-        {R"({"blur_threshold": 1e308, "eye_threshold": 0})", {100.0, 0.0}},
+        {R"({"blur_threshold": 42.5, "blur_threshold_scale": 2, "eye_threshold_scale": 2, "eye_threshold": 0.15})", {42.5, 0.15}},
+        {R"({"blur_threshold": "42", "blur_threshold_scale": 2, "eye_threshold_scale": 2, "eye_threshold": null})", defaults},
+        {R"({"blur_threshold": -1, "blur_threshold_scale": 2, "eye_threshold_scale": 2, "eye_threshold": 0.9})", defaults},
+        {R"({"blur_threshold": 1e308, "blur_threshold_scale": 2, "eye_threshold_scale": 2, "eye_threshold": 0})", {defaults.blur, 0.0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -211,9 +213,47 @@ TEST_F(AppConfigTest, AnalysisLimitsOutsideTheirRangeOrOfTheWrongKindGiveTheDefa
         EXPECT_EQ(AppConfigManager(path).analysis_limits(), c.expected);
     }
     AppConfigManager config(path);
-    config.set_analysis_limits({250, 0.25});
+    config.set_analysis_limits({150, 0.25});
     ASSERT_TRUE(config.save_config());
-    EXPECT_EQ(AppConfigManager(path).analysis_limits(), (AnalysisLimits{250, 0.25}));
+    EXPECT_EQ(AppConfigManager(path).analysis_limits(), (AnalysisLimits{150, 0.25}));
+}
+
+// The blur limit was once a Laplacian variance (default 100). A file that holds
+// one, saved because any limit was saved, is on that scale: the focus measure's
+// default takes its place; the eye limit beside it stays. A value other than the
+// former default has no counterpart either, and the log says so.
+// A limit saved before its measure changed (no scale beside it) gives way to
+// the default: silently for the former default, with a log line for a value
+// someone chose, which means nothing on the new scale.
+TEST_F(AppConfigTest, LimitsOfTheFormerMeasuresGiveWayToTheDefaults) {
+    const AnalysisLimits defaults;  // 35 and 0.12
+    struct Case {
+        std::string file;
+        AnalysisLimits expected;
+        bool logged;
+    } cases[] = {
+        {R"({"blur_threshold": 100.0, "eye_threshold": 0.2})", defaults, false},
+        {R"({"blur_threshold": 100, "blur_threshold_scale": 1})", defaults, false},
+        {R"({"blur_threshold": 150.0, "eye_threshold": 0.2})", defaults, true},
+        {R"({"eye_threshold": 0.25, "eye_threshold_scale": 1})", defaults, true},
+        {R"({"blur_threshold": 100.0, "blur_threshold_scale": 2})", {100.0, defaults.eye}, false},
+        {R"({"eye_threshold": 0.2, "eye_threshold_scale": 2})", {defaults.blur, 0.2}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        write(c.file);
+        orvanta::testing::LogCapture capture;
+        AppConfigManager config(path);
+        EXPECT_EQ(config.analysis_limits(), c.expected);
+        const auto lines = capture.lines();
+        const bool said = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("was set for the former") != std::string::npos;
+        });
+        EXPECT_EQ(said, c.logged);
+        // Saved again, the limits are on today's scales and read as they are.
+        ASSERT_TRUE(config.save_config());
+        EXPECT_EQ(AppConfigManager(path).analysis_limits(), c.expected);
+    }
 }
 
 TEST_F(AppConfigTest, AFileWithATypoIsKeptAsItWasAndWhatItHeldWholeIsRead) {

@@ -22,9 +22,9 @@ std::string missing_settings_path() {
 
 }  // namespace
 
-TEST(Translations, BothLanguagesHoldThe205KeysInOneOrder) {
+TEST(Translations, BothLanguagesHoldThe207KeysInOneOrder) {
     const auto& rows = translation_rows();
-    EXPECT_EQ(rows.size(), 205u);
+    EXPECT_EQ(rows.size(), 207u);
     std::set<std::string> keys;
     for (const auto& row : rows) {
         EXPECT_TRUE(keys.insert(row.key).second) << "repeated key " << row.key;
@@ -53,7 +53,7 @@ TEST(Translations, TextsKeepTheRulesCallersRelyOn) {
         {"recent_missing_message", 1}, {"recovery_question", 1}, {"copy_count_message", 1},
         {"copy_failed_message", 2}, {"copy_already_there_message", 1}, {"copy_without_decision_message", 1},
         {"copy_error_overlap", 2},
-        {"review_blurry", 2}, {"review_eyes_closed", 2}, {"overlay_sharpness", 2}, {"overlay_faces", 1}, {"limit_count", 2}, {"flagged_for_review", 1},
+        {"review_blurry", 2}, {"review_focus_missed", 2}, {"overlay_focus_missed", 2}, {"review_eyes_closed", 2}, {"overlay_sharpness", 2}, {"overlay_faces", 1}, {"limit_count", 2}, {"flagged_for_review", 1},
         {"sidecars_question", 1}, {"sidecars_written", 1}, {"sidecars_failed", 3},
         {"settings_damaged_kept", 3}, {"settings_damaged_not_kept", 3},
         {"open_elsewhere_message", 2}, {"lock_owner", 3}, {"read_only_reason", 1}, {"open_elsewhere_reason", 1},

@@ -13,13 +13,13 @@ PhotoFindings sharp_with_eyes(double sharpness, double eye_ratio) {
 }
 
 // Sharpness and eyes chosen so that each limit below flags a different set:
-// under the defaults (100, 0.2) "/b" and "/d" are flagged.
+// under the defaults (35, 0.2) "/b" and "/d" are flagged.
 FindingsStore store_of_four() {
     FindingsStore store;
-    store.put("/a.jpg", sharp_with_eyes(300, 0.30));  // flagged from blur 301 or eye 0.31
-    store.put("/b.jpg", sharp_with_eyes(50, 0.30));   // blurry below 51
-    store.put("/c.jpg", sharp_with_eyes(150, 0.25));  // blurry from 151, eyes closed from 0.26
-    store.put("/d.jpg", sharp_with_eyes(400, 0.10));  // eyes closed from 0.11
+    store.put("/a.jpg", sharp_with_eyes(120, 0.30));  // flagged from blur 121 or eye 0.31
+    store.put("/b.jpg", sharp_with_eyes(20, 0.30));   // blurry below 21
+    store.put("/c.jpg", sharp_with_eyes(60, 0.25));   // blurry from 61, eyes closed from 0.26
+    store.put("/d.jpg", sharp_with_eyes(150, 0.10));  // eyes closed from 0.11
     return store;
 }
 
@@ -36,17 +36,17 @@ TEST(ReviewMarks, FindingsDecideTheMarkOthersKeepTheirsAndTheOrderHolds) {
     const std::vector<Case> cases = {
         {"nothing marked yet: marks follow the store's order", {}, {}, {"/b.jpg", "/d.jpg"}},
         {"unchanged limits change nothing", {"/d.jpg", "/b.jpg"}, {}, {"/d.jpg", "/b.jpg"}},
-        {"a raised blur limit adds /c after the kept ones", {"/d.jpg", "/b.jpg"}, {200, 0.2},
+        {"a raised blur limit adds /c after the kept ones", {"/d.jpg", "/b.jpg"}, {70, 0.2},
          {"/d.jpg", "/b.jpg", "/c.jpg"}},
-        {"a lowered blur limit removes /b", {"/d.jpg", "/b.jpg"}, {40, 0.2}, {"/d.jpg"}},
+        {"a lowered blur limit removes /b", {"/d.jpg", "/b.jpg"}, {15, 0.2}, {"/d.jpg"}},
         {"a raised eye limit adds /c, a lowered blur limit removes /b", {"/b.jpg", "/d.jpg"}, {10, 0.26},
          {"/d.jpg", "/c.jpg"}},
         {"limits at zero flag nothing", {"/b.jpg", "/d.jpg"}, {0, 0}, {}},
-        {"the highest limits flag all, kept ones first", {"/d.jpg"}, {1000, 0.5},
+        {"the highest limits flag all, kept ones first", {"/d.jpg"}, {200, 0.5},
          {"/d.jpg", "/a.jpg", "/b.jpg", "/c.jpg"}},
-        {"photos without findings keep their mark where it was", {"/x.jpg", "/b.jpg", "/y.jpg"}, {40, 0.2},
+        {"photos without findings keep their mark where it was", {"/x.jpg", "/b.jpg", "/y.jpg"}, {15, 0.2},
          {"/x.jpg", "/y.jpg", "/d.jpg"}},
-        {"photos without findings are not marked anew", {}, {1000, 0.5}, {"/a.jpg", "/b.jpg", "/c.jpg", "/d.jpg"}},
+        {"photos without findings are not marked anew", {}, {200, 0.5}, {"/a.jpg", "/b.jpg", "/c.jpg", "/d.jpg"}},
         {"a repeated entry is kept once", {"/b.jpg", "/x.jpg", "/b.jpg"}, {}, {"/b.jpg", "/x.jpg", "/d.jpg"}},
     };
     for (const Case& c : cases) {
@@ -56,8 +56,8 @@ TEST(ReviewMarks, FindingsDecideTheMarkOthersKeepTheirsAndTheOrderHolds) {
 
 TEST(ReviewMarks, EveryPhotoWithFindingsIsMarkedExactlyWhenTheCountsSayItIsFlagged) {
     const FindingsStore store = store_of_four();
-    for (const AnalysisLimits limits : {AnalysisLimits{}, AnalysisLimits{151, 0.11}, AnalysisLimits{301, 0.31},
-                                        AnalysisLimits{0, 0.5}, AnalysisLimits{1000, 0}}) {
+    for (const AnalysisLimits limits : {AnalysisLimits{}, AnalysisLimits{61, 0.11}, AnalysisLimits{121, 0.31},
+                                        AnalysisLimits{0, 0.5}, AnalysisLimits{200, 0}}) {
         const PhotoList marks = review_marks_under({"/a.jpg", "/c.jpg"}, store, limits);
         EXPECT_EQ(static_cast<int>(marks.size()), store.count(limits).flagged) << limits.blur << " " << limits.eye;
         for (const std::string& photo : store.flagged(limits)) {
@@ -68,6 +68,6 @@ TEST(ReviewMarks, EveryPhotoWithFindingsIsMarkedExactlyWhenTheCountsSayItIsFlagg
 
 TEST(ReviewMarks, AnEmptyStoreLeavesTheMarksAsTheyAre) {
     const PhotoList marks = {"/z.jpg", "/a.jpg"};
-    EXPECT_EQ(review_marks_under(marks, FindingsStore{}, {1000, 0.5}), marks);
+    EXPECT_EQ(review_marks_under(marks, FindingsStore{}, {200, 0.5}), marks);
     EXPECT_TRUE(review_marks_under({}, FindingsStore{}, {}).empty());
 }

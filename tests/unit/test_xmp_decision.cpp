@@ -317,3 +317,19 @@ TEST(XmpDecision, CopiesOnManyThreadsOfXmpWithUnknownNamespacesAllCarryTheDecisi
     }
     EXPECT_EQ(without, 0) << "copies without their decision, of " << COPIES;
 }
+
+// Each reason has its own name in the keywords: a soft frame and a missed
+// focus on the faces are told apart.
+TEST(XmpDecision, ReasonNamesSayWhichReasonMarkedThePhoto) {
+    struct Case {
+        ReviewReasons reasons;
+        std::vector<std::string> names;
+    } cases[] = {
+        {{true, false, 0, 0}, {"Blurry"}},
+        {{false, true, 0, 2}, {"Focus missed on the faces"}},
+        {{false, true, 1, 2}, {"Focus missed on the faces", "Eyes closed"}},
+        {{false, false, 1, 1}, {"Eyes closed"}},
+        {{}, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(reason_names(c.reasons), c.names);
+}

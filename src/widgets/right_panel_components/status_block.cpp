@@ -60,8 +60,9 @@ wxString review_status_text(const Languages& languages, const PhotoFindings* fin
         return wxString::FromUTF8(languages.get_text("photo_status_label") + languages.get_text("photo_status_review"));
     }
     std::string reason;
-    if (reasons.blurry) {
-        reason = languages.get_text("review_blurry", format_score(findings->sharpness), format_score(limits.blur));
+    if (reasons.out_of_focus()) {
+        reason = languages.get_text(reasons.focus_missed ? "review_focus_missed" : "review_blurry",
+                                    format_score(findings->sharpness), format_score(limits.blur));
     }
     if (reasons.closed_faces > 0) {
         if (!reason.empty()) reason += "; ";

@@ -78,7 +78,8 @@ private:
 std::string format_score(double value);
 
 // The status of a photo flagged for review: "Review: " and why, under `limits`
-// ("blurry (sharpness 42, limit 100)", "eyes closed on 1 of 6 faces", both
+// ("blurry (sharpness 22, limit 35)" on the frame, "focus missed on the faces
+// (sharpness 21, limit 35)", "eyes closed on 1 of 6 faces", both
 // joined by "; "); "Photo: Review" when its findings give no reason.
 wxString review_status_text(const Languages& languages, const PhotoFindings* findings,
                             const AnalysisLimits& limits);
