@@ -3,8 +3,9 @@
 // workers:
 // - today's pipeline as it was before photos were decoded only as far as each
 //   step needs: the whole photo decoded at full resolution (cv::imdecode of the
-//   checked bytes), the whole frame's Laplacian variance, and the landmarker on
-//   the full-resolution photo;
+//   checked bytes), the whole frame's Laplacian variance, and the landmarker of
+//   then on the full-resolution photo: the plain 468-point mesh, run twice on
+//   each face;
 // - the check as the analysis runs it now (analyse_photo);
 // - the DCT-scaled decode that check needs (the bytes read and decoded at the
 //   frame's scale), the floor under it, and that decode with the faces found
@@ -42,6 +43,17 @@ void on_workers(benchmark::State& state, const std::function<void(const std::str
                           "no photos in $ORVANTA_BENCH_CORPUS/groups (run bench/run_analysis.sh)");
 }
 
+// The landmarker as the analysis ran it before the attention mesh.
+const FaceLandmarker& former_landmarker() {
+    static const FaceLandmarker landmarker = [] {
+        FaceLandmarkerOptions options;
+        options.plain_mesh = true;
+        options.second_pass = true;
+        return FaceLandmarker::from_bundle(EyeCheck::default_model_path(), options);
+    }();
+    return landmarker;
+}
+
 void BM_AnalysisToday(benchmark::State& state) {
     std::atomic<int> faces{0};
     on_workers(state, [&](const std::string& path) {
@@ -51,7 +63,7 @@ void BM_AnalysisToday(benchmark::State& state) {
             cv::Mat(1, static_cast<int>(bytes->size()), CV_8UC1, const_cast<char*>(bytes->data())),
             cv::IMREAD_COLOR);
         benchmark::DoNotOptimize(laplacian_variance(bgr));
-        faces += static_cast<int>(face_findings(*bench::shared_eye_check().face_landmarker, bgr).size());
+        faces += static_cast<int>(face_findings(former_landmarker(), bgr).size());
     });
     state.counters["faces"] = faces.load() / std::max<double>(1, static_cast<double>(state.iterations()));
 }
