@@ -15,6 +15,7 @@
 
 #include "analysis/analysis_result.h"
 #include "analysis/image_analysis.h"
+#include "model/document_changes.h"
 #include "model/project_manager.h"
 #include "saving/analysis_findings.h"
 #include "ui/dialog_service.h"
@@ -105,15 +106,20 @@ AnalysisController::AnalysisController(ProjectManager& project_manager, DialogSe
 }
 
 AnalysisController::~AnalysisController() {
-    _life.reset();
-    cancel_analysis();
+    stop();
     _in_use.reset();
     _released.wait_for(ANALYSIS_WIND_DOWN);
+}
+
+void AnalysisController::stop() {
+    _life.reset();
+    cancel_analysis();
 }
 
 bool AnalysisController::is_running() const { return _run && _run->running; }
 
 void AnalysisController::on_analyze_photos(const std::optional<PhotoList>& photos) {
+    if (_life.watch().expired()) return;  // stopped: the window is closing
     if (is_running()) {
         log().warn("Analysis is already running. Ignoring request.");
         return;
@@ -156,11 +162,12 @@ void AnalysisController::on_analyze_photos(const std::optional<PhotoList>& photo
 }
 
 void AnalysisController::_start_analysis(PhotoList photos) {
-    const std::string n = std::to_string(photos.size());
+    const std::size_t count = photos.size();
+    const std::string n = std::to_string(count);
     auto run = std::make_shared<AnalysisRun>(std::move(photos));
     _run = run;
     log().info("Starting analysis for " + n + " photos.");
-    AppEvents::show_progress({"Analyzing Photos", "Analyzing " + n + " photos..."});
+    AppEvents::show_progress({"Analyzing Photos", "Analyzing " + n + " photos...", ANALYSIS_TASK, count});
     try {
         run->pool = std::make_unique<ThreadPool>(WORKERS);
         std::thread(&AnalysisController::_coordinate, run, _eye_check, _in_use, this, _life.watch()).detach();
@@ -171,7 +178,7 @@ void AnalysisController::_start_analysis(PhotoList photos) {
         run->running = false;
         const std::string text = std::string("Could not start the analysis: ") + e.what();
         log().error(text);
-        AppEvents::hide_progress();
+        AppEvents::hide_progress({ANALYSIS_TASK});
         _dialogs.message_box(nullptr, text, "Analysis Error", wxOK | wxICON_ERROR);
     }
 }
@@ -185,7 +192,9 @@ void AnalysisController::_coordinate(std::shared_ptr<AnalysisRun> run,
     Results results;
     std::chrono::steady_clock::time_point waiting_since;
     auto hand_over = [&] {
-        post_to_ui(owner, [self, run, taken = std::move(results)] { self->_store(*run, taken); });
+        post_to_ui(owner, [self, run, taken = std::move(results)] {
+            if (self->_store(*run, taken)) AppEvents::photo_status_changed();
+        });
         results = {};
     };
     try {
@@ -222,11 +231,12 @@ void AnalysisController::_coordinate(std::shared_ptr<AnalysisRun> run,
                 results.emplace_back(std::move(outcome.photo), std::move(outcome.findings));
                 ++processed;
             }
-            const int value = static_cast<int>(processed * 100 / n);
-            std::string message = "Analyzed " + std::to_string(processed) + "/" + std::to_string(n);
-            post_to_ui(owner, [value, message = std::move(message)] {
-                AppEvents::update_progress(UpdateProgressPayload(value, message));
-            });
+            UpdateProgressPayload progress(static_cast<int>(processed * 100 / n),
+                                           "Analyzed " + std::to_string(processed) + "/" + std::to_string(n));
+            progress.task = ANALYSIS_TASK;
+            progress.done = processed;
+            progress.total = n;
+            post_to_ui(owner, [progress = std::move(progress)] { AppEvents::update_progress(progress); });
         }
     } catch (const std::exception& e) {
         // Out of memory while keeping the lists: the run still ends with the
@@ -246,8 +256,8 @@ void AnalysisController::_coordinate(std::shared_ptr<AnalysisRun> run,
     in_use.reset();
 }
 
-void AnalysisController::_store(AnalysisRun& run, const Results& results) {
-    if (results.empty()) return;
+bool AnalysisController::_store(AnalysisRun& run, const Results& results) {
+    if (results.empty()) return false;
     std::vector<std::pair<std::string, PhotoFindings>> found;
     for (const auto& [photo, findings] : results) {
         if (findings) found.emplace_back(photo, *findings);
@@ -256,44 +266,38 @@ void AnalysisController::_store(AnalysisRun& run, const Results& results) {
     // analysed is not checked again.
     _findings.put(found);
     const AnalysisLimits limits = _limits ? _limits() : AnalysisLimits{};
+    AnalysisBatch batch;
     for (const auto& [photo, findings] : found) {
-        if (review_reasons(findings, limits).any()) {
-            _project_manager.add_to_list("review_required", photo);
-            run.marked.push_back(photo);
-        } else {
-            // A photo analysed again after its file changed loses a mark it no longer earns.
-            _project_manager.remove_from_list("review_required", photo);
-        }
+        // A photo analysed again after its file changed loses a mark it no longer earns.
+        (review_reasons(findings, limits).any() ? batch.marked : batch.unmarked).push_back(photo);
     }
-    for (const auto& [photo, findings] : results) _project_manager.add_to_list("analyzed_photos", photo);
+    batch.analysed.reserve(results.size());
+    for (const auto& [photo, findings] : results) batch.analysed.push_back(photo);
+    run.marked.insert(run.marked.end(), batch.marked.begin(), batch.marked.end());
     run.processed += results.size();
+    _project_manager.store_analysis(std::move(batch));
+    return true;
 }
 
 void AnalysisController::_on_analysis_complete(AnalysisRun& run, const Results& last_results,
                                                bool cancelled) {
-    AppEvents::hide_progress();
+    AppEvents::hide_progress({ANALYSIS_TASK});
     _store(run, last_results);
     const PhotoList& marked = run.marked;
 
-    std::string message, caption = "Analysis Result", logged;
+    // The closing words go to the log here; the window shows them beside the
+    // photos rather than in a box that would take the keys typed meanwhile.
     if (cancelled) {
-        message = logged = "Analysis cancelled. " + std::to_string(run.processed) + " photos were processed.";
-        caption = "Analysis Cancelled";
+        log().info("Analysis cancelled. " + std::to_string(run.processed) + " photos were processed.");
     } else if (marked.empty()) {
-        message = logged = "Analysis complete. No issues found.";
+        log().info("Analysis complete. No issues found.");
     } else {
-        const std::string found =
-            "Analysis complete. Found " + std::to_string(marked.size()) + " photos with potential issues.";
-        const std::string marked_text = "These photos have been marked for review.";
-        message = found + "\n\n" + marked_text;
-        // One line per log entry: the blank line of the box becomes a space.
-        logged = found + " " + marked_text;
+        log().info("Analysis complete. Found " + std::to_string(marked.size()) +
+                   " photos with potential issues. These photos have been marked for review.");
     }
-    log().info(logged);
-    _dialogs.message_box(nullptr, message, caption, wxOK | wxICON_INFORMATION);
 
     AppEvents::photo_status_changed();
-    AppEvents::task_event(AnalysisComplete{marked}.payload());
+    AppEvents::task_event(AnalysisComplete{marked, cancelled, run.processed}.payload());
 }
 
 void AnalysisController::cancel_analysis() {

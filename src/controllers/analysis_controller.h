@@ -9,6 +9,16 @@
 // Results are stored while the run goes on, at most STORE_INTERVAL after their
 // check ended, so that the continuous saving takes them to disk: a run that is
 // killed keeps the photos it finished, and the next run checks only the rest.
+// Each store is one change of the project, linear in its lists and in the
+// photos stored, followed by "photo.status_changed" so that marks and badges
+// appear while the run goes on.
+//
+// The run shows no dialog: its progress topics name the task ANALYSIS_TASK,
+// which the main window shows in its analysis strip, and the end of a run is
+// told by "task.event" (AnalysisComplete) and its log line, never by a modal
+// box, so that culling goes on and every key typed meanwhile lands. Only the
+// answers to a request itself (the missing model, nothing left to analyse, a
+// run that cannot start) and the reset are message boxes.
 //
 // Threads: the constructor, the handlers, is_running and the destructor run on
 // the user-interface thread. A run checks its photos on a pool of WORKERS
@@ -67,6 +77,9 @@ public:
     // Ends a running analysis early: checks not started are dropped, the results
     // taken so far are stored. Nothing happens while idle.
     void cancel_analysis();
+    // Cancels a running analysis and stores nothing more of it: for a window
+    // that closes once its project is saved. Nothing more is shown or published.
+    void stop();
     // Forgets every analysis result of the project and its findings, also while
     // a run goes on: what that run stores afterwards is kept.
     void on_reset_analysis();
@@ -95,7 +108,8 @@ private:
                             std::shared_ptr<void> in_use, AnalysisController* self,
                             std::weak_ptr<void> owner);
     // Puts the results into the project and its findings, and counts them for the run.
-    void _store(AnalysisRun& run, const Results& results);
+    // Returns whether there was anything to store.
+    bool _store(AnalysisRun& run, const Results& results);
     void _on_analysis_complete(AnalysisRun& run, const Results& last_results, bool cancelled);
 
     ProjectManager& _project_manager;

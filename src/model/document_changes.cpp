@@ -62,6 +62,23 @@ void remove_everywhere(ProjectData& data, const PhotoList& photos, bool keep_rej
     for (auto& album : data.albums) erase_matching(album.photos, matches);
 }
 
+PhotoIndex index_of(const PhotoList& photos) {
+    PhotoIndex index;
+    index.reserve(photos.size());
+    for (const auto& photo : photos) index.insert(photo);
+    return index;
+}
+
+// Appends the photos not yet in `list` (nor earlier in `photos`), in order;
+// `present` holds those of them that `list` has already.
+bool append_absent(PhotoList& list, const PhotoList& photos, PhotoIndex present) {
+    const std::size_t before = list.size();
+    for (const auto& photo : photos) {
+        if (present.insert(photo).second) list.push_back(photo);
+    }
+    return list.size() != before;
+}
+
 std::ptrdiff_t clamped(std::size_t index, std::size_t size) {
     return static_cast<std::ptrdiff_t>(std::min(index, size));
 }
@@ -118,6 +135,30 @@ bool forget_photos(ProjectData& data, const PhotoList& photos) {
     removed += erase_matching(data.analyzed_photos, matches);
     for (auto& album : data.albums) removed += erase_matching(album.photos, matches);
     return removed > 0;
+}
+
+bool store_analysis_batch(ProjectData& data, const AnalysisBatch& batch) {
+    const PhotoIndex marked = index_of(batch.marked);
+    const PhotoIndex unmarked = index_of(batch.unmarked);
+    // Views into the batch's own strings, which the changes below leave alone.
+    PhotoIndex already_marked;
+    const auto cleared = std::erase_if(data.review_required, [&](const std::string& photo) {
+        if (const auto it = marked.find(photo); it != marked.end()) {
+            already_marked.insert(*it);
+            return false;
+        }
+        return unmarked.contains(photo);
+    });
+    bool changed = cleared > 0;
+    changed |= append_absent(data.review_required, batch.marked, std::move(already_marked));
+
+    const PhotoIndex analysed = index_of(batch.analysed);
+    PhotoIndex already_analysed;
+    for (const auto& photo : data.analyzed_photos) {
+        if (const auto it = analysed.find(photo); it != analysed.end()) already_analysed.insert(*it);
+    }
+    changed |= append_absent(data.analyzed_photos, batch.analysed, std::move(already_analysed));
+    return changed;
 }
 
 bool add_album(ProjectData& data, const std::string& name) {
