@@ -4,6 +4,7 @@
 
 #include <wx/gauge.h>
 #include <wx/sizer.h>
+#include <wx/statline.h>
 #include <wx/stattext.h>
 
 #include "analysis/analysis_result.h"
@@ -32,10 +33,14 @@ AnalysisStrip::AnalysisStrip(wxWindow* parent, AppConfigManager& app_config, Lan
     _button = new ColourButton(this, wxID_ANY, wxEmptyString);
     _button->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { on_button(); });
 
-    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
-    sizer->Add(_message, 1, wxALIGN_CENTER_VERTICAL | wxALL, BORDER);
-    sizer->Add(_gauge, 0, wxALIGN_CENTER_VERTICAL | wxALL, BORDER);
-    sizer->Add(_button, 0, wxALIGN_CENTER_VERTICAL | wxALL, BORDER);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(_message, 1, wxALIGN_CENTER_VERTICAL | wxALL, BORDER);
+    row->Add(_gauge, 0, wxALIGN_CENTER_VERTICAL | wxALL, BORDER);
+    row->Add(_button, 0, wxALIGN_CENTER_VERTICAL | wxALL, BORDER);
+    // A line sets the strip apart from the photo area above it.
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(new wxStaticLine(this), 0, wxEXPAND);
+    sizer->Add(row, 0, wxEXPAND);
     SetSizer(sizer);
 
     bind_events();
