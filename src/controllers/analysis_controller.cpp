@@ -15,7 +15,7 @@
 
 #include "analysis/analysis_result.h"
 #include "analysis/image_analysis.h"
-#include "model/document_changes.h"
+#include "controllers/analysis_store.h"
 #include "model/project_manager.h"
 #include "saving/analysis_findings.h"
 #include "ui/dialog_service.h"
@@ -258,24 +258,10 @@ void AnalysisController::_coordinate(std::shared_ptr<AnalysisRun> run,
 
 bool AnalysisController::_store(AnalysisRun& run, const Results& results) {
     if (results.empty()) return false;
-    std::vector<std::pair<std::string, PhotoFindings>> found;
-    for (const auto& [photo, findings] : results) {
-        if (findings) found.emplace_back(photo, *findings);
-    }
-    // The findings go to disk first: a photo the saved project lists as
-    // analysed is not checked again.
-    _findings.put(found);
-    const AnalysisLimits limits = _limits ? _limits() : AnalysisLimits{};
-    AnalysisBatch batch;
-    for (const auto& [photo, findings] : found) {
-        // A photo analysed again after its file changed loses a mark it no longer earns.
-        (review_reasons(findings, limits).any() ? batch.marked : batch.unmarked).push_back(photo);
-    }
-    batch.analysed.reserve(results.size());
-    for (const auto& [photo, findings] : results) batch.analysed.push_back(photo);
-    run.marked.insert(run.marked.end(), batch.marked.begin(), batch.marked.end());
+    const PhotoList marked =
+        store_analysis_results(_project_manager, _findings, _limits ? _limits() : AnalysisLimits{}, results);
+    run.marked.insert(run.marked.end(), marked.begin(), marked.end());
     run.processed += results.size();
-    _project_manager.store_analysis(std::move(batch));
     return true;
 }
 

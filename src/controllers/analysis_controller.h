@@ -42,6 +42,7 @@
 #include <optional>
 
 #include "analysis/findings.h"
+#include "controllers/analysis_store.h"
 #include "events.h"
 #include "utils/ui_thread.h"
 
@@ -95,9 +96,7 @@ public:
 
 private:
     struct AnalysisRun;
-    // Photos whose check ended normally, in the order they finished, each with
-    // its findings (none for a file that cannot be read).
-    using Results = std::vector<std::pair<std::string, std::optional<PhotoFindings>>>;
+    using Results = AnalysisResults;
 
     void _start_analysis(PhotoList photos);
     // The coordinator thread: submits the checks, takes their results, posts the
