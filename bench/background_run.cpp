@@ -63,7 +63,7 @@ void store_one_by_one(ProjectManager& project, AnalysisFindings& findings, const
     for (const auto& [path, photo_findings] : results) {
         if (photo_findings) found.emplace_back(path, *photo_findings);
     }
-    findings.put(found);
+    findings.put(found);  // copied, as the old put copied each photo's findings
     for (const auto& [path, photo_findings] : found) {
         if (review_reasons(photo_findings, AnalysisLimits{}).any()) {
             project.add_to_list("review_required", path);
@@ -93,9 +93,10 @@ void run_end(benchmark::State& state, bool one_change) {
         ProjectData copy = project.data();
         project.set_change_listener([&queued](const DocumentChange& change) { queued.push_back(change); });
 
+        AnalysisResults taken = results;  // what the coordinator hands over
         const auto start = EndClock::now();
         if (one_change) {
-            store_analysis_results(project, findings, AnalysisLimits{}, results);
+            store_analysis_results(project, findings, AnalysisLimits{}, std::move(taken));
         } else {
             store_one_by_one(project, findings, results);
         }
@@ -121,5 +122,10 @@ void BM_RunEnd_OldWay(benchmark::State& state) { run_end(state, false); }
 
 }  // namespace
 
-BENCHMARK(BM_RunEnd_OneChange)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RunEnd_OneChange)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_RunEnd_OldWay)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

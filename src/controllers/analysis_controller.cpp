@@ -192,8 +192,8 @@ void AnalysisController::_coordinate(std::shared_ptr<AnalysisRun> run,
     Results results;
     std::chrono::steady_clock::time_point waiting_since;
     auto hand_over = [&] {
-        post_to_ui(owner, [self, run, taken = std::move(results)] {
-            if (self->_store(*run, taken)) AppEvents::photo_status_changed();
+        post_to_ui(owner, [self, run, taken = std::move(results)]() mutable {
+            if (self->_store(*run, std::move(taken))) AppEvents::photo_status_changed();
         });
         results = {};
     };
@@ -246,8 +246,8 @@ void AnalysisController::_coordinate(std::shared_ptr<AnalysisRun> run,
     run->running = false;
     run->pool->shutdown(false);
     const bool cancelled = run->cancel;
-    post_to_ui(owner, [self, run, taken = std::move(results), cancelled] {
-        self->_on_analysis_complete(*run, taken, cancelled);
+    post_to_ui(owner, [self, run, taken = std::move(results), cancelled]() mutable {
+        self->_on_analysis_complete(*run, std::move(taken), cancelled);
     });
     // Every check submitted reports once, run or dropped. Waiting for the ones
     // still running keeps `in_use` until none is left, which is what the
@@ -256,19 +256,18 @@ void AnalysisController::_coordinate(std::shared_ptr<AnalysisRun> run,
     in_use.reset();
 }
 
-bool AnalysisController::_store(AnalysisRun& run, const Results& results) {
+bool AnalysisController::_store(AnalysisRun& run, Results results) {
     if (results.empty()) return false;
-    const PhotoList marked =
-        store_analysis_results(_project_manager, _findings, _limits ? _limits() : AnalysisLimits{}, results);
-    run.marked.insert(run.marked.end(), marked.begin(), marked.end());
     run.processed += results.size();
+    const PhotoList marked = store_analysis_results(_project_manager, _findings,
+                                                    _limits ? _limits() : AnalysisLimits{}, std::move(results));
+    run.marked.insert(run.marked.end(), marked.begin(), marked.end());
     return true;
 }
 
-void AnalysisController::_on_analysis_complete(AnalysisRun& run, const Results& last_results,
-                                               bool cancelled) {
+void AnalysisController::_on_analysis_complete(AnalysisRun& run, Results last_results, bool cancelled) {
     AppEvents::hide_progress({ANALYSIS_TASK});
-    _store(run, last_results);
+    _store(run, std::move(last_results));
     const PhotoList& marked = run.marked;
 
     // The closing words go to the log here; the window shows them beside the

@@ -108,8 +108,8 @@ private:
                             std::weak_ptr<void> owner);
     // Puts the results into the project and its findings, and counts them for the run.
     // Returns whether there was anything to store.
-    bool _store(AnalysisRun& run, const Results& results);
-    void _on_analysis_complete(AnalysisRun& run, const Results& last_results, bool cancelled);
+    bool _store(AnalysisRun& run, Results results);
+    void _on_analysis_complete(AnalysisRun& run, Results last_results, bool cancelled);
 
     ProjectManager& _project_manager;
     DialogService& _dialogs;

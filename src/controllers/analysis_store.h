@@ -22,8 +22,8 @@ class ProjectManager;
 // its findings (none for a file that cannot be read).
 using AnalysisResults = std::vector<std::pair<std::string, std::optional<PhotoFindings>>>;
 
-// Returns the photos it marked, in the order of `results`.
+// Returns the photos it marked, in the order of `results`, which it takes apart.
 PhotoList store_analysis_results(ProjectManager& project, AnalysisFindings& findings, const AnalysisLimits& limits,
-                                 const AnalysisResults& results);
+                                 AnalysisResults results);
 
 }  // namespace orvanta

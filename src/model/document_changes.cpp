@@ -69,12 +69,13 @@ PhotoIndex index_of(const PhotoList& photos) {
     return index;
 }
 
-// Appends the photos not yet in `list` (nor earlier in `photos`), in order;
-// `present` holds those of them that `list` has already.
-bool append_absent(PhotoList& list, const PhotoList& photos, PhotoIndex present) {
+// Appends the photos that `list` lacks, in order; `present` holds those of
+// them that it has already. The batch names each photo once.
+bool append_absent(PhotoList& list, const PhotoList& photos, const PhotoIndex& present) {
     const std::size_t before = list.size();
+    list.reserve(before + photos.size() - std::min(present.size(), photos.size()));
     for (const auto& photo : photos) {
-        if (present.insert(photo).second) list.push_back(photo);
+        if (!present.contains(photo)) list.push_back(photo);
     }
     return list.size() != before;
 }
@@ -138,26 +139,31 @@ bool forget_photos(ProjectData& data, const PhotoList& photos) {
 }
 
 bool store_analysis_batch(ProjectData& data, const AnalysisBatch& batch) {
-    const PhotoIndex marked = index_of(batch.marked);
-    const PhotoIndex unmarked = index_of(batch.unmarked);
+    bool changed = false;
     // Views into the batch's own strings, which the changes below leave alone.
+    // The batch is indexed only to be looked up from a list that holds photos.
     PhotoIndex already_marked;
-    const auto cleared = std::erase_if(data.review_required, [&](const std::string& photo) {
-        if (const auto it = marked.find(photo); it != marked.end()) {
-            already_marked.insert(*it);
-            return false;
-        }
-        return unmarked.contains(photo);
-    });
-    bool changed = cleared > 0;
-    changed |= append_absent(data.review_required, batch.marked, std::move(already_marked));
-
-    const PhotoIndex analysed = index_of(batch.analysed);
-    PhotoIndex already_analysed;
-    for (const auto& photo : data.analyzed_photos) {
-        if (const auto it = analysed.find(photo); it != analysed.end()) already_analysed.insert(*it);
+    if (!data.review_required.empty() && (!batch.marked.empty() || !batch.unmarked.empty())) {
+        const PhotoIndex marked = index_of(batch.marked);
+        const PhotoIndex unmarked = index_of(batch.unmarked);
+        changed = std::erase_if(data.review_required, [&](const std::string& photo) {
+                      if (const auto it = marked.find(photo); it != marked.end()) {
+                          already_marked.insert(*it);
+                          return false;
+                      }
+                      return unmarked.contains(photo);
+                  }) > 0;
     }
-    changed |= append_absent(data.analyzed_photos, batch.analysed, std::move(already_analysed));
+    changed |= append_absent(data.review_required, batch.marked, already_marked);
+
+    PhotoIndex already_analysed;
+    if (!data.analyzed_photos.empty() && !batch.analysed.empty()) {
+        const PhotoIndex analysed = index_of(batch.analysed);
+        for (const auto& photo : data.analyzed_photos) {
+            if (const auto it = analysed.find(photo); it != analysed.end()) already_analysed.insert(*it);
+        }
+    }
+    changed |= append_absent(data.analyzed_photos, batch.analysed, already_analysed);
     return changed;
 }
 

@@ -35,7 +35,8 @@ bool forget_photos(ProjectData& data, const PhotoList& photos);
 
 // What a part of an analysis run stores at once: the photos it marks, the
 // photos analysed again that no longer earn a mark, and every photo whose check
-// ended (in the order they finished).
+// ended (in the order they finished). Each list names a photo at most once, as a
+// run checks each photo once: storing costs no look-up within the batch.
 struct AnalysisBatch {
     PhotoList marked;
     PhotoList unmarked;

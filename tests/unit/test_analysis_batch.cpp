@@ -36,8 +36,6 @@ TEST(AnalysisBatch, MarksAndAnalysedPhotosJoinTheirListsOnceAndUnmarkedOnesLeave
          {"x", "a", "c"}, {"a", "y", "c"}, true},
         {"a photo that no longer earns its mark loses it", {"x", "a", "y"}, {"a"}, {{}, {"a"}, {"a"}},
          {"x", "y"}, {"a"}, true},
-        {"a photo named twice in a batch is listed once", {}, {}, {{"a", "a"}, {}, {"a", "b", "a"}},
-         {"a"}, {"a", "b"}, true},
         {"a mark wins over an unmark of the same photo", {"a"}, {}, {{"a"}, {"a"}, {"a"}}, {"a"}, {"a"}, true},
         {"nothing new", {"a"}, {"a", "b"}, {{"a"}, {"c"}, {"b", "a"}}, {"a"}, {"a", "b"}, false},
         {"an empty batch", {"a"}, {"a"}, {}, {"a"}, {"a"}, false},
