@@ -109,7 +109,8 @@ void run_end(benchmark::State& state, bool one_change) {
         state.counters["ui_ms"] = ui_ms;
         state.counters["saving_thread_ms"] = end_ms_since(repeat);
         state.counters["changes"] = double(queued.size());
-        if (copy.analyzed_photos != project.analyzed_photos() || project.analyzed_photos().size() != END_PHOTOS) {
+        if (copy.analyzed_photos != project.analyzed_photos() ||
+            project.analyzed_photos().size() != END_PHOTOS) {
             state.SkipWithError("the lists are not what the run found");
         }
         project.set_change_listener(nullptr);

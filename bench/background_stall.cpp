@@ -6,15 +6,14 @@
 // process's cores (run_background.sh pins it to two).
 
 #include <benchmark/benchmark.h>
+#include <wx/evtloop.h>
+#include <wx/timer.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-
-#include <wx/evtloop.h>
-#include <wx/timer.h>
 
 #include "analysis/image_analysis.h"
 #include "app/main_window.h"
@@ -35,16 +34,22 @@ constexpr int STALL_TICK_MS = 4;
 constexpr int STALL_KEY_MS = 100;
 using StallClock = std::chrono::steady_clock;
 
-const char* const STALL_SOURCES[] = {"astronaut.png", "astronaut_eyes_closed.png", "group_1_open.jpg",
-                               "group_1_one_closed.jpg", "coffee.png", "chelsea.png", "group_2_open.jpg",
-                               "six_faces.png", "rocket.jpg", "group_3_one_closed.jpg"};
+const char* const STALL_SOURCES[] = {"astronaut.png",    "astronaut_eyes_closed.png",
+                                     "group_1_open.jpg", "group_1_one_closed.jpg",
+                                     "coffee.png",       "chelsea.png",
+                                     "group_2_open.jpg", "six_faces.png",
+                                     "rocket.jpg",       "group_3_one_closed.jpg"};
 
 // Answers every box with OK and every chooser with nothing: no dialog opens.
 class AnsweringDialogs : public DialogService {
 public:
     int message_box(wxWindow*, const std::string&, const std::string&, long) override { return wxOK; }
-    std::optional<std::string> save_file(wxWindow*, const std::string&, const std::string&) override { return {}; }
-    std::optional<std::string> open_file(wxWindow*, const std::string&, const std::string&) override { return {}; }
+    std::optional<std::string> save_file(wxWindow*, const std::string&, const std::string&) override {
+        return {};
+    }
+    std::optional<std::string> open_file(wxWindow*, const std::string&, const std::string&) override {
+        return {};
+    }
     std::optional<std::string> choose_directory(wxWindow*, const std::string&) override { return {}; }
     std::optional<std::string> text_entry(wxWindow*, const std::string&, const std::string&,
                                           const std::string&) override {
@@ -65,8 +70,10 @@ void BM_Background_UiStall(benchmark::State& state) {
     const fs::path folder = home / "photos";
     fs::create_directories(folder);
     for (int i = 0; i < STALL_PHOTOS; ++i) {
-        const fs::path source = fs::path(ORVANTA_SOURCE_ROOT) / "tests/data" / STALL_SOURCES[i % std::size(STALL_SOURCES)];
-        fs::create_hard_link(source, folder / ("IMG_" + std::to_string(1000 + i) + source.extension().string()));
+        const fs::path source =
+            fs::path(ORVANTA_SOURCE_ROOT) / "tests/data" / STALL_SOURCES[i % std::size(STALL_SOURCES)];
+        fs::create_hard_link(source,
+                             folder / ("IMG_" + std::to_string(1000 + i) + source.extension().string()));
     }
     ::setenv("HOME", home.c_str(), 1);
     AnsweringDialogs dialogs;
@@ -92,9 +99,17 @@ void BM_Background_UiStall(benchmark::State& state) {
         auto last_tick = StallClock::now();
         const auto began = last_tick;
         wxTimer tick, typing;
+        double longest_at = 0;
+        bool first_tick = true;
         tick.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
             const auto now = StallClock::now();
-            longest_late = std::max(longest_late, stall_ms(now - last_tick) - STALL_TICK_MS);
+            // The first tick waits for the loop to start; it measures no stall.
+            const double late = first_tick ? 0 : stall_ms(now - last_tick) - STALL_TICK_MS;
+            first_tick = false;
+            if (late > longest_late) {
+                longest_late = late;
+                longest_at = stall_ms(now - began) / 1000;
+            }
             last_tick = now;
             if (!window->analysis_strip->running()) loop.Exit();
         });
@@ -117,6 +132,7 @@ void BM_Background_UiStall(benchmark::State& state) {
 
         state.SetIterationTime(run_s);
         state.counters["longest_stall_ms"] = longest_late;
+        state.counters["longest_stall_at_s"] = longest_at;
         state.counters["longest_key_ms"] = longest_key;
         state.counters["keys"] = keys;
         state.counters["photos_per_s"] = STALL_PHOTOS / run_s;

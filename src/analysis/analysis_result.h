@@ -3,9 +3,8 @@
 // whether it was cancelled and how many photos it processed.
 //
 // It travels on "task.event" as the event "analysis_complete" with the data
-// {"photos": [...], "cancelled": bool, "processed": n}; the publisher and every reader go through this type, so the
-// event's name and the shape of its data are written down in one place. Plain
-// values; any thread.
+// {"photos": [...], "cancelled": bool, "processed": n}; the publisher and every reader go through this type,
+// so the event's name and the shape of its data are written down in one place. Plain values; any thread.
 
 #include <cstddef>
 #include <optional>

@@ -232,10 +232,8 @@ void MainWindow::subscribe_progress_feedback() {
         [&feedback](const ShowProgressPayload& payload) { feedback.on_show_progress(payload); });
     _subscriptions += AppEventSubscriptions::update_progress(
         [&feedback](const UpdateProgressPayload& payload) { feedback.on_update_progress(payload); });
-    _subscriptions +=
-        AppEventSubscriptions::hide_progress([&feedback](const HideProgressPayload& payload) {
-            feedback.on_hide_progress(payload);
-        });
+    _subscriptions += AppEventSubscriptions::hide_progress(
+        [&feedback](const HideProgressPayload& payload) { feedback.on_hide_progress(payload); });
 }
 
 void MainWindow::apply_language() {

@@ -1,8 +1,12 @@
 #include "controllers/analysis_controller.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
 #include <wx/defs.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <exception>
 #include <future>
@@ -61,8 +65,21 @@ std::string error_text(const std::exception_ptr& error) {
     }
 }
 
+// A run's workers give way to the user-interface thread: on a machine with no
+// more cores than workers, culling stays smooth while every core checks photos.
+// (On Linux the nice value belongs to the thread; the pool is the run's own.)
+void give_way_to_the_ui() {
+    thread_local bool lowered = false;
+    if (lowered) return;
+    lowered = true;
+    if (setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), AnalysisController::WORKER_NICE) != 0) {
+        log().warn(std::string("Could not lower the priority of an analysis worker: ") + std::strerror(errno));
+    }
+}
+
 // One photo's check on a pool worker; an unexpected failure is handed on, named.
 void check_photo(const EyeCheck& eye_check, CheckOutcome& outcome) {
+    give_way_to_the_ui();
     try {
         outcome.findings = analyse_photo(eye_check, outcome.photo);
     } catch (...) {
@@ -259,8 +276,8 @@ void AnalysisController::_coordinate(std::shared_ptr<AnalysisRun> run,
 bool AnalysisController::_store(AnalysisRun& run, Results results) {
     if (results.empty()) return false;
     run.processed += results.size();
-    const PhotoList marked = store_analysis_results(_project_manager, _findings,
-                                                    _limits ? _limits() : AnalysisLimits{}, std::move(results));
+    const PhotoList marked = store_analysis_results(
+        _project_manager, _findings, _limits ? _limits() : AnalysisLimits{}, std::move(results));
     run.marked.insert(run.marked.end(), marked.begin(), marked.end());
     return true;
 }

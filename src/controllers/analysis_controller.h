@@ -90,6 +90,9 @@ public:
     bool is_running() const;
 
     static constexpr std::size_t WORKERS = 4;
+    // The nice value of a run's workers: below the user-interface thread, so
+    // that keys and repaints never wait for a core behind the checks.
+    static constexpr int WORKER_NICE = 10;
     static constexpr auto ANALYSIS_WIND_DOWN = std::chrono::seconds(10);
     // The longest a finished photo's result waits before it is stored.
     static constexpr auto STORE_INTERVAL = std::chrono::seconds(1);

@@ -6,8 +6,8 @@
 
 namespace orvanta {
 
-PhotoList store_analysis_results(ProjectManager& project, AnalysisFindings& findings, const AnalysisLimits& limits,
-                                 AnalysisResults results) {
+PhotoList store_analysis_results(ProjectManager& project, AnalysisFindings& findings,
+                                 const AnalysisLimits& limits, AnalysisResults results) {
     if (results.empty()) return {};
     AnalysisBatch batch;
     batch.analysed.reserve(results.size());

@@ -23,7 +23,7 @@ class ProjectManager;
 using AnalysisResults = std::vector<std::pair<std::string, std::optional<PhotoFindings>>>;
 
 // Returns the photos it marked, in the order of `results`, which it takes apart.
-PhotoList store_analysis_results(ProjectManager& project, AnalysisFindings& findings, const AnalysisLimits& limits,
-                                 AnalysisResults results);
+PhotoList store_analysis_results(ProjectManager& project, AnalysisFindings& findings,
+                                 const AnalysisLimits& limits, AnalysisResults results);
 
 }  // namespace orvanta

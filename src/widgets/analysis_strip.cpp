@@ -1,11 +1,11 @@
 #include "widgets/analysis_strip.h"
 
-#include <algorithm>
-
 #include <wx/gauge.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
+
+#include <algorithm>
 
 #include "analysis/analysis_result.h"
 #include "config/languages.h"
@@ -56,10 +56,11 @@ void AnalysisStrip::bind_events() {
     _subscriptions += AppEventSubscriptions::update_progress([this](const UpdateProgressPayload& payload) {
         if (is_analysis(payload.task)) on_update(payload);
     });
-    _subscriptions +=
-        AppEventSubscriptions::task_event([this](const EventDataPayload& payload) { on_task_event(payload); });
+    _subscriptions += AppEventSubscriptions::task_event(
+        [this](const EventDataPayload& payload) { on_task_event(payload); });
     _subscriptions += AppEventSubscriptions::theme_changed([this](const ThemePayload&) { apply_theme(); });
-    _subscriptions += AppEventSubscriptions::language_changed([this](const LangPayload&) { apply_language(); });
+    _subscriptions +=
+        AppEventSubscriptions::language_changed([this](const LangPayload&) { apply_language(); });
 }
 
 std::string AnalysisStrip::text() const {

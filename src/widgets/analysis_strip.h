@@ -15,11 +15,11 @@
 // translations without owning them. User-interface thread only. The parent is
 // told to lay itself out whenever the strip appears or goes.
 
+#include <wx/panel.h>
+
 #include <cstddef>
 #include <optional>
 #include <string>
-
-#include <wx/panel.h>
 
 #include "events.h"
 

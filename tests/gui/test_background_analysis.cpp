@@ -4,6 +4,7 @@
 // strip's button or by closing the window.
 
 #include <gtest/gtest.h>
+#include <wx/uiaction.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -12,8 +13,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include <wx/uiaction.h>
 
 #include "../unit/test_support.h"
 #include "app/main_window.h"
@@ -42,10 +41,11 @@ namespace {
 
 constexpr auto WHOLE_RUN = 180s;
 // Faces open and closed, groups, and photos without a face.
-const char* const SOURCES[] = {"astronaut.png",      "astronaut_eyes_closed.png", "group_1_open.jpg",
-                               "group_1_one_closed.jpg", "coffee.png",          "chelsea.png",
-                               "group_2_open.jpg",   "six_faces.png",             "rocket.jpg",
-                               "group_3_one_closed.jpg"};
+const char* const SOURCES[] = {"astronaut.png",    "astronaut_eyes_closed.png",
+                               "group_1_open.jpg", "group_1_one_closed.jpg",
+                               "coffee.png",       "chelsea.png",
+                               "group_2_open.jpg", "six_faces.png",
+                               "rocket.jpg",       "group_3_one_closed.jpg"};
 constexpr int PHOTO_COUNT = 80;
 constexpr int LONG_SIDE = 4000;
 
@@ -64,7 +64,8 @@ const std::vector<fs::path>& test_photos() {
             if (image.empty()) return std::vector<fs::path>{};
             cv::Mat written = image;
             if (i % 2 == 1) {
-                const int times = (LONG_SIDE + std::max(image.cols, image.rows) - 1) / std::max(image.cols, image.rows);
+                const int times =
+                    (LONG_SIDE + std::max(image.cols, image.rows) - 1) / std::max(image.cols, image.rows);
                 cv::repeat(image, times, times, written);
             }
             char name[32];
@@ -80,7 +81,8 @@ const std::vector<fs::path>& test_photos() {
 class BackgroundAnalysisTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(test_photos().size(), std::size_t(PHOTO_COUNT)) << "tests/data is missing: run scripts/setup";
+        ASSERT_EQ(test_photos().size(), std::size_t(PHOTO_COUNT))
+            << "tests/data is missing: run scripts/setup";
         ASSERT_TRUE(test_eye_check().MEDIAPIPE_AVAILABLE) << test_eye_check().error;
         EventBus::instance().clear();
         const fs::path folder = home.path() / "photos";
@@ -107,7 +109,9 @@ protected:
         ASSERT_TRUE(pump_until([&] { return strip->IsShownOnScreen() && strip->running(); }));
     }
     bool run_ended() const { return strip->IsShown() && !strip->running(); }
-    void wait_for_end() { ASSERT_TRUE(pump_until([&] { return run_ended(); }, WHOLE_RUN)); }
+    void wait_for_end() {
+        ASSERT_TRUE(pump_until([&] { return run_ended(); }, WHOLE_RUN));
+    }
     // No dialog holds the program while the run goes on.
     void expect_no_dialog() {
         EXPECT_EQ(window->progress_feedback().general_progress_dialog(), nullptr);

@@ -30,13 +30,34 @@ TEST(AnalysisBatch, MarksAndAnalysedPhotosJoinTheirListsOnceAndUnmarkedOnesLeave
         bool changed;
     };
     const Case cases[] = {
-        {"fresh photos, in the order they finished", {}, {}, {{"c", "a"}, {"b"}, {"c", "b", "a"}},
-         {"c", "a"}, {"c", "b", "a"}, true},
-        {"listed photos keep their place", {"x", "a"}, {"a", "y"}, {{"a", "c"}, {}, {"c", "a"}},
-         {"x", "a", "c"}, {"a", "y", "c"}, true},
-        {"a photo that no longer earns its mark loses it", {"x", "a", "y"}, {"a"}, {{}, {"a"}, {"a"}},
-         {"x", "y"}, {"a"}, true},
-        {"a mark wins over an unmark of the same photo", {"a"}, {}, {{"a"}, {"a"}, {"a"}}, {"a"}, {"a"}, true},
+        {"fresh photos, in the order they finished",
+         {},
+         {},
+         {{"c", "a"}, {"b"}, {"c", "b", "a"}},
+         {"c", "a"},
+         {"c", "b", "a"},
+         true},
+        {"listed photos keep their place",
+         {"x", "a"},
+         {"a", "y"},
+         {{"a", "c"}, {}, {"c", "a"}},
+         {"x", "a", "c"},
+         {"a", "y", "c"},
+         true},
+        {"a photo that no longer earns its mark loses it",
+         {"x", "a", "y"},
+         {"a"},
+         {{}, {"a"}, {"a"}},
+         {"x", "y"},
+         {"a"},
+         true},
+        {"a mark wins over an unmark of the same photo",
+         {"a"},
+         {},
+         {{"a"}, {"a"}, {"a"}},
+         {"a"},
+         {"a"},
+         true},
         {"nothing new", {"a"}, {"a", "b"}, {{"a"}, {"c"}, {"b", "a"}}, {"a"}, {"a", "b"}, false},
         {"an empty batch", {"a"}, {"a"}, {}, {"a"}, {"a"}, false},
     };
@@ -57,7 +78,9 @@ TEST(AnalysisBatch, MarksAndAnalysedPhotosJoinTheirListsOnceAndUnmarkedOnesLeave
 // without repeats, and the saving's copy equal after the same change.
 TEST(AnalysisBatch, AHundredThousandResultsAreStoredInOneChangeWithoutRepeats) {
     constexpr std::size_t N = 100'000;
-    auto photo = [](std::size_t i) { return "/shoot/day " + std::to_string(i % 7) + "/IMG_" + std::to_string(i) + ".JPG"; };
+    auto photo = [](std::size_t i) {
+        return "/shoot/day " + std::to_string(i % 7) + "/IMG_" + std::to_string(i) + ".JPG";
+    };
     ProjectManager project;
     std::vector<DocumentChange> told;
     project.set_change_listener([&](const DocumentChange& change) { told.push_back(change); });
