@@ -2,10 +2,13 @@
 // main window and culling keys are typed, ten a second, through the window's
 // key hook. A timer ticking every 4 ms records how late each tick comes: the
 // longest lateness is the longest stall of the event loop. Each key is queued
-// and timed until its decision has been made. The run's workers share the
-// process's cores (run_background.sh pins it to two).
+// and timed until its decision has been made. The run's workers are pinned to
+// two cores, the user-interface thread to the others. The anchor,
+// BM_Background_UiStallKeysOnly, types the same keys with no run going.
 
 #include <benchmark/benchmark.h>
+#include <pthread.h>
+#include <sched.h>
 #include <wx/evtloop.h>
 #include <wx/timer.h>
 
@@ -31,6 +34,8 @@ namespace {
 
 constexpr int STALL_PHOTOS = 1000;
 constexpr int STALL_TICK_MS = 4;
+constexpr double STALL_GOAL_MS = 16;
+constexpr int KEYS_ONLY_S = 30;
 constexpr int STALL_KEY_MS = 100;
 using StallClock = std::chrono::steady_clock;
 
@@ -60,7 +65,9 @@ public:
 
 double stall_ms(StallClock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-void BM_Background_UiStall(benchmark::State& state) {
+// With `analysing` false the same keys are typed for KEYS_ONLY_S without a
+// run: the anchor, what the window's own work on each key costs.
+void run_stall(benchmark::State& state, bool analysing) {
     if (!wx_ready()) {
         state.SkipWithError("no display");
         return;
@@ -90,8 +97,23 @@ void BM_Background_UiStall(benchmark::State& state) {
             state.SkipWithError("the folder was not scanned");
             break;
         }
-        wxCommandEvent analyze(wxEVT_MENU, MenuIDs::analyze_photos);
-        window->ProcessWindowEvent(analyze);
+        // The run's threads take the mask of the thread that starts them: the
+        // workers and their coordinator get cores 0 and 1, the user-interface
+        // thread keeps the others.
+        cpu_set_t all, workers;
+        pthread_getaffinity_np(pthread_self(), sizeof all, &all);
+        CPU_ZERO(&workers);
+        CPU_SET(0, &workers);
+        CPU_SET(1, &workers);
+        pthread_setaffinity_np(pthread_self(), sizeof workers, &workers);
+        if (analysing) {
+            wxCommandEvent analyze(wxEVT_MENU, MenuIDs::analyze_photos);
+            window->ProcessWindowEvent(analyze);
+        }
+        cpu_set_t rest = all;
+        CPU_CLR(0, &rest);
+        CPU_CLR(1, &rest);
+        pthread_setaffinity_np(pthread_self(), sizeof rest, CPU_COUNT(&rest) > 0 ? &rest : &all);
 
         wxGUIEventLoop loop;
         double longest_late = 0, longest_key = 0;
@@ -100,18 +122,22 @@ void BM_Background_UiStall(benchmark::State& state) {
         const auto began = last_tick;
         wxTimer tick, typing;
         double longest_at = 0;
+        int over_goal = 0;
         bool first_tick = true;
         tick.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
             const auto now = StallClock::now();
             // The first tick waits for the loop to start; it measures no stall.
             const double late = first_tick ? 0 : stall_ms(now - last_tick) - STALL_TICK_MS;
             first_tick = false;
+            if (late > STALL_GOAL_MS) ++over_goal;
             if (late > longest_late) {
                 longest_late = late;
                 longest_at = stall_ms(now - began) / 1000;
             }
             last_tick = now;
-            if (!window->analysis_strip->running()) loop.Exit();
+            const bool done = analysing ? !window->analysis_strip->running()
+                                        : now - began > std::chrono::seconds(KEYS_ONLY_S);
+            if (done) loop.Exit();
         });
         typing.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
             const auto queued = StallClock::now();
@@ -133,9 +159,10 @@ void BM_Background_UiStall(benchmark::State& state) {
         state.SetIterationTime(run_s);
         state.counters["longest_stall_ms"] = longest_late;
         state.counters["longest_stall_at_s"] = longest_at;
+        state.counters["stalls_over_16ms"] = over_goal;
         state.counters["longest_key_ms"] = longest_key;
         state.counters["keys"] = keys;
-        state.counters["photos_per_s"] = STALL_PHOTOS / run_s;
+        if (analysing) state.counters["photos_per_s"] = STALL_PHOTOS / run_s;
         state.counters["analysed"] = double(window->project().analyzed_photos().size());
         window->Destroy();
         pump();
@@ -145,4 +172,8 @@ void BM_Background_UiStall(benchmark::State& state) {
 
 }  // namespace
 
+void BM_Background_UiStall(benchmark::State& state) { run_stall(state, true); }
+void BM_Background_UiStallKeysOnly(benchmark::State& state) { run_stall(state, false); }
+
 BENCHMARK(BM_Background_UiStall)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_Background_UiStallKeysOnly)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
