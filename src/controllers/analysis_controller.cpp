@@ -6,8 +6,8 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <chrono>
+#include <cstring>
 #include <exception>
 #include <future>
 #include <nlohmann/json.hpp>
@@ -73,7 +73,8 @@ void give_way_to_the_ui() {
     if (lowered) return;
     lowered = true;
     if (setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), AnalysisController::WORKER_NICE) != 0) {
-        log().warn(std::string("Could not lower the priority of an analysis worker: ") + std::strerror(errno));
+        log().warn(std::string("Could not lower the priority of an analysis worker: ") +
+                   std::strerror(errno));
     }
 }
 
