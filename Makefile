@@ -43,9 +43,11 @@ test-unit:
 test-gui:
 	scripts/with_x ctest --test-dir $(BUILD_DIR) -L gui --output-on-failure
 
-# The real program in a whole culling session, driven with xdotool.
+# The real program in a whole culling session, driven with xdotool; then S and D
+# typed while the photos are analysed, every key landing.
 test-e2e:
 	scripts/with_x tests/e2e/culling_session.py $(BUILD_DIR)/orvanta
+	scripts/with_x tests/e2e/analysis_while_culling.py $(BUILD_DIR)/orvanta
 
 # The real program started on a folder and on a project file; its refusals and
 # --help/--version without a display.

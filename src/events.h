@@ -16,6 +16,7 @@
 // subscription ids in an EventSubscriptions member, which withdraws them when the
 // component is destroyed, so no subscriber is called after its owner is gone.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -74,17 +75,28 @@ struct EventDataPayload {
     std::optional<std::string> event;
     std::optional<nlohmann::json> data;
 };
+// The progress topics name the task they report on when it runs in the
+// background and shows its progress inside the main window (the analysis);
+// without a task they belong to the modal progress dialog (the folder scan, the
+// recomputing of the photo list). Each shower reads only its own.
 struct ShowProgressPayload {
     std::optional<std::string> title;
     std::optional<std::string> message;
+    std::optional<std::string> task = std::nullopt;
+    std::optional<std::size_t> total = std::nullopt;  // the number of items the task works through
 };
-// `value` is required: the only constructor takes it.
+// `value` is required: the only constructor takes it. `done` of `total` items
+// lets a shower word the count in its own language.
 struct UpdateProgressPayload {
     explicit UpdateProgressPayload(int v, std::optional<std::string> m = std::nullopt)
         : value(v), message(std::move(m)) {}
     int value;
     std::optional<std::string> message;
+    std::optional<std::string> task;
+    std::optional<std::size_t> done;
+    std::optional<std::size_t> total;
 };
+struct HideProgressPayload { std::optional<std::string> task; };
 
 // ---- Topic table ----------------------------------------------------------
 // X(CONSTANT, "topic.string", operation, PayloadType)
@@ -150,7 +162,7 @@ struct UpdateProgressPayload {
     X(COPY_EVENT, "copy.event", copy_event, EventDataPayload)                      \
     X(SHOW_PROGRESS, "show.progress", show_progress, ShowProgressPayload)          \
     X(UPDATE_PROGRESS, "update.progress", update_progress, UpdateProgressPayload)  \
-    X(HIDE_PROGRESS, "hide.progress", hide_progress, NoPayload)                    \
+    X(HIDE_PROGRESS, "hide.progress", hide_progress, HideProgressPayload)          \
     X(CANCEL_TASK, "cancel.task", cancel_task, NoPayload)                          \
     X(TASK_EVENT, "task.event", task_event, EventDataPayload)
 
@@ -268,7 +280,7 @@ struct AppEvents {
     static void copy_event(const EventDataPayload& payload = {});
     static void show_progress(const ShowProgressPayload& payload = {});
     static void update_progress(const UpdateProgressPayload& payload);
-    static void hide_progress(const NoPayload& payload = {});
+    static void hide_progress(const HideProgressPayload& payload = {});
     static void cancel_task(const NoPayload& payload = {});
     static void task_event(const EventDataPayload& payload = {});
 };

@@ -38,6 +38,7 @@
 #include "utils/logger.h"
 #include "utils/paths.h"
 #include "utils/theme.h"
+#include "widgets/analysis_strip.h"
 #include "widgets/compare_panel.h"
 #include "widgets/photo_panel.h"
 #include "widgets/right_panel.h"
@@ -163,8 +164,13 @@ void MainWindow::build_layout() {
                                  *_photo_manager, *_album_controller, *_languages, *_ui_state, _dialogs);
     _splitter->split(photo_panel, right_panel);
 
-    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+    // Below both panes, hidden until an analysis runs: its progress stays in
+    // view without taking the keys from the photo area.
+    analysis_strip = new AnalysisStrip(this, *_app_config, *_languages);
+
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(_splitter, 1, wxEXPAND);
+    sizer->Add(analysis_strip, 0, wxEXPAND);
     SetSizer(sizer);
     // Room for both panes at their narrowest, however small the user makes it.
     SetMinClientSize(wxSize(2 * MIN_PANE_WIDTH + _splitter->GetSashSize(), MIN_CLIENT_HEIGHT));
@@ -226,8 +232,8 @@ void MainWindow::subscribe_progress_feedback() {
         [&feedback](const ShowProgressPayload& payload) { feedback.on_show_progress(payload); });
     _subscriptions += AppEventSubscriptions::update_progress(
         [&feedback](const UpdateProgressPayload& payload) { feedback.on_update_progress(payload); });
-    _subscriptions +=
-        AppEventSubscriptions::hide_progress([&feedback](const NoPayload&) { feedback.on_hide_progress(); });
+    _subscriptions += AppEventSubscriptions::hide_progress(
+        [&feedback](const HideProgressPayload& payload) { feedback.on_hide_progress(payload); });
 }
 
 void MainWindow::apply_language() {
@@ -271,6 +277,9 @@ void MainWindow::on_close(wxCloseEvent& event) {
         event.Veto();
         return;
     }
+    // What the analysis stored is in the saved project; it stores nothing more,
+    // so the window's end loses nothing it was told.
+    _analysis_controller->stop();
     _app_config->save_config();
     Destroy();
 }
@@ -290,6 +299,7 @@ void MainWindow::close_on_signal(const std::string& signal_name) {
     } else {
         _project_commands->stop_asking();
     }
+    _analysis_controller->stop();
     _app_config->save_config();
     log().info("Closing after " + signal_name +
                (kept ? ": the work is in " + *kept : ": there was no work to keep"));

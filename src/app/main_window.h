@@ -23,6 +23,7 @@ namespace orvanta {
 
 class AlbumController;
 class AnalysisController;
+class AnalysisStrip;
 class AnalysisFindings;
 class AppConfigManager;
 class CopyFeedback;
@@ -57,6 +58,7 @@ public:
 
     PhotoPanel* photo_panel = nullptr;
     RightPanel* right_panel = nullptr;
+    AnalysisStrip* analysis_strip = nullptr;
     wxSplitterWindow* splitter() const;
     // The program's icon; not IsOk() when its file is missing or damaged.
     const wxIcon& icon() const { return _icon; }

@@ -46,6 +46,7 @@ ProgressFeedback::~ProgressFeedback() {
 }
 
 void ProgressFeedback::on_show_progress(const ShowProgressPayload& payload) {
+    if (payload.task) return;
     _task = Task{text_or(payload.title, DEFAULT_TITLE), text_or(payload.message, DEFAULT_MESSAGE), 0};
     // A task that follows one whose dialog is up (the scan's recompute) keeps the
     // user informed without a gap.
@@ -93,7 +94,7 @@ void ProgressFeedback::on_tick() {
 }
 
 void ProgressFeedback::on_update_progress(const UpdateProgressPayload& payload) {
-    if (!_task) return;
+    if (!_task || payload.task) return;
     _task->value = std::clamp(payload.value, 0, MAXIMUM);
     if (payload.message) _task->message = wxString::FromUTF8(*payload.message);
     if (!_general_progress_dialog) {
@@ -106,6 +107,10 @@ void ProgressFeedback::on_update_progress(const UpdateProgressPayload& payload) 
     if (go_on) return;
     on_hide_progress();
     AppEvents::cancel_task();
+}
+
+void ProgressFeedback::on_hide_progress(const HideProgressPayload& payload) {
+    if (!payload.task) on_hide_progress();
 }
 
 void ProgressFeedback::on_hide_progress() {

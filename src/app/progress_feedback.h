@@ -1,11 +1,13 @@
 #pragma once
 // The general progress dialog of long tasks (the folder scan, the recomputing of
-// the photo list, the analysis): the toolkit's standard progress dialog,
+// the photo list): the toolkit's standard progress dialog,
 // application-modal, with the elapsed time and an abort button, hidden by itself
 // when it reaches 100.
 //
 // Owned by the main window, which subscribes "show.progress", "update.progress"
-// and "hide.progress" and calls the handlers here. User-interface thread only.
+// and "hide.progress" and calls the handlers here; reports that name a task
+// (the analysis, shown in the window) are not for this dialog and are ignored.
+// User-interface thread only.
 // The dialog is a child of the frame: it is destroyed here, or with the frame.
 // An abort is noticed at the next update, or at the latest after TICK_MS, also
 // when the task sends no updates (the folder scan); it takes the dialog down and
@@ -59,6 +61,7 @@ public:
     // Moves the bar (a value outside 0 to 100 is taken as the nearer end) and
     // replaces the message when one is given. Ignored without a task.
     void on_update_progress(const UpdateProgressPayload& payload);
+    void on_hide_progress(const HideProgressPayload& payload);
     void on_hide_progress();
     // The control that takes the focus after a dialog when no control had it before.
     void set_default_focus(wxWindow* window) { _default_focus = window; }

@@ -280,6 +280,17 @@ const std::vector<TranslationRow>& translation_rows() {
         {"recovery_question",
          "Orvanta found work that was never saved to a project file. It was last changed on {}.\n\nRestore it?",
          "ಪ್ರಾಜೆಕ್ಟ್ ಫೈಲಿಗೆ ಎಂದೂ ಉಳಿಸದ ಕೆಲಸ ಕಂಡುಬಂದಿದೆ. ಅದರ ಕೊನೆಯ ಬದಲಾವಣೆ {}.\n\nಅದನ್ನು ಮರಳಿ ಪಡೆಯಬೇಕೆ?"},
+        {"analysis_starting", "Analyzing {} photos...", "{} ಫೋಟೋಗಳನ್ನು ವಿಶ್ಲೇಷಿಸಲಾಗುತ್ತಿದೆ..."},
+        {"analysis_progress", "Analyzed {}/{}", "ವಿಶ್ಲೇಷಿಸಲಾಗಿದೆ {}/{}"},
+        {"analysis_cancelled", "Analysis cancelled. {} photos were processed.",
+         "ವಿಶ್ಲೇಷಣೆ ರದ್ದಾಗಿದೆ. {} ಫೋಟೋಗಳನ್ನು ಪರಿಶೀಲಿಸಲಾಗಿದೆ."},
+        {"analysis_no_issues", "Analysis complete. No issues found.",
+         "ವಿಶ್ಲೇಷಣೆ ಪೂರ್ಣಗೊಂಡಿದೆ. ಯಾವುದೇ ಸಮಸ್ಯೆ ಕಂಡುಬಂದಿಲ್ಲ."},
+        {"analysis_found",
+         "Analysis complete. Found {} photos with potential issues. These photos have been marked for review.",
+         "ವಿಶ್ಲೇಷಣೆ ಪೂರ್ಣಗೊಂಡಿದೆ. ಸಂಭಾವ್ಯ ಸಮಸ್ಯೆಗಳಿರುವ {} ಫೋಟೋಗಳು ಕಂಡುಬಂದಿವೆ. ಈ ಫೋಟೋಗಳನ್ನು ಪರಿಶೀಲನೆಗೆ "
+         "ಗುರುತಿಸಲಾಗಿದೆ."},
+        {"analysis_dismiss", "Dismiss", "ಮುಚ್ಚಿ"},
     };
     return rows;
 }

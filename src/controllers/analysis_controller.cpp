@@ -1,9 +1,13 @@
 #include "controllers/analysis_controller.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
 #include <wx/defs.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <exception>
 #include <future>
 #include <nlohmann/json.hpp>
@@ -15,6 +19,7 @@
 
 #include "analysis/analysis_result.h"
 #include "analysis/image_analysis.h"
+#include "controllers/analysis_store.h"
 #include "model/project_manager.h"
 #include "saving/analysis_findings.h"
 #include "ui/dialog_service.h"
@@ -60,8 +65,22 @@ std::string error_text(const std::exception_ptr& error) {
     }
 }
 
+// A run's workers give way to the user-interface thread: on a machine with no
+// more cores than workers, culling stays smooth while every core checks photos.
+// (On Linux the nice value belongs to the thread; the pool is the run's own.)
+void give_way_to_the_ui() {
+    thread_local bool lowered = false;
+    if (lowered) return;
+    lowered = true;
+    if (setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), AnalysisController::WORKER_NICE) != 0) {
+        log().warn(std::string("Could not lower the priority of an analysis worker: ") +
+                   std::strerror(errno));
+    }
+}
+
 // One photo's check on a pool worker; an unexpected failure is handed on, named.
 void check_photo(const EyeCheck& eye_check, CheckOutcome& outcome) {
+    give_way_to_the_ui();
     try {
         outcome.findings = analyse_photo(eye_check, outcome.photo);
     } catch (...) {
@@ -105,15 +124,20 @@ AnalysisController::AnalysisController(ProjectManager& project_manager, DialogSe
 }
 
 AnalysisController::~AnalysisController() {
-    _life.reset();
-    cancel_analysis();
+    stop();
     _in_use.reset();
     _released.wait_for(ANALYSIS_WIND_DOWN);
+}
+
+void AnalysisController::stop() {
+    _life.reset();
+    cancel_analysis();
 }
 
 bool AnalysisController::is_running() const { return _run && _run->running; }
 
 void AnalysisController::on_analyze_photos(const std::optional<PhotoList>& photos) {
+    if (_life.watch().expired()) return;  // stopped: the window is closing
     if (is_running()) {
         log().warn("Analysis is already running. Ignoring request.");
         return;
@@ -156,11 +180,12 @@ void AnalysisController::on_analyze_photos(const std::optional<PhotoList>& photo
 }
 
 void AnalysisController::_start_analysis(PhotoList photos) {
-    const std::string n = std::to_string(photos.size());
+    const std::size_t count = photos.size();
+    const std::string n = std::to_string(count);
     auto run = std::make_shared<AnalysisRun>(std::move(photos));
     _run = run;
     log().info("Starting analysis for " + n + " photos.");
-    AppEvents::show_progress({"Analyzing Photos", "Analyzing " + n + " photos..."});
+    AppEvents::show_progress({"Analyzing Photos", "Analyzing " + n + " photos...", ANALYSIS_TASK, count});
     try {
         run->pool = std::make_unique<ThreadPool>(WORKERS);
         std::thread(&AnalysisController::_coordinate, run, _eye_check, _in_use, this, _life.watch()).detach();
@@ -171,7 +196,7 @@ void AnalysisController::_start_analysis(PhotoList photos) {
         run->running = false;
         const std::string text = std::string("Could not start the analysis: ") + e.what();
         log().error(text);
-        AppEvents::hide_progress();
+        AppEvents::hide_progress({ANALYSIS_TASK});
         _dialogs.message_box(nullptr, text, "Analysis Error", wxOK | wxICON_ERROR);
     }
 }
@@ -185,7 +210,9 @@ void AnalysisController::_coordinate(std::shared_ptr<AnalysisRun> run,
     Results results;
     std::chrono::steady_clock::time_point waiting_since;
     auto hand_over = [&] {
-        post_to_ui(owner, [self, run, taken = std::move(results)] { self->_store(*run, taken); });
+        post_to_ui(owner, [self, run, taken = std::move(results)]() mutable {
+            if (self->_store(*run, std::move(taken))) AppEvents::photo_status_changed();
+        });
         results = {};
     };
     try {
@@ -222,11 +249,12 @@ void AnalysisController::_coordinate(std::shared_ptr<AnalysisRun> run,
                 results.emplace_back(std::move(outcome.photo), std::move(outcome.findings));
                 ++processed;
             }
-            const int value = static_cast<int>(processed * 100 / n);
-            std::string message = "Analyzed " + std::to_string(processed) + "/" + std::to_string(n);
-            post_to_ui(owner, [value, message = std::move(message)] {
-                AppEvents::update_progress(UpdateProgressPayload(value, message));
-            });
+            UpdateProgressPayload progress(static_cast<int>(processed * 100 / n),
+                                           "Analyzed " + std::to_string(processed) + "/" + std::to_string(n));
+            progress.task = ANALYSIS_TASK;
+            progress.done = processed;
+            progress.total = n;
+            post_to_ui(owner, [progress = std::move(progress)] { AppEvents::update_progress(progress); });
         }
     } catch (const std::exception& e) {
         // Out of memory while keeping the lists: the run still ends with the
@@ -236,8 +264,8 @@ void AnalysisController::_coordinate(std::shared_ptr<AnalysisRun> run,
     run->running = false;
     run->pool->shutdown(false);
     const bool cancelled = run->cancel;
-    post_to_ui(owner, [self, run, taken = std::move(results), cancelled] {
-        self->_on_analysis_complete(*run, taken, cancelled);
+    post_to_ui(owner, [self, run, taken = std::move(results), cancelled]() mutable {
+        self->_on_analysis_complete(*run, std::move(taken), cancelled);
     });
     // Every check submitted reports once, run or dropped. Waiting for the ones
     // still running keeps `in_use` until none is left, which is what the
@@ -246,54 +274,33 @@ void AnalysisController::_coordinate(std::shared_ptr<AnalysisRun> run,
     in_use.reset();
 }
 
-void AnalysisController::_store(AnalysisRun& run, const Results& results) {
-    if (results.empty()) return;
-    std::vector<std::pair<std::string, PhotoFindings>> found;
-    for (const auto& [photo, findings] : results) {
-        if (findings) found.emplace_back(photo, *findings);
-    }
-    // The findings go to disk first: a photo the saved project lists as
-    // analysed is not checked again.
-    _findings.put(found);
-    const AnalysisLimits limits = _limits ? _limits() : AnalysisLimits{};
-    for (const auto& [photo, findings] : found) {
-        if (review_reasons(findings, limits).any()) {
-            _project_manager.add_to_list("review_required", photo);
-            run.marked.push_back(photo);
-        } else {
-            // A photo analysed again after its file changed loses a mark it no longer earns.
-            _project_manager.remove_from_list("review_required", photo);
-        }
-    }
-    for (const auto& [photo, findings] : results) _project_manager.add_to_list("analyzed_photos", photo);
+bool AnalysisController::_store(AnalysisRun& run, Results results) {
+    if (results.empty()) return false;
     run.processed += results.size();
+    const PhotoList marked = store_analysis_results(
+        _project_manager, _findings, _limits ? _limits() : AnalysisLimits{}, std::move(results));
+    run.marked.insert(run.marked.end(), marked.begin(), marked.end());
+    return true;
 }
 
-void AnalysisController::_on_analysis_complete(AnalysisRun& run, const Results& last_results,
-                                               bool cancelled) {
-    AppEvents::hide_progress();
-    _store(run, last_results);
+void AnalysisController::_on_analysis_complete(AnalysisRun& run, Results last_results, bool cancelled) {
+    AppEvents::hide_progress({ANALYSIS_TASK});
+    _store(run, std::move(last_results));
     const PhotoList& marked = run.marked;
 
-    std::string message, caption = "Analysis Result", logged;
+    // The closing words go to the log here; the window shows them beside the
+    // photos rather than in a box that would take the keys typed meanwhile.
     if (cancelled) {
-        message = logged = "Analysis cancelled. " + std::to_string(run.processed) + " photos were processed.";
-        caption = "Analysis Cancelled";
+        log().info("Analysis cancelled. " + std::to_string(run.processed) + " photos were processed.");
     } else if (marked.empty()) {
-        message = logged = "Analysis complete. No issues found.";
+        log().info("Analysis complete. No issues found.");
     } else {
-        const std::string found =
-            "Analysis complete. Found " + std::to_string(marked.size()) + " photos with potential issues.";
-        const std::string marked_text = "These photos have been marked for review.";
-        message = found + "\n\n" + marked_text;
-        // One line per log entry: the blank line of the box becomes a space.
-        logged = found + " " + marked_text;
+        log().info("Analysis complete. Found " + std::to_string(marked.size()) +
+                   " photos with potential issues. These photos have been marked for review.");
     }
-    log().info(logged);
-    _dialogs.message_box(nullptr, message, caption, wxOK | wxICON_INFORMATION);
 
     AppEvents::photo_status_changed();
-    AppEvents::task_event(AnalysisComplete{marked}.payload());
+    AppEvents::task_event(AnalysisComplete{marked, cancelled, run.processed}.payload());
 }
 
 void AnalysisController::cancel_analysis() {

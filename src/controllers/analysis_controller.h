@@ -9,6 +9,16 @@
 // Results are stored while the run goes on, at most STORE_INTERVAL after their
 // check ended, so that the continuous saving takes them to disk: a run that is
 // killed keeps the photos it finished, and the next run checks only the rest.
+// Each store is one change of the project, linear in its lists and in the
+// photos stored, followed by "photo.status_changed" so that marks and badges
+// appear while the run goes on.
+//
+// The run shows no dialog: its progress topics name the task ANALYSIS_TASK,
+// which the main window shows in its analysis strip, and the end of a run is
+// told by "task.event" (AnalysisComplete) and its log line, never by a modal
+// box, so that culling goes on and every key typed meanwhile lands. Only the
+// answers to a request itself (the missing model, nothing left to analyse, a
+// run that cannot start) and the reset are message boxes.
 //
 // Threads: the constructor, the handlers, is_running and the destructor run on
 // the user-interface thread. A run checks its photos on a pool of WORKERS
@@ -32,6 +42,7 @@
 #include <optional>
 
 #include "analysis/findings.h"
+#include "controllers/analysis_store.h"
 #include "events.h"
 #include "utils/ui_thread.h"
 
@@ -67,6 +78,9 @@ public:
     // Ends a running analysis early: checks not started are dropped, the results
     // taken so far are stored. Nothing happens while idle.
     void cancel_analysis();
+    // Cancels a running analysis and stores nothing more of it: for a window
+    // that closes once its project is saved. Nothing more is shown or published.
+    void stop();
     // Forgets every analysis result of the project and its findings, also while
     // a run goes on: what that run stores afterwards is kept.
     void on_reset_analysis();
@@ -76,15 +90,16 @@ public:
     bool is_running() const;
 
     static constexpr std::size_t WORKERS = 4;
+    // The nice value of a run's workers: below the user-interface thread, so
+    // that keys and repaints never wait for a core behind the checks.
+    static constexpr int WORKER_NICE = 10;
     static constexpr auto ANALYSIS_WIND_DOWN = std::chrono::seconds(10);
     // The longest a finished photo's result waits before it is stored.
     static constexpr auto STORE_INTERVAL = std::chrono::seconds(1);
 
 private:
     struct AnalysisRun;
-    // Photos whose check ended normally, in the order they finished, each with
-    // its findings (none for a file that cannot be read).
-    using Results = std::vector<std::pair<std::string, std::optional<PhotoFindings>>>;
+    using Results = AnalysisResults;
 
     void _start_analysis(PhotoList photos);
     // The coordinator thread: submits the checks, takes their results, posts the
@@ -95,8 +110,9 @@ private:
                             std::shared_ptr<void> in_use, AnalysisController* self,
                             std::weak_ptr<void> owner);
     // Puts the results into the project and its findings, and counts them for the run.
-    void _store(AnalysisRun& run, const Results& results);
-    void _on_analysis_complete(AnalysisRun& run, const Results& last_results, bool cancelled);
+    // Returns whether there was anything to store.
+    bool _store(AnalysisRun& run, Results results);
+    void _on_analysis_complete(AnalysisRun& run, Results last_results, bool cancelled);
 
     ProjectManager& _project_manager;
     DialogService& _dialogs;

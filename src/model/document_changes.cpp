@@ -62,6 +62,24 @@ void remove_everywhere(ProjectData& data, const PhotoList& photos, bool keep_rej
     for (auto& album : data.albums) erase_matching(album.photos, matches);
 }
 
+PhotoIndex index_of(const PhotoList& photos) {
+    PhotoIndex index;
+    index.reserve(photos.size());
+    for (const auto& photo : photos) index.insert(photo);
+    return index;
+}
+
+// Appends the photos that `list` lacks, in order; `present` holds those of
+// them that it has already. The batch names each photo once.
+bool append_absent(PhotoList& list, const PhotoList& photos, const PhotoIndex& present) {
+    const std::size_t before = list.size();
+    list.reserve(before + photos.size() - std::min(present.size(), photos.size()));
+    for (const auto& photo : photos) {
+        if (!present.contains(photo)) list.push_back(photo);
+    }
+    return list.size() != before;
+}
+
 std::ptrdiff_t clamped(std::size_t index, std::size_t size) {
     return static_cast<std::ptrdiff_t>(std::min(index, size));
 }
@@ -118,6 +136,35 @@ bool forget_photos(ProjectData& data, const PhotoList& photos) {
     removed += erase_matching(data.analyzed_photos, matches);
     for (auto& album : data.albums) removed += erase_matching(album.photos, matches);
     return removed > 0;
+}
+
+bool store_analysis_batch(ProjectData& data, const AnalysisBatch& batch) {
+    bool changed = false;
+    // Views into the batch's own strings, which the changes below leave alone.
+    // The batch is indexed only to be looked up from a list that holds photos.
+    PhotoIndex already_marked;
+    if (!data.review_required.empty() && (!batch.marked.empty() || !batch.unmarked.empty())) {
+        const PhotoIndex marked = index_of(batch.marked);
+        const PhotoIndex unmarked = index_of(batch.unmarked);
+        changed = std::erase_if(data.review_required, [&](const std::string& photo) {
+                      if (const auto it = marked.find(photo); it != marked.end()) {
+                          already_marked.insert(*it);
+                          return false;
+                      }
+                      return unmarked.contains(photo);
+                  }) > 0;
+    }
+    changed |= append_absent(data.review_required, batch.marked, already_marked);
+
+    PhotoIndex already_analysed;
+    if (!data.analyzed_photos.empty() && !batch.analysed.empty()) {
+        const PhotoIndex analysed = index_of(batch.analysed);
+        for (const auto& photo : data.analyzed_photos) {
+            if (const auto it = analysed.find(photo); it != analysed.end()) already_analysed.insert(*it);
+        }
+    }
+    changed |= append_absent(data.analyzed_photos, batch.analysed, already_analysed);
+    return changed;
 }
 
 bool add_album(ProjectData& data, const std::string& name) {

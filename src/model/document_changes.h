@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "model/project_data.h"
@@ -31,6 +32,20 @@ bool remove_from_album(ProjectData& data, const std::string& album, const PhotoL
 bool remove_from_all_albums(ProjectData& data, const std::string& photo);
 // Takes the photos out of every list and album, "analyzed_photos" included.
 bool forget_photos(ProjectData& data, const PhotoList& photos);
+
+// What a part of an analysis run stores at once: the photos it marks, the
+// photos analysed again that no longer earn a mark, and every photo whose check
+// ended (in the order they finished). Each list names a photo at most once, as a
+// run checks each photo once: storing costs no look-up within the batch.
+struct AnalysisBatch {
+    PhotoList marked;
+    PhotoList unmarked;
+    PhotoList analysed;
+};
+// Adds the marked photos to "review_required" and takes the unmarked ones out of
+// it, then adds the analysed photos to "analyzed_photos": each photo once, one
+// already listed keeping its place. Linear in the lists and the batch.
+bool store_analysis_batch(ProjectData& data, const AnalysisBatch& batch);
 
 bool add_album(ProjectData& data, const std::string& name);
 bool remove_album(ProjectData& data, const std::string& name);

@@ -220,6 +220,13 @@ void ProjectManager::reset_analysis() {
     });
 }
 
+void ProjectManager::store_analysis(AnalysisBatch batch) {
+    // Shared, not copied, with the saving's repeat of the change.
+    _change([batch = std::make_shared<const AnalysisBatch>(std::move(batch))](ProjectData& data) {
+        return store_analysis_batch(data, *batch);
+    });
+}
+
 std::vector<std::string> ProjectManager::album_names() const {
     std::vector<std::string> names;
     names.reserve(_data.albums.size());

@@ -120,6 +120,10 @@ public:
     const PhotoList& analyzed_photos() const { return _data.analyzed_photos; }
     // Forgets what the analysis found; albums and rejections stay.
     void reset_analysis();
+    // Stores a part of an analysis run's results as one change (see
+    // store_analysis_batch): one revision, one queued change for the saving,
+    // whatever the number of photos.
+    void store_analysis(AnalysisBatch batch);
 
     const AlbumList& albums() const { return _data.albums; }
     std::vector<std::string> album_names() const;

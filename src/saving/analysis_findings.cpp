@@ -25,21 +25,30 @@ AnalysisFindings::~AnalysisFindings() { _project.set_binding_listener(nullptr); 
 
 bool AnalysisFindings::is_stale(const std::string& photo) const { return _store.is_stale(photo); }
 
-void AnalysisFindings::put(const std::vector<std::pair<std::string, PhotoFindings>>& found) {
+void AnalysisFindings::put(std::vector<std::pair<std::string, PhotoFindings>> found) {
     if (found.empty()) return;
-    for (const auto& [photo, findings] : found) _store.put(photo, findings);
+    {
+        std::lock_guard changing(_store_mutex);
+        for (auto& [photo, findings] : found) _store.put(photo, std::move(findings));
+    }
     _write();
 }
 
 void AnalysisFindings::clear() {
-    _store.clear();
+    {
+        std::lock_guard changing(_store_mutex);
+        _store.clear();
+    }
     _write();
 }
 
 void AnalysisFindings::_on_binding(bool replaced) {
     _file = file_for(_project);
     if (replaced) {
-        _store.clear();
+        {
+            std::lock_guard changing(_store_mutex);
+            _store.clear();
+        }
         _load();
     } else if (_store.size() > 0) {
         _write();  // saved under another name: the findings go along
@@ -55,7 +64,11 @@ void AnalysisFindings::_load() {
         return;
     }
     int skipped = 0;
-    _store = FindingsStore::from_json(read.value, &skipped);
+    FindingsStore loaded = FindingsStore::from_json(read.value, &skipped);
+    {
+        std::lock_guard changing(_store_mutex);
+        _store = std::move(loaded);
+    }
     if (skipped > 0) {
         log().warn(std::to_string(skipped) + " damaged entries of " + _file + " were left out.");
     }
@@ -63,13 +76,19 @@ void AnalysisFindings::_load() {
 
 void AnalysisFindings::_write() {
     if (_file.empty() || (_writable && !_writable())) return;
-    auto snapshot = std::make_shared<const FindingsStore>(_store);
     const unsigned long long generation = ++_order->latest;
-    _writes.start([order = _order, file = _file, snapshot, generation](const std::atomic<bool>&) {
+    // The writer copies the findings itself, so that the user-interface thread
+    // never pays for a copy of them all; it changes them only under the lock.
+    _writes.start([this, order = _order, file = _file, generation](const std::atomic<bool>&) {
         std::lock_guard one_at_a_time(order->mutex);
         if (order->latest != generation) return;  // a newer state is on its way
+        FindingsStore snapshot;
+        {
+            std::lock_guard copying(_store_mutex);
+            snapshot = _store;
+        }
         std::string error;
-        if (!write_json_file(file, snapshot->to_json(), error)) {
+        if (!write_json_file(file, snapshot.to_json(), error)) {
             log().error("Could not write the analysis findings to " + file + ": " + error);
         }
     });

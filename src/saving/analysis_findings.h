@@ -9,9 +9,10 @@
 // memory only. Each change is written in the background, in one atomic step,
 // the latest state winning over older ones not yet written.
 //
-// Threads: everything public runs on the user-interface thread. Writes run on
-// short-lived threads that touch only their own snapshot, the disk and the log;
-// the destructor waits for a write under way.
+// Threads: everything public runs on the user-interface thread, the only one
+// that changes the findings. Writes run on short-lived threads that copy the
+// findings under _store_mutex (which every change takes too) and then touch only
+// their copy, the disk and the log; the destructor waits for a write under way.
 
 #include <atomic>
 #include <functional>
@@ -43,7 +44,7 @@ public:
     bool is_stale(const std::string& photo) const;
 
     // Adds or replaces findings; then writes them all (in the background).
-    void put(const std::vector<std::pair<std::string, PhotoFindings>>& found);
+    void put(std::vector<std::pair<std::string, PhotoFindings>> found);
     // Forgets every finding and writes the empty state.
     void clear();
 
@@ -67,6 +68,9 @@ private:
 
     ProjectManager& _project;
     FindingsStore _store;
+    // Held by the user-interface thread while it changes _store, and by a
+    // writer while it copies it; the user-interface thread reads without it.
+    std::mutex _store_mutex;
     std::string _file;
     std::function<bool()> _writable;
     std::shared_ptr<WriteOrder> _order = std::make_shared<WriteOrder>();

@@ -100,7 +100,8 @@ class CullingSession(Session):
         self.key("alt+t")
         time.sleep(0.5)
         self.key("Return")
-        self.answer_box("Analysis Result", timeout=120.0)
+        # The run's end shows in the window's strip, not in a box: the log tells it.
+        self.wait_for_log("Analysis complete.", timeout=120.0)
 
         # Save, then quit.
         self.activate()

@@ -80,7 +80,7 @@ class KillAnalysis(Session):
         self.analyse()
         left = PHOTO_COUNT - self.kept
         self.wait_for_log(f"Starting analysis for {left} photos.")
-        self.answer_box("Analysis Result", timeout=120.0)
+        self.wait_for_log("Analysis complete.", timeout=120.0)
         self.activate()
         self.quit()
         self.figures["photos analysed by the second run"] = left

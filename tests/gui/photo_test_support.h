@@ -130,7 +130,7 @@ public:
         _subs += AppEventSubscriptions::show_progress([this](const ShowProgressPayload& p) {
             topics.push_back("show:" + p.title.value_or("") + "|" + p.message.value_or(""));
         });
-        _subs += AppEventSubscriptions::hide_progress([this](const NoPayload&) { topics.push_back("hide"); });
+        _subs += AppEventSubscriptions::hide_progress([this](const HideProgressPayload&) { topics.push_back("hide"); });
         _subs +=
             AppEventSubscriptions::photo_list_updated([this](const NoPayload&) { topics.push_back("list"); });
         _subs +=

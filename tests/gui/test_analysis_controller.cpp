@@ -49,18 +49,26 @@ std::set<std::string> as_set(const PhotoList& photos) { return {photos.begin(), 
 class AnalysisTopics {
 public:
     AnalysisTopics() {
+        // Every report names the analysis, so that the modal dialog leaves it to the window.
         _subs += AppEventSubscriptions::show_progress([this](const ShowProgressPayload& p) {
+            EXPECT_EQ(p.task, std::string(ANALYSIS_TASK));
             topics.push_back("show:" + p.title.value_or("") + "|" + p.message.value_or(""));
         });
         _subs += AppEventSubscriptions::update_progress([this](const UpdateProgressPayload& p) {
+            EXPECT_EQ(p.task, std::string(ANALYSIS_TASK));
             topics.push_back("progress:" + std::to_string(p.value) + "|" + p.message.value_or(""));
         });
-        _subs += AppEventSubscriptions::hide_progress([this](const NoPayload&) { topics.push_back("hide"); });
+        _subs += AppEventSubscriptions::hide_progress([this](const HideProgressPayload& p) {
+            topics.push_back(p.task == std::string(ANALYSIS_TASK) ? "hide" : "hide:untasked");
+        });
         _subs += AppEventSubscriptions::photo_status_changed(
             [this](const NoPayload&) { topics.push_back("status"); });
         _subs += AppEventSubscriptions::task_event([this](const EventDataPayload& p) {
             topics.push_back("task:" + p.event.value_or(""));
-            if (const auto result = AnalysisComplete::read(p)) task_photos = result->marked;
+            if (const auto result = AnalysisComplete::read(p)) {
+                task_photos = result->marked;
+                last_result = result;
+            }
         });
     }
     int count(const std::string& prefix) const {
@@ -73,8 +81,20 @@ public:
             if (t.rfind("progress:", 0) == 0) values.push_back(t.substr(9));
         return values;
     }
+    // The topics of a run without the "photo.status_changed" of the results it
+    // stored while it went on, which come as the photos happen to finish.
+    std::vector<std::string> without_stores() const {
+        std::vector<std::string> kept;
+        const auto hide = std::find(topics.begin(), topics.end(), "hide");
+        for (auto it = topics.begin(); it != topics.end(); ++it) {
+            if (it < hide && *it == "status") continue;
+            kept.push_back(*it);
+        }
+        return kept;
+    }
     std::vector<std::string> topics;
     PhotoList task_photos;
+    std::optional<AnalysisComplete> last_result;
 
 private:
     EventSubscriptions _subs;
@@ -157,6 +177,15 @@ protected:
         const auto lines = log.lines();
         return static_cast<int>(std::count(lines.begin(), lines.end(), line));
     }
+    // The run's end reached the window as a result, not as a box that would take
+    // the keys typed at that moment.
+    void expect_closing(bool cancelled, std::size_t processed, std::size_t marked) {
+        EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().message;
+        ASSERT_TRUE(topics->last_result);
+        EXPECT_EQ(topics->last_result->cancelled, cancelled);
+        EXPECT_EQ(topics->last_result->processed, processed);
+        EXPECT_EQ(topics->last_result->marked.size(), marked);
+    }
     void expect_only_message(const std::string& message, const std::string& caption, long style = INFO_BOX) {
         ASSERT_EQ(dialogs.messages.size(), 1u);
         EXPECT_EQ(dialogs.messages[0].message, message);
@@ -197,10 +226,7 @@ TEST_F(AnalysisControllerTest, WithoutTheModelWarnsOnceAndChecksOnlyForBlur) {
     analyze_and_wait({closed, blurry});
     EXPECT_EQ(project.review_required_photos(), PhotoList{blurry});
     EXPECT_EQ(as_set(project.analyzed_photos()), as_set({closed, blurry}));
-    expect_only_message(
-        "Analysis complete. Found 1 photos with potential issues.\n\nThese photos have been marked for "
-        "review.",
-        "Analysis Result");
+    expect_closing(false, 2, 1);
 }
 
 TEST_F(AnalysisControllerTest, ThreePhotosReportProgressInOrderThenComplete) {
@@ -209,12 +235,12 @@ TEST_F(AnalysisControllerTest, ThreePhotosReportProgressInOrderThenComplete) {
                               fixture("blur_just_above_100.png")};
     analyze_and_wait(photos);
 
-    EXPECT_EQ(topics->topics, (std::vector<std::string>{
+    EXPECT_EQ(topics->without_stores(), (std::vector<std::string>{
                                   "show:Analyzing Photos|Analyzing 3 photos...", "progress:33|Analyzed 1/3",
                                   "progress:66|Analyzed 2/3", "progress:100|Analyzed 3/3", "hide", "status",
                                   "task:analysis_complete"}));
     EXPECT_TRUE(topics->task_photos.empty());
-    expect_only_message("Analysis complete. No issues found.", "Analysis Result");
+    expect_closing(false, 3, 0);
     EXPECT_TRUE(logged("INFO Starting analysis for 3 photos."));
     EXPECT_TRUE(logged("INFO Analysis complete. No issues found."));
     EXPECT_EQ(as_set(project.analyzed_photos()), as_set(photos));
@@ -239,10 +265,7 @@ TEST_F(AnalysisControllerTest, MarksBlurryPhotosAndClosedEyesOnRealPhotos) {
     EXPECT_EQ(as_set(project.analyzed_photos()), as_set({open, closed, blurry, no_face, missing}));
     EXPECT_EQ(project.get_album_photos("Default"), PhotoList{closed});
     EXPECT_EQ(topics->progress().back(), "100|Analyzed 5/5");
-    expect_only_message(
-        "Analysis complete. Found 2 photos with potential issues.\n\nThese photos have been marked for "
-        "review.",
-        "Analysis Result");
+    expect_closing(false, 5, 2);
     EXPECT_TRUE(
         logged("INFO Analysis complete. Found 2 photos with potential issues. "
                "These photos have been marked for review."));
@@ -293,8 +316,7 @@ TEST_F(AnalysisControllerTest, CancelMidRunStoresTheResultsTakenSoFar) {
     ASSERT_LT(k, photos.size());
     EXPECT_EQ(topics->progress().back(),
               std::to_string(k * 100 / 42) + "|Analyzed " + std::to_string(k) + "/42");
-    expect_only_message("Analysis cancelled. " + std::to_string(k) + " photos were processed.",
-                        "Analysis Cancelled");
+    expect_closing(true, k, std::count_if(processed.begin(), processed.end(), SlowPhotos::is_blur));
     EXPECT_TRUE(logged("INFO Cancellation requested for analysis task."));
     EXPECT_TRUE(logged("INFO Analysis task cancelled by user."));
     EXPECT_TRUE(logged("INFO Analysis cancelled. " + std::to_string(k) + " photos were processed."));

@@ -4,12 +4,11 @@
 // the checkout; the screenshots land in build/screenshots/ to be looked at.
 
 #include <gtest/gtest.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-
-#include <wx/uiaction.h>
 
 #include "analysis/findings.h"
 #include "app/main_window.h"
@@ -29,37 +28,31 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const fs::path FACES = fs::path(ORVANTA_SOURCE_ROOT) / ".." / "shared" / "faces";
+const fs::path FACES_FOLDER = fs::path(ORVANTA_SOURCE_ROOT) / ".." / "shared" / "faces";
 
 // Each photo, whether its one face (or every face) has its eyes closed.
-const std::vector<std::pair<std::string, bool>> PHOTOS = {
+const std::vector<std::pair<std::string, bool>> FACE_PHOTOS = {
     {"both_blink.jpg", true},
     {"obama.jpg", false},
     {"alex-lacamoire.png", false},
 };
 
-// Below the overlay's score line at the top, which is red for a blurry photo.
-int count_colour(const wxImage& image, const wxColour& colour) {
-    int n = 0;
-    for (int y = 60; y < image.GetHeight(); ++y)
-        for (int x = 0; x < image.GetWidth(); ++x)
-            n += image.GetRed(x, y) == colour.Red() && image.GetGreen(x, y) == colour.Green() &&
-                 image.GetBlue(x, y) == colour.Blue();
-    return n;
-}
+// The overlay's score line at the top, red for a blurry photo, is not a face's.
+constexpr int SCORE_LINE_ROWS = 60;
 
 class RealFaceOverlayTest : public ReopenedProjectTest<FakeDialogs> {
 protected:
     void SetUp() override {
-        if (!fs::exists(FACES / "labels.json")) {
-            if (std::getenv("CI") != nullptr) FAIL() << "no labelled faces in " << FACES;
-            GTEST_SKIP() << "no labelled faces in " << FACES;
+        if (!fs::exists(FACES_FOLDER / "labels.json")) {
+            if (std::getenv("CI") != nullptr) FAIL() << "no labelled faces in " << FACES_FOLDER;
+            GTEST_SKIP() << "no labelled faces in " << FACES_FOLDER;
         }
         fs::create_directories(source);
-        for (const auto& [name, closed] : PHOTOS) fs::copy_file(FACES / name, source / name);
+        for (const auto& [name, closed] : FACE_PHOTOS) fs::copy_file(FACES_FOLDER / name, source / name);
         open_window("faces.json", OrderedJson{{"source_directory", source.string()}});
         AppEvents::tools_analyze({window->photo_list().viewable_photos()});
-        ASSERT_TRUE(pump_until([&] { return window->project().analyzed_photos().size() == PHOTOS.size(); }, 90s));
+        ASSERT_TRUE(pump_until(
+            [&] { return window->project().analyzed_photos().size() == FACE_PHOTOS.size(); }, 90s));
         pump_for(200ms);
     }
     fs::path source = home.path() / "faces";
@@ -70,7 +63,7 @@ protected:
 TEST_F(RealFaceOverlayTest, KeyIDrawsTheShutEyesClosedAndTheSmilesOpen) {
     PhotoPanel* view = window->photo_panel;
     bool overlay_on = false;
-    for (const auto& [name, closed] : PHOTOS) {
+    for (const auto& [name, closed] : FACE_PHOTOS) {
         const std::string photo = (source / name).string();
         window->photo_list().show_photo(photo);
         ASSERT_TRUE(pump_until([&] { return window->photo_list().get_current_photo() == photo; }));
@@ -90,8 +83,11 @@ TEST_F(RealFaceOverlayTest, KeyIDrawsTheShutEyesClosedAndTheSmilesOpen) {
         const auto& marked = window->project().review_required_photos();
         if (closed) EXPECT_NE(std::find(marked.begin(), marked.end(), photo), marked.end()) << name;
         const wxImage image = render(view);
-        EXPECT_GT(count_colour(image, closed ? OVERLAY_CLOSED : OVERLAY_OPEN), 4 * 40) << name;
-        if (!closed) EXPECT_EQ(count_colour(image, OVERLAY_CLOSED), 0) << name << ": a smile drawn closed";
+        EXPECT_GT(count_colour(image, closed ? OVERLAY_CLOSED : OVERLAY_OPEN, SCORE_LINE_ROWS), 4 * 40)
+            << name;
+        if (!closed)
+            EXPECT_EQ(count_colour(image, OVERLAY_CLOSED, SCORE_LINE_ROWS), 0)
+                << name << ": a smile drawn closed";
         save_screenshot(view, "real_faces_" + fs::path(name).stem().string());
     }
 }

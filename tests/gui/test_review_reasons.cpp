@@ -52,15 +52,6 @@ const std::vector<std::pair<std::string, std::string>> PHOTOS = {
     {"f_missed.jpg", "focus/missed_focus.jpg"},
 };
 
-int count_colour(const wxImage& image, const wxColour& colour) {
-    int n = 0;
-    for (int y = 0; y < image.GetHeight(); ++y)
-        for (int x = 0; x < image.GetWidth(); ++x)
-            n += image.GetRed(x, y) == colour.Red() && image.GetGreen(x, y) == colour.Green() &&
-                 image.GetBlue(x, y) == colour.Blue();
-    return n;
-}
-
 class ReviewReasonsTest : public ReopenedProjectTest<FakeDialogs> {
 protected:
     void SetUp() override {

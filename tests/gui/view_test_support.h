@@ -5,16 +5,15 @@
 // the views publish, and helpers that draw a view into an image to read pixels.
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
+#include <wx/image.h>
 
 #include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <wx/app.h>
-#include <wx/dcmemory.h>
-#include <wx/frame.h>
-#include <wx/image.h>
 
 #include "config/languages.h"
 #include "controllers/album_controller.h"
@@ -25,8 +24,8 @@
 #include "gui_test_support.h"
 #include "model/app_config_manager.h"
 #include "model/project_manager.h"
-#include "saving/analysis_findings.h"
 #include "model/state/ui_state.h"
+#include "saving/analysis_findings.h"
 #include "temp_home.h"
 #include "widgets/grid_panel.h"
 #include "widgets/photo_panel.h"
@@ -44,8 +43,9 @@ public:
             [this](const PhotoPathPayload& p) { topics.push_back("reject:" + p.photo_path.value_or("")); });
         _subs += AppEventSubscriptions::photo_next([this](const NoPayload&) { topics.push_back("next"); });
         _subs += AppEventSubscriptions::photo_prev([this](const NoPayload&) { topics.push_back("prev"); });
-        _subs += AppEventSubscriptions::grid_open_photo(
-            [this](const IndexPayload& p) { topics.push_back("open:" + std::to_string(p.index.value_or(-1))); });
+        _subs += AppEventSubscriptions::grid_open_photo([this](const IndexPayload& p) {
+            topics.push_back("open:" + std::to_string(p.index.value_or(-1)));
+        });
         _subs += AppEventSubscriptions::edit_select_checked([this](const PhotosPayload& p) {
             topics.push_back("select_checked:" + std::to_string(p.photos ? p.photos->size() : 99));
             last_photos = p.photos.value_or(PhotoList{});
@@ -82,6 +82,16 @@ wxImage render(View* view) {
     return canvas.ConvertToImage();
 }
 
+// How many pixels of the image have exactly this colour, from row `first_row` down.
+inline int count_colour(const wxImage& image, const wxColour& colour, int first_row = 0) {
+    int n = 0;
+    for (int y = first_row; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            n += image.GetRed(x, y) == colour.Red() && image.GetGreen(x, y) == colour.Green() &&
+                 image.GetBlue(x, y) == colour.Blue();
+    return n;
+}
+
 inline wxColour pixel(const wxImage& image, int x, int y) {
     return {image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)};
 }
@@ -91,7 +101,8 @@ public:
     // A frame whose client area (all photo area) is `client` pixels.
     explicit ViewHarness(wxSize client = {1600, 1000}) {
         frame = new wxFrame(nullptr, wxID_ANY, "views");
-        panel = new PhotoPanel(frame, app_config, project, findings, photos, selection, albums, languages, ui_state);
+        panel = new PhotoPanel(frame, app_config, project, findings, photos, selection, albums, languages,
+                               ui_state);
         frame->SetClientSize(client);
         frame->Show();
         pump_until([&] { return panel->GetClientSize() == client; });

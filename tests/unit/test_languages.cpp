@@ -22,9 +22,9 @@ std::string missing_settings_path() {
 
 }  // namespace
 
-TEST(Translations, BothLanguagesHoldThe207KeysInOneOrder) {
+TEST(Translations, BothLanguagesHoldThe213KeysInOneOrder) {
     const auto& rows = translation_rows();
-    EXPECT_EQ(rows.size(), 207u);
+    EXPECT_EQ(rows.size(), 213u);
     std::set<std::string> keys;
     for (const auto& row : rows) {
         EXPECT_TRUE(keys.insert(row.key).second) << "repeated key " << row.key;
@@ -32,7 +32,7 @@ TEST(Translations, BothLanguagesHoldThe207KeysInOneOrder) {
         EXPECT_FALSE(row.ka.empty()) << row.key;
     }
     EXPECT_EQ(translation_keys().front(), "window_title");
-    EXPECT_EQ(translation_keys().back(), "recovery_question");
+    EXPECT_EQ(translation_keys().back(), "analysis_dismiss");
     EXPECT_EQ(text("en", "mode_preview_review"), "Mode: Previewing Review Required");
     EXPECT_EQ(text("en", "raw_jpeg_pair"), "RAW+JPEG");
 }
@@ -57,7 +57,8 @@ TEST(Translations, TextsKeepTheRulesCallersRelyOn) {
         {"sidecars_question", 1}, {"sidecars_written", 1}, {"sidecars_failed", 3},
         {"settings_damaged_kept", 3}, {"settings_damaged_not_kept", 3},
         {"open_elsewhere_message", 2}, {"lock_owner", 3}, {"read_only_reason", 1}, {"open_elsewhere_reason", 1},
-        {"read_only_notice", 2}, {"window_title_read_only", 1}, {"changed_outside_message", 2}};
+        {"read_only_notice", 2}, {"window_title_read_only", 1}, {"changed_outside_message", 2},
+        {"analysis_starting", 1}, {"analysis_progress", 2}, {"analysis_cancelled", 1}, {"analysis_found", 1}};
     const std::map<std::string, std::pair<std::string, bool>> symbols = {
         // key -> symbol, true when it stands before the word
         {"source", {"📁", true}},     {"destination", {"📁", true}}, {"select", {"✓", true}},
