@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Culling while the photos are analysed: the real program runs Tools, Analyze
-Photos on 60 large photos and S and D are typed meanwhile; not one key is lost.
+Photos on 150 large photos and S and D are typed meanwhile; not one key is lost.
 
 Usage: analysis_while_culling.py ORVANTA_BINARY  (run under scripts/with_x)
 
@@ -20,7 +20,7 @@ import time
 
 from driver import DATA, Failure, Session, run_session, wait_for, xdo
 
-PHOTO_COUNT = 60
+PHOTO_COUNT = 150
 BLURRY_EVERY = 5
 KEYS = "SDSSDSDDSSDSSDDSSDSD"
 
@@ -33,11 +33,12 @@ class AnalysisWhileCulling(Session):
     def prepare(self):
         self.write_project_and_settings()
         sharp, blurred = self.scratch / "sharp.jpg", self.scratch / "blurred.jpg"
-        # Large enough that the run outlasts the typing; the grain keeps the sharp one sharp.
-        subprocess.run(["convert", str(DATA / "astronaut.png"), "-resize", "4000x4000!", "-attenuate", "0.6",
-                        "+noise", "Gaussian", "-quality", "90", str(sharp)], check=True)
-        subprocess.run(["convert", str(DATA / "astronaut.png"), "-resize", "4000x4000!", "-blur", "0x12",
-                        "-quality", "90", str(blurred)], check=True)
+        # Large enough that the run outlasts the typing: the photo tiled 8 by 8, so
+        # that its faces stay as sharp as the photo itself (enlarged, they would be soft).
+        tiled = ["convert", "-size", "4096x4096", "tile:" + str(DATA / "astronaut.png"), "-attenuate", "0.6",
+                 "+noise", "Gaussian"]
+        subprocess.run(tiled + ["-quality", "90", str(sharp)], check=True)
+        subprocess.run(tiled + ["-blur", "0x12", "-quality", "90", str(blurred)], check=True)
         for index in range(PHOTO_COUNT):
             os.link(blurred if index % BLURRY_EVERY == 0 else sharp, self.photos / photo_name(index))
 
