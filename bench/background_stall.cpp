@@ -20,6 +20,7 @@
 
 #include "analysis/image_analysis.h"
 #include "app/main_window.h"
+#include "model/project_manager.h"
 #include "controllers/photo_manager.h"
 #include "events.h"
 #include "ui/dialog_service.h"
