@@ -40,15 +40,17 @@ bool holds_once(const std::vector<std::string>& list, const std::string& item) {
     return std::count(list.begin(), list.end(), item) == 1;
 }
 
-// The album and both review keywords in both bags, and the label.
+// The album and both review reasons: plain words in the flat list, paths in the
+// hierarchical one, no pipe in the flat list, and no label of ours.
 void expect_trip_decision(const XmpReadBack& back) {
     EXPECT_TRUE(holds_once(back.subject, "Trip 2024")) << back.tags.dump();
     EXPECT_TRUE(holds_once(back.hierarchical, "Orvanta|Trip 2024")) << back.tags.dump();
-    for (const char* keyword : {"Orvanta|Review|Blurry", "Orvanta|Review|Eyes closed"}) {
-        EXPECT_TRUE(holds_once(back.subject, keyword)) << back.tags.dump();
-        EXPECT_TRUE(holds_once(back.hierarchical, keyword)) << back.tags.dump();
+    for (const char* reason : {"Blurry", "Eyes closed"}) {
+        EXPECT_TRUE(holds_once(back.subject, reason)) << back.tags.dump();
+        EXPECT_TRUE(holds_once(back.hierarchical, std::string("Orvanta|Review|") + reason)) << back.tags.dump();
     }
-    EXPECT_EQ(back.label, "Select");
+    for (const std::string& word : back.subject) EXPECT_EQ(word.find('|'), std::string::npos) << word;
+    EXPECT_EQ(back.label, "");
 }
 
 std::int64_t mtime_ns(const std::string& path) {
@@ -118,8 +120,7 @@ TEST(XmpDecision, EachKindOfCopyCarriesTheDecisionInItselfOrInASidecar) {
 }
 
 TEST(XmpDecision, APairKeepsItsXmpInTheJpegAndGivesTheRawTheSidecar) {
-    // A JPEG holds its XMP, so the sidecar of the stem is the RAW's alone; a
-    // HEIC cannot, so it shares the one sidecar with its RAW.
+    // A JPEG holds its XMP; a HEIC cannot: each file of a pair has its own sidecar.
     struct Case {
         const char* lead_fixture;
         const char* lead_name;
@@ -146,7 +147,10 @@ TEST(XmpDecision, APairKeepsItsXmpInTheJpegAndGivesTheRawTheSidecar) {
         const std::string lead_copy = destination + "/Trip 2024/" + c.lead_name;
         if (c.lead_embeds) expect_trip_decision(read_xmp(lead_copy));
         else EXPECT_EQ(read_bytes(lead_copy), lead_before);
-        expect_trip_decision(read_xmp(destination + "/Trip 2024/DSC_0001.xmp"));
+        EXPECT_EQ(fs::exists(lead_copy + ".xmp"), !c.lead_embeds);
+        if (!c.lead_embeds) expect_trip_decision(read_xmp(lead_copy + ".xmp"));
+        expect_trip_decision(read_xmp(destination + "/Trip 2024/DSC_0001.dng.xmp"));
+        EXPECT_FALSE(fs::exists(destination + "/Trip 2024/DSC_0001.xmp")) << "no stem sidecar is made up";
         EXPECT_EQ(read_bytes(destination + "/Trip 2024/DSC_0001.dng"), read_bytes(raw));
         EXPECT_EQ(read_bytes(lead), lead_before);
     }
@@ -222,7 +226,7 @@ TEST(DecisionSidecars, SidecarsBesideTheOriginalsMergeAndAreReadBack) {
 
     const XmpReadBack selected = read_xmp(kept_sidecar);
     EXPECT_EQ(selected.rating, "3");
-    EXPECT_EQ(selected.label, "Select");
+    EXPECT_EQ(selected.label, "");
     EXPECT_EQ(selected.subject, (std::vector<std::string>{"Family", "Trip 2024", "Best"}));
     EXPECT_EQ(selected.hierarchical, (std::vector<std::string>{"Orvanta|Trip 2024", "Orvanta|Best"}));
     EXPECT_EQ(selected.tags.value("Creator", ""), "Me");
@@ -230,6 +234,7 @@ TEST(DecisionSidecars, SidecarsBesideTheOriginalsMergeAndAreReadBack) {
     EXPECT_EQ(rejected.rating, "-1");
     EXPECT_EQ(rejected.label, "");
     EXPECT_EQ(rejected.hierarchical, std::vector<std::string>{"Orvanta|Review|Blurry"});
+    EXPECT_EQ(rejected.subject, std::vector<std::string>{"Blurry"});
 
     // Written twice, nothing doubles; a photo selected after a rejection loses the -1.
     EXPECT_EQ(write_decision_sidecars(decided).written, 2u);
@@ -237,13 +242,12 @@ TEST(DecisionSidecars, SidecarsBesideTheOriginalsMergeAndAreReadBack) {
     EXPECT_EQ(write_decision_sidecar(sidecar_path_for(gone), {"Best", {}, false}), "");
     EXPECT_EQ(read_xmp(sidecar_path_for(gone)).rating, "");
     EXPECT_EQ(write_decision_sidecar(sidecar_path_for(gone), {{}, {}, true}), "");
-    EXPECT_EQ(read_xmp(sidecar_path_for(gone)).label, "");
 
     // Read back: only the -1 counts; a damaged sidecar is logged and passed over.
     write_bytes(sidecar_path_for(pending), "<x:xmpmeta><broken");
     LogCapture reading;
-    EXPECT_EQ(rejected_by_sidecars({kept, gone, pending, missing}), PhotoList{gone});
-    EXPECT_TRUE(reading.contains("pending.xmp")) << reading.text();
+    EXPECT_EQ(rejected_elsewhere({kept, gone, pending, missing}), PhotoList{gone});
+    EXPECT_TRUE(reading.contains("pending.jpg.xmp")) << reading.text();
 }
 
 TEST(DecisionSidecars, TheReadingSettingIsOnUnlessItSaysFalse) {
@@ -297,7 +301,7 @@ TEST(XmpDecision, CopiesOnManyThreadsOfXmpWithUnknownNamespacesAllCarryTheDecisi
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(failed, 0);
 
-    const std::string command = "exiftool -j -n -XMP:Label -XMP:HierarchicalSubject -XMP:MotionPhoto '" +
+    const std::string command = "exiftool -j -n -XMP:HierarchicalSubject -XMP:MotionPhoto '" +
                                 destination + "/Trip 2024' 2>/dev/null";
     std::string out;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
@@ -311,7 +315,7 @@ TEST(XmpDecision, CopiesOnManyThreadsOfXmpWithUnknownNamespacesAllCarryTheDecisi
     int without = 0;
     for (const nlohmann::json& copy : read) {
         const std::vector<std::string> keywords = exiftool_list(copy.value("HierarchicalSubject", nlohmann::json()));
-        const bool carries = copy.value("Label", "") == "Select" && holds_once(keywords, "Orvanta|Trip 2024") &&
+        const bool carries = holds_once(keywords, "Orvanta|Trip 2024") &&
                              copy.value("MotionPhoto", 0) == 1;
         if (!carries) ++without;
     }
