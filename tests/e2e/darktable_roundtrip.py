@@ -98,9 +98,9 @@ class DarktableRoundTrip(Session):
         self.darktable.mkdir()
         started = time.monotonic()
         with self.darktable_running([str(self.photos)], "import"):
-            wait_for("darktable's import", lambda: self.imported() == len(PHOTOS), timeout=120)
+            wait_for("darktable's import", lambda: self.count("SELECT count(*) FROM images") == len(PHOTOS), timeout=120)
             # The format tag is the import's last step for each photo.
-            wait_for("darktable's import to end", lambda: self.tagged_format() == len(PHOTOS), timeout=60)
+            wait_for("darktable's import to end", lambda: self.count("SELECT count(DISTINCT imgid) FROM tagged_images") == len(PHOTOS), timeout=60)
         self.rows = self.library_rows()
         sidecar = Path(self.photo(REJECTED_IN_DARKTABLE) + ".xmp")
         with self.darktable_running(["--luacmd", LUA_REJECT], "lua"):
@@ -130,19 +130,13 @@ class DarktableRoundTrip(Session):
                 process.wait()
             print(f"darktable {name}: {time.monotonic() - started:.1f} s")
 
-    def tagged_format(self):
-        try:
-            with sqlite3.connect(f"file:{self.library}?mode=ro", uri=True, timeout=1) as db:
-                return db.execute("SELECT count(DISTINCT imgid) FROM tagged_images").fetchone()[0]
-        except sqlite3.Error:
-            return 0
-
-    def imported(self):
+    def count(self, query):
+        """A count from darktable's library while darktable writes it; 0 until it can be read."""
         if not self.library.exists():
             return 0
         try:
             with sqlite3.connect(f"file:{self.library}?mode=ro", uri=True, timeout=1) as db:
-                return db.execute("SELECT count(*) FROM images").fetchone()[0]
+                return db.execute(query).fetchone()[0]
         except sqlite3.Error:
             return 0
 

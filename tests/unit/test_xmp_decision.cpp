@@ -24,6 +24,7 @@
 #include "file_tree.h"
 #include "jpeg_segments.h"
 #include "test_support.h"
+#include "deciding_copy.h"
 #include "xmp_read_back.h"
 
 namespace fs = std::filesystem;
@@ -67,12 +68,6 @@ std::string original_photo(const TempDir& dir, const std::string& fixture, const
     return path.string();
 }
 
-CopyJobResult copy_with(const std::string& src, const std::string& dest, const std::string& destination,
-                        const std::optional<XmpDecision>& decision) {
-    DestinationLocks locks;
-    return run_copy_job({src, dest, decision}, destination, locks);
-}
-
 }  // namespace
 
 TEST(XmpDecision, EachKindOfCopyCarriesTheDecisionInItselfOrInASidecar) {
@@ -95,7 +90,7 @@ TEST(XmpDecision, EachKindOfCopyCarriesTheDecisionInItselfOrInASidecar) {
         const std::string destination = dir.file("dest");
         const std::string dest = destination + "/Trip 2024/" + c.name;
 
-        const CopyJobResult result = copy_with(src, dest, destination, TRIP_DECISION);
+        const CopyJobResult result = copy_deciding(src, dest, destination, TRIP_DECISION);
         ASSERT_TRUE(result.ok) << result.reason;
         EXPECT_EQ(result.xmp_error, "");
         EXPECT_EQ(read_bytes(src), before) << "the original changed";
@@ -115,7 +110,7 @@ TEST(XmpDecision, EachKindOfCopyCarriesTheDecisionInItselfOrInASidecar) {
     // The photo's own metadata stays in a copy that holds the XMP.
     TempDir dir("xmp_exif");
     const std::string src = original_photo(dir, "images/orientation_6.jpg", "a.jpg");
-    ASSERT_TRUE(copy_with(src, dir.file("dest/A/a.jpg"), dir.file("dest"), TRIP_DECISION).ok);
+    ASSERT_TRUE(copy_deciding(src, dir.file("dest/A/a.jpg"), dir.file("dest"), TRIP_DECISION).ok);
     EXPECT_EQ(read_xmp(dir.file("dest/A/a.jpg")).tags.value("Orientation", 0), 6);
 }
 
@@ -157,7 +152,7 @@ TEST(XmpDecision, APairKeepsItsXmpInTheJpegAndGivesTheRawTheSidecar) {
     // Without a decision (a plain copy) nothing is added.
     TempDir dir("xmp_plain");
     const std::string jpeg = original_photo(dir, "raw/pair/DSC_0001.jpg", "DSC_0001.jpg");
-    ASSERT_TRUE(copy_with(jpeg, dir.file("plain/A/p.jpg"), dir.file("plain"), std::nullopt).ok);
+    ASSERT_TRUE(copy_deciding(jpeg, dir.file("plain/A/p.jpg"), dir.file("plain"), std::nullopt).ok);
     EXPECT_EQ(read_bytes(dir.file("plain/A/p.jpg")), read_bytes(jpeg));
 }
 
@@ -181,7 +176,7 @@ TEST(XmpDecision, AFailedXmpWriteKeepsTheCopyAndSaysWhy) {
         const std::string dest = destination + "/A/" + c.name;
         if (!c.sidecar_bytes.empty()) write_bytes(sidecar_path_for(dest), c.sidecar_bytes);
 
-        const CopyJobResult result = copy_with(src, dest, destination, TRIP_DECISION);
+        const CopyJobResult result = copy_deciding(src, dest, destination, TRIP_DECISION);
         EXPECT_TRUE(result.ok);
         EXPECT_NE(result.xmp_error.find(c.said), std::string::npos) << result.xmp_error;
         EXPECT_EQ(result.to_record().value("xmp_error", ""), result.xmp_error);

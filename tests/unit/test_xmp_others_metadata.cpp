@@ -15,6 +15,7 @@
 #include "copying/decision_sidecars.h"
 #include "copying/destination_locks.h"
 #include "copying/xmp_decision.h"
+#include "deciding_copy.h"
 #include "test_support.h"
 #include "xmp_read_back.h"
 
@@ -52,12 +53,6 @@ void expect_photographers_marks(const XmpReadBack& back, const std::string& rati
     EXPECT_EQ(back.hierarchical.front(), "Places|Paris") << back.tags.dump();
     EXPECT_EQ(back.tags.value("Creator", ""), "Asha");
     EXPECT_EQ(back.tags.value("Rights", ""), "CC-BY-4.0");
-}
-
-CopyJobResult copy_carrying(const std::string& src, const std::string& dest, const std::string& destination,
-                            const std::optional<XmpDecision>& decision) {
-    DestinationLocks locks;
-    return run_copy_job({src, dest, decision}, destination, locks);
 }
 
 }  // namespace
@@ -107,7 +102,7 @@ TEST(OthersMetadata, LabelsRatingsAndKeywordsOfOthersStayThroughSelectionAndReje
     run_tool("exiftool -q -q -overwrite_original " + std::string(PHOTOGRAPHERS_MARKS) + " '" + jpeg + "'");
     const std::string copy = dir.file("dest/Trip/IMG_0021.jpg");
     const CopyJobResult result =
-        copy_carrying(jpeg, copy, dir.file("dest"), XmpDecision{"Trip", {"Blurry"}, false});
+        copy_deciding(jpeg, copy, dir.file("dest"), XmpDecision{"Trip", {"Blurry"}, false});
     ASSERT_TRUE(result.ok && result.xmp_error.empty()) << result.reason << result.xmp_error;
     back = read_xmp(copy);
     expect_photographers_marks(back, "3");
@@ -138,7 +133,7 @@ TEST(OthersMetadata, ACopyCarriesTheOriginalsSidecarsWithTheirEditMergedWithTheD
         if (raw) foreign_sidecar(stem_sidecar_path_for(src), edit);
         const std::string copy = dir.file(std::string("dest/Trip/") + c.name);
 
-        const CopyJobResult result = copy_carrying(src, copy, dir.file("dest"), c.decision);
+        const CopyJobResult result = copy_deciding(src, copy, dir.file("dest"), c.decision);
         ASSERT_TRUE(result.ok && result.xmp_error.empty()) << result.reason << result.xmp_error;
         std::vector<std::string> carried = {sidecar_path_for(copy)};
         if (raw) carried.push_back(stem_sidecar_path_for(copy));
@@ -172,7 +167,7 @@ TEST(OthersMetadata, ANewSidecarStartsFromThePhotosOwnXmp) {
 
     // A RAW's copy, which holds no decision itself, gets a sidecar from the RAW's XMP.
     const std::string copy = dir.file("dest/Trip/IMG_0041.dng");
-    const CopyJobResult result = copy_carrying(raw, copy, dir.file("dest"), XmpDecision{"Trip", {}, false});
+    const CopyJobResult result = copy_deciding(raw, copy, dir.file("dest"), XmpDecision{"Trip", {}, false});
     ASSERT_TRUE(result.ok && result.xmp_error.empty()) << result.reason << result.xmp_error;
     expect_photographers_marks(read_xmp(sidecar_path_for(copy)), "3");
     EXPECT_EQ(read_bytes(copy), read_bytes(raw));
