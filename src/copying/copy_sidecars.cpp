@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "copying/destination_folder.h"
 #include "copying/sidecar_file.h"
 #include "utils/file_operations.h"
 
@@ -10,15 +9,6 @@ namespace fs = std::filesystem;
 
 namespace orvanta {
 namespace {
-
-// The original's sidecar at `path`: true with its text when there is one;
-// `error` tells of one that cannot be read (a link, damaged, too big).
-bool original_sidecar(const std::string& path, std::string& text, std::string& error) {
-    const fs::path sidecar(path);
-    const FileHandle folder = open_folder(sidecar.parent_path().string(), error);
-    if (!folder.valid()) return false;
-    return read_sidecar_at(folder.get(), sidecar.filename().string(), path, text, error);
-}
 
 struct CarriedSidecar {
     std::string original;  // the original's sidecar
@@ -30,7 +20,7 @@ std::string carry_one(int folder_fd, const std::string& src, const CarriedSideca
                       const XmpDecision* decision, DestinationLocks& locks) {
     std::string text;
     std::string error;
-    const bool there = original_sidecar(carried.original, text, error);
+    const bool there = read_sidecar_file(carried.original, text, error);
     if (!error.empty()) return error;
     if (!there && !carried.needed) return {};
     const std::string name = fs::path(carried.copy).filename().string();

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <unordered_set>
 
+#include "copying/xmp_summary.h"
 #include "utils/file_operations.h"
 #include "utils/logger.h"
 
@@ -50,23 +51,12 @@ std::map<std::string, int> stem_counts(const PhotoList& photos) {
     return counts;
 }
 
-// The rating another program gave the photo: its "<file>.<ending>.xmp" when
-// there is one (darktable's and digiKam's, and ours), else the "<stem>.xmp" it
-// alone has, else the XMP in the file itself.
+// The rating another program gave the photo (xmp_summary.h).
 std::optional<long> rating_elsewhere(const std::string& photo, const std::map<std::string, int>& stems) {
     std::string error;
-    std::optional<long> rating;
-    if (const std::string sidecar = sidecar_path_for(photo); is_regular_file(sidecar)) {
-        rating = sidecar_rating(sidecar, error);
-    } else if (const std::string stem = stem_sidecar_path_for(photo);
-               stems.at(stem) == 1 && is_regular_file(stem)) {
-        rating = sidecar_rating(stem, error);
-    } else {
-        const std::string packet = embedded_xmp_packet(photo, error);
-        if (error.empty()) rating = packet_rating(packet, photo, error);
-    }
+    const XmpSummary summary = photo_xmp_summary(photo, stems.at(stem_sidecar_path_for(photo)) == 1, error);
     if (!error.empty()) log().warn("Sidecar ignored: " + error);
-    return rating;
+    return summary.rating;
 }
 
 }  // namespace

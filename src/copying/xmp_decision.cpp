@@ -1,7 +1,6 @@
 #include "copying/xmp_decision.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <exiv2/exiv2.hpp>
 #include <filesystem>
 #include <functional>
@@ -110,14 +109,6 @@ constexpr auto PACKET_FORMAT = Exiv2::XmpParser::useCompactFormat | Exiv2::XmpPa
 std::string parse_sidecar(const std::string& text, const std::string& shown, Exiv2::XmpData& xmp) {
     if (Exiv2::XmpParser::decode(xmp, text) != 0) return "the sidecar " + shown + " is damaged";
     return {};
-}
-
-// Reads the sidecar at `path` (folder followed, name not); true when there is one.
-bool read_sidecar(const std::string& path, std::string& text, std::string& error) {
-    const fs::path sidecar(path);
-    const FileHandle folder = open_folder(sidecar.parent_path().string(), error);
-    if (!folder.valid()) return false;
-    return read_sidecar_at(folder.get(), sidecar.filename().string(), path, text, error);
 }
 
 }  // namespace
@@ -242,37 +233,6 @@ std::string embedded_xmp_packet(const std::string& photo, std::string& error) {
         error = "cannot read the XMP of " + photo + ": " + e.what();
         return {};
     }
-}
-
-std::optional<long> packet_rating(const std::string& packet, const std::string& shown, std::string& error) {
-    error.clear();
-    if (packet.empty()) return std::nullopt;
-    try {
-        const auto hold = lock_exiv2();
-        Exiv2::XmpData xmp;
-        error = parse_sidecar(packet, shown, xmp);
-        if (!error.empty()) return std::nullopt;
-        const std::string value = text_of(xmp, RATING_KEY);
-        try {
-            std::size_t used = 0;
-            const long rating = std::stol(value, &used);
-            if (used == value.size()) return rating;
-        } catch (const std::exception&) {
-        }
-        return std::nullopt;
-    } catch (const std::exception& e) {
-        error = "cannot read " + shown + ": " + e.what();
-        return std::nullopt;
-    }
-}
-
-std::optional<long> sidecar_rating(const std::string& sidecar, std::string& error) {
-    std::string text;
-    if (!read_sidecar(sidecar, text, error)) {
-        if (error.empty()) error = "cannot read " + sidecar + ": " + system_text(ENOENT);
-        return std::nullopt;
-    }
-    return packet_rating(text, sidecar, error);
 }
 
 }  // namespace orvanta

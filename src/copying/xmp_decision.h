@@ -98,12 +98,4 @@ std::string write_decision_sidecar_at(int folder_fd, const std::string& name, co
 // exiv2 cannot read it: `error` then says why).
 std::string embedded_xmp_packet(const std::string& photo, std::string& error);
 
-// The xmp:Rating an XMP packet gives; nothing when it has none or is empty.
-// `error` tells of a damaged packet; `shown` names it there.
-std::optional<long> packet_rating(const std::string& packet, const std::string& shown, std::string& error);
-
-// The xmp:Rating a sidecar gives; nothing when it has none. `error` tells of a
-// sidecar that is missing, damaged, too big or a link (nothing is returned then).
-std::optional<long> sidecar_rating(const std::string& sidecar, std::string& error);
-
 }  // namespace orvanta
