@@ -70,7 +70,8 @@ TEST(DecisionSidecarsWindow, TheToolsCommandAsksThenWritesASidecarBesideEachDeci
     EXPECT_EQ(dialogs.messages[0].caption, "Write Decisions to Sidecars");
     EXPECT_TRUE(dialogs.messages[0].style & wxYES_NO);
     pump_for(200ms);
-    for (const char* name : {"a.jpg.xmp", "b.png.xmp", "c.jpg.xmp"}) EXPECT_FALSE(fs::exists(folder / name)) << name;
+    for (const char* name : {"a.jpg.xmp", "b.png.xmp", "c.jpg.xmp"})
+        EXPECT_FALSE(fs::exists(folder / name)) << name;
 
     dialogs.messages.clear();
     ASSERT_TRUE(window->ProcessCommand(MenuIDs::write_sidecars));
@@ -105,7 +106,9 @@ TEST(DecisionSidecarsWindow, ANewProjectStartsPhotosRejectedThatTheirSidecarsRat
         auto* window = open_window_on_folder(dialogs, folder, 3);
         EXPECT_EQ(window->project().rejected_photos(),
                   reading ? PhotoList{(folder / "b.png").string()} : PhotoList{});
-        EXPECT_EQ(log.contains("a.jpg.xmp"), reading) << log.text();
+        // The scan reads it only when asked to; the status line reads the shown photo's XMP anyway.
+        EXPECT_EQ(log.contains("Sidecar ignored: the XMP of " + (folder / "a.jpg.xmp").string()), reading)
+            << log.text();
         // Opened afresh as Open Folder does: what the files say is no work to restore.
         window->project().new_project(folder.string());
         AppEvents::project_set_source({folder.string()});
