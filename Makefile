@@ -13,7 +13,7 @@ LOCK        := flock /tmp/orvanta-build.lock
 # folder that is rebuilt after every small change.
 UNITY       ?= ON
 
-.PHONY: all setup build release run test test-unit test-gui test-e2e test-command-line test-kill test-copy-signals test-copy-kills test-keys test-windows test-load fuzz fuzz-smoke bench install package clean
+.PHONY: all setup build release run test test-unit test-gui test-e2e test-darktable test-command-line test-kill test-copy-signals test-copy-kills test-keys test-windows test-load fuzz fuzz-smoke bench install package clean
 
 all: build
 
@@ -35,7 +35,7 @@ release: $(RELEASE_DIR)/CMakeCache.txt
 run: setup release
 	$(RELEASE_DIR)/orvanta
 
-test: setup build test-unit test-gui test-e2e test-command-line test-kill test-copy-signals test-copy-kills test-keys test-windows test-load fuzz-smoke
+test: setup build test-unit test-gui test-e2e test-command-line test-kill test-copy-signals test-copy-kills test-keys test-windows test-load test-darktable fuzz-smoke
 
 test-unit:
 	ctest --test-dir $(BUILD_DIR) -L unit -j $(JOBS) --output-on-failure
@@ -48,6 +48,11 @@ test-gui:
 test-e2e:
 	scripts/with_x tests/e2e/culling_session.py $(BUILD_DIR)/orvanta
 	scripts/with_x tests/e2e/analysis_while_culling.py $(BUILD_DIR)/orvanta
+
+# Decisions made by keys arrive in the real darktable (imported into a fresh
+# library, read with sqlite3), and darktable's rejection arrives back.
+test-darktable:
+	scripts/with_x tests/e2e/darktable_roundtrip.py $(BUILD_DIR)/orvanta
 
 # The real program started on a folder and on a project file; its refusals and
 # --help/--version without a display.

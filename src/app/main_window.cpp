@@ -68,10 +68,11 @@ MainWindow::MainWindow(DialogService& dialogs, const EyeCheck& eye_check, const 
         std::make_unique<SelectionController>(*_project_manager, *_photo_manager, *_album_controller);
     _undo_controller = std::make_unique<UndoController>(*_project_manager, *_photo_manager);
     _copy_manager = std::make_unique<CopyManager>(*_project_manager);
-    _copy_manager->set_raw_partner_lookup([photos = _photo_manager.get()](const std::string& photo) {
+    const RawPartnerOf raw_partner_of = [photos = _photo_manager.get()](const std::string& photo) {
         const std::string* raw = photos->raw_partner(photo);
         return raw ? std::optional<std::string>(*raw) : std::nullopt;
-    });
+    };
+    _copy_manager->set_raw_partner_lookup(raw_partner_of);
     _analysis_findings = std::make_unique<AnalysisFindings>(*_project_manager);
     _copy_manager->set_review_reasons_lookup(
         [this](const std::string& photo) { return review_reason_names(photo); });
@@ -103,6 +104,7 @@ MainWindow::MainWindow(DialogService& dialogs, const EyeCheck& eye_check, const 
     _sidecar_command = std::make_unique<SidecarCommand>(
         *this, _dialogs, *_languages, *_project_manager,
         [this](const std::string& photo) { return review_reason_names(photo); });
+    _sidecar_command->set_raw_partner_lookup(raw_partner_of);
 
     build_layout();
     bind_events();

@@ -11,7 +11,9 @@ bool PathDropTarget::OnDropFiles(wxCoord, wxCoord, const wxArrayString& filename
         log().info("A drop of {} items was refused: one folder or project file opens", filenames.size());
         return false;
     }
-    const std::string path = filenames[0].utf8_string();
+    // The name's bytes as the file system has them: a name that is not valid
+    // UTF-8 still names its file.
+    const std::string path(filenames[0].fn_str());
     log().info("Dropped on the window: " + path);
     _owner.CallAfter([open = _open, path] { open(path); });
     return true;

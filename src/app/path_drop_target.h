@@ -1,5 +1,5 @@
 #pragma once
-// Takes a folder or a project file dropped on the window from a file manager.
+// Takes a folder, a photo or a project file dropped on the window from a file manager.
 //
 // The drop is only accepted here; what it names is opened later, from the event
 // loop, because opening may show dialogs (save the open project? a file that is

@@ -14,6 +14,7 @@
 #include "saving/continuous_saver.h"
 #include "saving/project_file.h"
 #include "ui/dialog_service.h"
+#include "utils/file_operations.h"
 #include "utils/logger.h"
 
 namespace fs = std::filesystem;
@@ -157,14 +158,25 @@ void ProjectCommands::open_path(const std::string& path) {
 
 void ProjectCommands::_open_path_now(const std::string& path) {
     if (std::error_code ec; fs::is_directory(path, ec)) {
-        log().info("New project on the folder " + path);
-        _project_manager.new_project(path);
-        _saver.discard_recovery();
-        AppEvents::ui_refresh();
-        AppEvents::project_set_source({path});
+        _open_folder(path);
+        return;
+    }
+    // A photo stands for its folder: opened there, at that photo.
+    if (has_photo_extension(path) && is_regular_file(path)) {
+        const fs::path photo = fs::absolute(path).lexically_normal();
+        _open_folder(photo.parent_path().string());
+        _photo_manager.show_photo(photo.string());
         return;
     }
     _load_or_tell(path);
+}
+
+void ProjectCommands::_open_folder(const std::string& folder) {
+    log().info("New project on the folder " + folder);
+    _project_manager.new_project(folder);
+    _saver.discard_recovery();
+    AppEvents::ui_refresh();
+    AppEvents::project_set_source({folder});
 }
 
 void ProjectCommands::_load_or_tell(const std::string& path) {

@@ -63,8 +63,9 @@ public:
     // reopened, and its file is left as it is.
     void open_at_start(const std::string& path);
     // What a drop on the window or the command line names: a folder starts a new
-    // project on it, bound to no file, and scans it; any other path is opened as a
-    // project file. The open project is let go of first, as Open Project does; a
+    // project on it, bound to no file, and scans it; a photo file does the same
+    // for its folder and shows that photo once the scan's list is there; any
+    // other path is opened as a project file. The open project is let go of first, as Open Project does; a
     // file that fails to load is reported and changes nothing.
     void open_path(const std::string& path);
 
@@ -141,6 +142,8 @@ private:
     LoadOutcome _load(const std::string& path, std::string* error);
     // The load steps; a file that fails to load is reported with its reason.
     void _load_or_tell(const std::string& path);
+    // A new project on the folder, bound to no file, and its scan.
+    void _open_folder(const std::string& folder);
     // Scans the project's source folder, if it has one, and shows the photo at the
     // project's "last_index" once the list is there.
     void _show_project_photos();

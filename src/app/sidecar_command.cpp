@@ -20,7 +20,7 @@ void SidecarCommand::run() {
     if (_running) return;
     const std::string title = _languages.get_text("write_sidecars");
     auto photos = std::make_shared<std::vector<DecidedPhoto>>(
-        decided_photos(_project.albums(), _project.rejected_photos(), _reasons_of));
+        decided_photos(_project.albums(), _project.rejected_photos(), _reasons_of, _raw_partner));
     if (photos->empty()) {
         _dialogs.message_box(&_parent, _languages.get_text("sidecars_nothing"), title, wxOK | wxICON_INFORMATION);
         return;

@@ -33,6 +33,8 @@ public:
     // Asks, then starts writing; ignored while a write is under way. With no
     // decided photo it only says so.
     void run();
+    // Gives the RAW partner of a paired photo, whose own sidecar gets the pair's decision.
+    void set_raw_partner_lookup(RawPartnerOf raw_partner) { _raw_partner = std::move(raw_partner); }
     bool is_running() const { return _running; }
 
 private:
@@ -43,6 +45,7 @@ private:
     const Languages& _languages;
     const ProjectManager& _project;
     ReasonsOf _reasons_of;
+    RawPartnerOf _raw_partner;
     bool _running = false;
     LifeToken _life;
     // Last, so that its threads are stopped before the members they report to go.

@@ -1,5 +1,6 @@
 #include "config/languages.h"
 
+#include <nlohmann/json.hpp>
 #include <unordered_map>
 
 #include "config/translations_table.h"
@@ -40,13 +41,26 @@ const std::vector<std::string>& translation_keys() {
 
 bool has_language(const LanguageCode& code) { return tables().count(code) > 0; }
 
-std::string get_text(const LanguageCode& lang, const std::string& key, const std::vector<std::string>& values) {
+namespace {
+
+// A value filled in is often a file name, which is bytes, not text; the toolkit
+// shows nothing at all of a text that is not valid UTF-8. So each byte that does
+// not decode becomes U+FFFD (the JSON writer's replacement does exactly that).
+std::string valid_utf8(const std::string& value) {
+    const std::string quoted = nlohmann::json(value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return nlohmann::json::parse(quoted).get<std::string>();
+}
+
+}  // namespace
+
+std::string get_text(const LanguageCode& lang, const std::string& key, const std::vector<std::string>& raw_values) {
     auto table = tables().find(lang);
     if (table == tables().end()) table = tables().find("en");
     auto found = table->second.find(key);
     std::string text = found == table->second.end() ? key : found->second;
     std::string::size_type from = 0;
-    for (const std::string& value : values) {
+    for (const std::string& raw : raw_values) {
+        const std::string value = valid_utf8(raw);
         const auto slot = text.find("{}", from);
         if (slot == std::string::npos) break;
         text.replace(slot, 2, value);

@@ -22,7 +22,9 @@ bool has_language(const LanguageCode& code);
 
 // The text of `key` in `lang` with each "{}" filled, left to right, by the
 // given values. An unknown language falls back to English; an unknown key comes
-// back as itself. Without values the text is returned unchanged.
+// back as itself. Without values the text is returned unchanged. A value that is
+// not valid UTF-8 (a file name's bytes) is filled in with U+FFFD for each byte
+// that does not decode, so the text always shows.
 std::string get_text(const LanguageCode& lang, const std::string& key, const std::vector<std::string>& values = {});
 
 namespace detail {

@@ -94,8 +94,8 @@ void PhotoManager::load_photos(const std::optional<std::string>& source_dir) {
         if (stopping()) return;
         auto found = std::make_shared<PairedPhotos>(pairing ? orvanta::pair_raw_with_jpeg(std::move(photos))
                                                             : PairedPhotos{std::move(photos), {}});
-        auto rejected = std::make_shared<PhotoList>(read_sidecars ? rejected_by_sidecars(found->photos, stopping)
-                                                                  : PhotoList{});
+        auto rejected = std::make_shared<PhotoList>(
+            read_sidecars ? rejected_elsewhere(found->photos, found->raw_partners, stopping) : PhotoList{});
         if (stopping()) return;
         post_to_ui(owner, [this, request, found, rejected] {
             if (request == _scan_request_id)
@@ -143,8 +143,8 @@ void PhotoManager::on_photos_found(PhotoList found, RawPartners partners, const 
     _scan_pending = false;
     // Decisions made while the scan ran win over what the sidecars say.
     if (!rejected_by_sidecars.empty() && !_has_decisions()) {
-        _project_manager.add_rejected_photos(rejected_by_sidecars);
-        log().info(std::to_string(rejected_by_sidecars.size()) + " photos start rejected, as their sidecars say.");
+        _project_manager.add_rejections_found(rejected_by_sidecars);
+        log().info(std::to_string(rejected_by_sidecars.size()) + " photos start rejected, as their XMP says.");
     }
     _set_all_photos(std::move(found));
     _raw_partners = std::move(partners);

@@ -90,9 +90,10 @@ public:
     // next scan on, and to Clean Missing at once.
     void set_pair_raw_with_jpeg(bool on) { _pair_raw_with_jpeg = on; }
     bool pair_raw_with_jpeg() const { return _pair_raw_with_jpeg; }
-    // Whether a scan for a project without decisions reads the sidecars beside
-    // the photos (on the scan's thread) and starts a photo whose sidecar rates it
-    // -1 rejected (the setting "read_sidecar_rejections"); on unless told otherwise.
+    // Whether a scan for a project without decisions reads the XMP of the photos
+    // (their sidecars, else their own; on the scan's thread) and starts a photo
+    // rated -1 there rejected, as no unsaved work (the setting
+    // "read_sidecar_rejections"); on unless told otherwise.
     void set_read_sidecar_rejections(bool on) { _read_sidecar_rejections = on; }
     // all_photos for lookups.
     const PhotoIndex& all_photos_index() const { return _all_photos_index; }

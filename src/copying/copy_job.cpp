@@ -5,6 +5,7 @@
 #include "copying/copy_destination.h"
 #include "copying/copy_hook.h"
 #include "copying/copy_naming.h"
+#include "copying/copy_sidecars.h"
 #include "copying/destination_folder.h"
 #include "copying/destination_locks.h"
 #include "copying/file_copy.h"
@@ -15,16 +16,6 @@ namespace orvanta {
 namespace {
 
 std::string file_name(const std::string& path) { return fs::path(path).filename().string(); }
-
-// A decision that goes into a sidecar, merged after the copy has its name. Two
-// copies may share a sidecar (a RAW beside a HEIC of its stem), so the sidecar
-// is written under its own lock.
-std::string write_copy_sidecar(int folder_fd, const std::string& dest, const XmpDecision& decision,
-                               DestinationLocks& locks) {
-    const std::string sidecar = sidecar_path_for(dest);
-    const DestinationLocks::Guard hold = locks.lock(sidecar);
-    return write_decision_sidecar_at(folder_fd, file_name(sidecar), sidecar, decision);
-}
 
 // Gives the written temporary the job's name, or the next usable one where a
 // file appeared under it meanwhile. Sets the result's dest (and already_there
@@ -103,8 +94,11 @@ CopyJobResult run_copy_job(const CopyJob& job, const std::string& destination, D
         result.xmp_error.clear();
         return result;
     }
-    if (!result.already_there && job.decision && !embeds_xmp(result.dest))
-        result.xmp_error = write_copy_sidecar(folder.get(), result.dest, *job.decision, locks);
+    if (!result.already_there) {
+        std::string error =
+            carry_sidecars(folder.get(), job.src, result.dest, job.decision ? &*job.decision : nullptr, locks);
+        if (result.xmp_error.empty()) result.xmp_error = std::move(error);
+    }
     return result;
 }
 

@@ -15,8 +15,9 @@
 // - the copy is written whole into a temporary file, its decision's XMP
 //   included (file_copy.h), and only then given its name, never replacing a
 //   file that appeared meanwhile; a photo that changed while it was copied fails;
-// - a decision that goes into a sidecar (RAW, HEIC) is merged into it after the
-//   copy is named; a sidecar that is a link is left as it is. A decision that
+// - after the copy is named, it gets the original's sidecars, merged with a
+//   decision that goes into a sidecar (RAW, HEIC) and with one held in the file
+//   alike (copy_sidecars.h); a sidecar that is a link is left as it is. A decision that
 //   cannot be written leaves the copy in place: the job succeeded, and its
 //   result's xmp_error tells what went wrong.
 //

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <system_error>
 
+#include "copying/destination_folder.h"
 #include "copying/file_handle.h"
 #include "copying/temporary_file.h"
 
@@ -55,6 +57,13 @@ bool read_sidecar_at(int folder_fd, const std::string& name, const std::string& 
     }
     text.resize(done);
     return true;
+}
+
+bool read_sidecar_file(const std::string& path, std::string& text, std::string& error) {
+    const std::filesystem::path sidecar(path);
+    const FileHandle folder = open_folder(sidecar.parent_path().string(), error);
+    if (!folder.valid()) return false;
+    return read_sidecar_at(folder.get(), sidecar.filename().string(), path, text, error);
 }
 
 std::string replace_sidecar_at(int folder_fd, const std::string& name, const std::string& shown,

@@ -22,6 +22,10 @@ inline constexpr std::uintmax_t MAX_SIDECAR_BYTES = 4u << 20;
 bool read_sidecar_at(int folder_fd, const std::string& name, const std::string& shown, std::string& text,
                      std::string& error);
 
+// The same for the sidecar at `path`, its folder opened following links (a
+// photo's own folder), its name never.
+bool read_sidecar_file(const std::string& path, std::string& text, std::string& error);
+
 // Gives the sidecar `name` in `folder_fd` the content `text`; empty text or why not.
 std::string replace_sidecar_at(int folder_fd, const std::string& name, const std::string& shown,
                                const std::string& text);

@@ -1,9 +1,9 @@
 #include "copying/xmp_decision.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <exiv2/exiv2.hpp>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #include "copying/destination_folder.h"
@@ -17,7 +17,6 @@ namespace {
 
 constexpr const char* SUBJECT_KEY = "Xmp.dc.subject";
 constexpr const char* HIERARCHICAL_KEY = "Xmp.lr.hierarchicalSubject";
-constexpr const char* LABEL_KEY = "Xmp.xmp.Label";
 constexpr const char* RATING_KEY = "Xmp.xmp.Rating";
 
 // Adds `words` to the bag under `key`, after the words it holds, each once.
@@ -38,21 +37,69 @@ void add_to_bag(Exiv2::XmpData& xmp, const char* key, const std::vector<std::str
     xmp.add(bag_key, bag.get());
 }
 
-void erase_if_equal(Exiv2::XmpData& xmp, const char* key, const std::string& value) {
-    auto found = xmp.findKey(Exiv2::XmpKey(key));
-    if (found != xmp.end() && found->toString() == value) xmp.erase(found);
+// Where a rejection keeps the rating it replaced, so that a later selection
+// gives it back and a -1 there is known to be ours.
+constexpr const char* ORVANTA_NAMESPACE = "http://orvanta.org/xmp/1.0/";
+constexpr const char* RATING_BEFORE_KEY = "Xmp.orvanta.RatingBeforeRejection";
+// Review reasons stood in the flat list as "Orvanta|Review|<reason>" once; they
+// are hierarchical keywords and leave that list when it is written again.
+constexpr const char* OWN_HIERARCHY = "Orvanta|";
+
+void register_namespace() {
+    static bool registered = false;
+    if (registered) return;
+    Exiv2::XmpProperties::registerNs(ORVANTA_NAMESPACE, "orvanta");
+    registered = true;
 }
 
+void remove_from_bag(Exiv2::XmpData& xmp, const char* key,
+                     const std::function<bool(const std::string&)>& drop) {
+    auto found = xmp.findKey(Exiv2::XmpKey(key));
+    if (found == xmp.end()) return;
+    std::vector<std::string> kept;
+    for (long i = 0; i < found->count(); ++i) {
+        if (!drop(found->toString(i))) kept.push_back(found->toString(i));
+    }
+    if (kept.size() == static_cast<std::size_t>(found->count())) return;
+    xmp.erase(found);
+    if (kept.empty()) return;
+    Exiv2::Value::AutoPtr bag = Exiv2::Value::create(Exiv2::xmpBag);
+    for (const std::string& word : kept) bag->read(word);
+    xmp.add(Exiv2::XmpKey(key), bag.get());
+}
+
+std::string text_of(const Exiv2::XmpData& xmp, const char* key) {
+    auto found = xmp.findKey(Exiv2::XmpKey(key));
+    return found == xmp.end() ? std::string() : found->toString();
+}
+
+void erase_key(Exiv2::XmpData& xmp, const char* key) {
+    auto found = xmp.findKey(Exiv2::XmpKey(key));
+    if (found != xmp.end()) xmp.erase(found);
+}
+
+// The label is the photographer's (a colour, a workflow word): it is neither
+// written nor taken away. The rating is kept, but for the -1 that a rejection
+// needs; a selection takes a -1 away again and gives back what it replaced.
 void apply_decision(Exiv2::XmpData& xmp, const XmpDecision& decision) {
+    register_namespace();
+    remove_from_bag(xmp, SUBJECT_KEY,
+                    [](const std::string& word) { return word.starts_with(OWN_HIERARCHY); });
     add_to_bag(xmp, SUBJECT_KEY, subject_keywords(decision));
     add_to_bag(xmp, HIERARCHICAL_KEY, hierarchical_keywords(decision));
+    const std::string rating = text_of(xmp, RATING_KEY);
     if (decision.rejected) {
-        erase_if_equal(xmp, LABEL_KEY, SELECT_LABEL);
+        if (!rating.empty() && rating != REJECTED_RATING) xmp[RATING_BEFORE_KEY] = rating;
         xmp[RATING_KEY] = REJECTED_RATING;
-    } else {
-        erase_if_equal(xmp, RATING_KEY, REJECTED_RATING);
-        xmp[LABEL_KEY] = SELECT_LABEL;
+        return;
     }
+    const std::string before = text_of(xmp, RATING_BEFORE_KEY);
+    erase_key(xmp, RATING_BEFORE_KEY);
+    if (rating != REJECTED_RATING) return;
+    if (before.empty())
+        erase_key(xmp, RATING_KEY);
+    else
+        xmp[RATING_KEY] = before;
 }
 
 // Flags for every packet written: compact, without the whitespace that only pads it.
@@ -62,14 +109,6 @@ constexpr auto PACKET_FORMAT = Exiv2::XmpParser::useCompactFormat | Exiv2::XmpPa
 std::string parse_sidecar(const std::string& text, const std::string& shown, Exiv2::XmpData& xmp) {
     if (Exiv2::XmpParser::decode(xmp, text) != 0) return "the sidecar " + shown + " is damaged";
     return {};
-}
-
-// Reads the sidecar at `path` (folder followed, name not); true when there is one.
-bool read_sidecar(const std::string& path, std::string& text, std::string& error) {
-    const fs::path sidecar(path);
-    const FileHandle folder = open_folder(sidecar.parent_path().string(), error);
-    if (!folder.valid()) return false;
-    return read_sidecar_at(folder.get(), sidecar.filename().string(), path, text, error);
 }
 
 }  // namespace
@@ -90,12 +129,17 @@ std::vector<std::string> hierarchical_keywords(const XmpDecision& decision) {
 }
 
 std::vector<std::string> subject_keywords(const XmpDecision& decision) {
-    std::vector<std::string> words = hierarchical_keywords(decision);
-    if (!decision.album.empty()) words.front() = decision.album;
+    std::vector<std::string> words;
+    if (!decision.album.empty()) words.push_back(decision.album);
+    for (const std::string& reason : decision.reasons) words.push_back(reason);
     return words;
 }
 
-std::string sidecar_path_for(const std::string& file) { return fs::path(file).replace_extension(".xmp").string(); }
+std::string sidecar_path_for(const std::string& file) { return file + ".xmp"; }
+
+std::string stem_sidecar_path_for(const std::string& file) {
+    return fs::path(file).replace_extension(".xmp").string();
+}
 
 bool embeds_xmp(const std::string& file) {
     const std::string ending = lowercase_ending(file);
@@ -138,58 +182,57 @@ std::string embed_decision(const std::string& image, const std::string& name, co
 }
 
 std::string write_decision_sidecar_at(int folder_fd, const std::string& name, const std::string& shown,
-                                      const XmpDecision& decision) {
+                                      const XmpDecision& decision, const std::string& fresh) {
     std::string text;
     std::string error;
     const bool there = read_sidecar_at(folder_fd, name, shown, text, error);
     if (!error.empty()) return error;
+    if (!there) text = fresh;
     std::string packet;
     try {
         const auto hold = lock_exiv2();
         Exiv2::XmpData xmp;
-        if (there) {
+        if (!text.empty()) {
             if (std::string damaged = parse_sidecar(text, shown, xmp); !damaged.empty()) return damaged;
         }
         apply_decision(xmp, decision);
-        if (Exiv2::XmpParser::encode(packet, xmp) != 0 || packet.empty()) return "cannot encode the XMP for " + shown;
+        if (Exiv2::XmpParser::encode(packet, xmp) != 0 || packet.empty())
+            return "cannot encode the XMP for " + shown;
     } catch (const std::exception& e) {
         return "cannot write " + shown + ": " + e.what();
     }
     return replace_sidecar_at(folder_fd, name, shown, packet);
 }
 
-std::string write_decision_sidecar(const std::string& sidecar, const XmpDecision& decision) {
+std::string write_decision_sidecar(const std::string& sidecar, const XmpDecision& decision,
+                                   const std::string& fresh) {
     const fs::path path(sidecar);
     std::string error;
     const FileHandle folder = open_folder(path.parent_path().string(), error);
     if (!folder.valid()) return error;
-    return write_decision_sidecar_at(folder.get(), path.filename().string(), sidecar, decision);
+    return write_decision_sidecar_at(folder.get(), path.filename().string(), sidecar, decision, fresh);
 }
 
-std::optional<long> sidecar_rating(const std::string& sidecar, std::string& error) {
-    std::string text;
-    if (!read_sidecar(sidecar, text, error)) {
-        if (error.empty()) error = "cannot read " + sidecar + ": " + system_text(ENOENT);
-        return std::nullopt;
+std::string embedded_xmp_packet(const std::string& photo, std::string& error) {
+    error.clear();
+    if (!is_regular_file(photo)) {
+        error = "cannot read " + photo + ": not a regular file";
+        return {};
     }
     try {
         const auto hold = lock_exiv2();
-        Exiv2::XmpData xmp;
-        error = parse_sidecar(text, sidecar, xmp);
-        if (!error.empty()) return std::nullopt;
-        auto found = xmp.findKey(Exiv2::XmpKey(RATING_KEY));
-        if (found == xmp.end()) return std::nullopt;
-        const std::string value = found->toString();
-        try {
-            std::size_t used = 0;
-            const long rating = std::stol(value, &used);
-            if (used == value.size()) return rating;
-        } catch (const std::exception&) {
+        Exiv2::Image::AutoPtr file = Exiv2::ImageFactory::open(photo);
+        file->readMetadata();
+        if (file->xmpData().empty()) return {};
+        std::string packet;
+        if (Exiv2::XmpParser::encode(packet, file->xmpData()) != 0) {
+            error = "cannot encode the XMP of " + photo;
+            return {};
         }
-        return std::nullopt;
+        return packet;
     } catch (const std::exception& e) {
-        error = "cannot read " + sidecar + ": " + e.what();
-        return std::nullopt;
+        error = "cannot read the XMP of " + photo + ": " + e.what();
+        return {};
     }
 }
 

@@ -126,7 +126,14 @@ void ProjectManager::mark_saved(std::uint64_t document_id, std::uint64_t revisio
 }
 
 void ProjectManager::set_source_directory(const std::string& folder) {
-    _change([folder](ProjectData& data) { data.source_directory = folder; return true; }, false);
+    // The same folder again (opening a folder sets it once more) is no change to save.
+    _change(
+        [folder](ProjectData& data) {
+            if (data.source_directory == folder) return false;
+            data.source_directory = folder;
+            return true;
+        },
+        false);
 }
 
 void ProjectManager::set_destination_directory(const std::string& folder) {
@@ -361,6 +368,12 @@ void ProjectManager::add_rejected_photo(const std::string& photo) { add_rejected
 
 void ProjectManager::add_rejected_photos(const PhotoList& photos) {
     _change([photos](ProjectData& data) { return reject_photos(data, photos); });
+}
+
+void ProjectManager::add_rejections_found(const PhotoList& photos) {
+    const bool was_saved = !has_unsaved_changes();
+    add_rejected_photos(photos);
+    if (was_saved) _saved_revision = _revision;
 }
 
 std::size_t ProjectManager::clean_missing_photos(const PhotoList& all_photos_on_disk, PhotoPlaces* removed,

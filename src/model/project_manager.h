@@ -175,6 +175,10 @@ public:
     void add_rejected_photo(const std::string& photo);
     // The same for many photos in one pass, in the given order.
     void add_rejected_photos(const PhotoList& photos);
+    // Rejections read from the photos' own XMP (other programs' decisions):
+    // what the files already say is no unsaved work, so a document without
+    // unsaved changes stays so.
+    void add_rejections_found(const PhotoList& photos);
 
     // Removes the photos whose file does not exist: an entry found in
     // `all_photos_on_disk` (the last scan) is kept without a look, any other only

@@ -45,6 +45,10 @@ class CommandLineSession(Session):
         self.dropped = self.scratch / "dropped shoot"
         (self.dropped / "x").mkdir(parents=True)
         shutil.copyfile(DATA / "coffee.png", self.dropped / "x" / "coffee.png")
+        self.photo_drop = self.scratch / "photo drop"
+        self.photo_drop.mkdir()
+        shutil.copyfile(DATA / "astronaut.png", self.photo_drop / "a_astronaut.png")
+        shutil.copyfile(DATA / "coffee.png", self.photo_drop / "b_coffee.png")
         self.not_a_project = self.scratch / "notes.json"
         self.not_a_project.write_text('{"notes": "not a project"}')
         self.problems = []
@@ -58,6 +62,7 @@ class CommandLineSession(Session):
         self.check_without_display()
         self.start(len(PHOTOS), args=[str(self.shoot)])
         self.screenshot("folder")
+        self.key("d")  # a rejection: work to keep
         self.quit(decline_save=True)
         # The unsaved project was kept for recovery, as unsaved work is at any close;
         # it goes, so that the next start does not offer it back.
@@ -71,6 +76,11 @@ class CommandLineSession(Session):
         self.wait_for_log("Viewable photos count: 1")
         time.sleep(1.0)
         self.screenshot("dropped")
+        # A photo dragged in opens its folder, at that photo (the second of two).
+        self.drag_onto_window(self.photo_drop / "b_coffee.png")
+        self.wait_for_log("Viewable photos count: 2")
+        time.sleep(1.0)
+        self.screenshot("dropped_photo")
         self.quit(decline_save=True)
 
     def drag_onto_window(self, path):
@@ -126,7 +136,7 @@ class CommandLineSession(Session):
     def check(self):
         problems = list(self.problems)
         log = self.log_text()
-        for folder in (self.shoot, self.dropped):
+        for folder in (self.shoot, self.dropped, self.photo_drop):
             if f"New project on the folder {folder}" not in log:
                 problems.append(f"the log does not tell of a new project on {folder}")
         # The face models are found where the program's resources are (installed or built).

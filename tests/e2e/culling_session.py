@@ -135,13 +135,13 @@ class CullingSession(Session):
                                         "Seaside day/b_chelsea.png"])
         for name in copied:
             # The copy is its source with the decision added as XMP: the same
-            # pixels, the album as a keyword and the "Select" label.
+            # pixels, the album as a keyword, and no label (a label is the photographer's).
             copy, source = self.dest / name, self.photos / Path(name).name
             if run("identify", "-format", "%#", str(copy)) != run("identify", "-format", "%#", str(source)):
                 problems.append(f"the pixels of the copy of {name} differ from its source")
             tags = json.loads(run("exiftool", "-j", "-XMP:HierarchicalSubject", "-XMP:Label", str(copy)))[0]
             expect(f"keyword of {name}", tags.get("HierarchicalSubject"), "Orvanta|" + name.split("/")[0])
-            expect(f"label of {name}", tags.get("Label"), "Select")
+            expect(f"label of {name}", tags.get("Label"), None)
 
         log = self.log_text()
         for line in ("Viewable photos count: 6", "Filter: REJECTED", "Starting analysis for 3 photos."):

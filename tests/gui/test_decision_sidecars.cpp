@@ -70,19 +70,20 @@ TEST(DecisionSidecarsWindow, TheToolsCommandAsksThenWritesASidecarBesideEachDeci
     EXPECT_EQ(dialogs.messages[0].caption, "Write Decisions to Sidecars");
     EXPECT_TRUE(dialogs.messages[0].style & wxYES_NO);
     pump_for(200ms);
-    for (const char* name : {"a.xmp", "b.xmp", "c.xmp"}) EXPECT_FALSE(fs::exists(folder / name)) << name;
+    for (const char* name : {"a.jpg.xmp", "b.png.xmp", "c.jpg.xmp"})
+        EXPECT_FALSE(fs::exists(folder / name)) << name;
 
     dialogs.messages.clear();
     ASSERT_TRUE(window->ProcessCommand(MenuIDs::write_sidecars));
     ASSERT_TRUE(pump_until([&] { return dialogs.messages.size() == 2u; }, 10s));
     EXPECT_EQ(dialogs.messages[1].message, texts.get_text("sidecars_written", 2));
     EXPECT_FALSE(window->sidecar_command().is_running());
-    const XmpReadBack a = read_xmp((folder / "a.xmp").string());
-    EXPECT_EQ(a.label, "Select");
+    const XmpReadBack a = read_xmp((folder / "a.jpg.xmp").string());
+    EXPECT_EQ(a.label, "");
     EXPECT_EQ(a.subject, std::vector<std::string>{"Default"});
     EXPECT_EQ(a.hierarchical, std::vector<std::string>{"Orvanta|Default"});
-    EXPECT_EQ(read_xmp((folder / "b.xmp").string()).rating, "-1");
-    EXPECT_FALSE(fs::exists(folder / "c.xmp")) << "a pending photo has no decision to write";
+    EXPECT_EQ(read_xmp((folder / "b.png.xmp").string()).rating, "-1");
+    EXPECT_FALSE(fs::exists(folder / "c.jpg.xmp")) << "a pending photo has no decision to write";
     EXPECT_EQ(read_bytes(selected), selected_before);
     destroy_window(window);
 }
@@ -97,15 +98,23 @@ TEST(DecisionSidecarsWindow, ANewProjectStartsPhotosRejectedThatTheirSidecarsRat
             std::ofstream(home.settings_file()) << R"({"read_sidecar_rejections": false})";
         }
         const fs::path folder = three_photos(home);
-        ASSERT_EQ(write_decision_sidecar((folder / "b.xmp").string(), {{}, {}, true}), "");
-        ASSERT_EQ(write_decision_sidecar((folder / "c.xmp").string(), {"Best", {}, false}), "");
-        write_bytes(folder / "a.xmp", "<x:xmpmeta><damaged");
+        ASSERT_EQ(write_decision_sidecar((folder / "b.png.xmp").string(), {{}, {}, true}), "");
+        ASSERT_EQ(write_decision_sidecar((folder / "c.jpg.xmp").string(), {"Best", {}, false}), "");
+        write_bytes(folder / "a.jpg.xmp", "<x:xmpmeta><damaged");
         LogCapture log;
         FakeDialogs dialogs;
         auto* window = open_window_on_folder(dialogs, folder, 3);
         EXPECT_EQ(window->project().rejected_photos(),
                   reading ? PhotoList{(folder / "b.png").string()} : PhotoList{});
-        EXPECT_EQ(log.contains("a.xmp"), reading) << log.text();
+        // The scan reads it only when asked to; the status line reads the shown photo's XMP anyway.
+        EXPECT_EQ(log.contains("Sidecar ignored: the XMP of " + (folder / "a.jpg.xmp").string()), reading)
+            << log.text();
+        // Opened afresh as Open Folder does: what the files say is no work to restore.
+        window->project().new_project(folder.string());
+        AppEvents::project_set_source({folder.string()});
+        EXPECT_TRUE(pump_until([&] { return window->project().rejected_photos().size() == (reading ? 1u : 0u); }));
+        pump_for(300ms);
+        EXPECT_FALSE(window->project().has_unsaved_changes());
         destroy_window(window);
     }
 }

@@ -1,5 +1,6 @@
-// A folder or a project file named on the command line or dropped on the
-// window: a folder opens as a new, unsaved project and is scanned, a project
+// A folder, a photo or a project file named on the command line or dropped on
+// the window: a folder opens as a new, unsaved project and is scanned (a photo
+// opens its folder so, at that photo), a project
 // file opens as Open Project would open it, and the open project is let go of
 // first in the same way.
 //
@@ -56,6 +57,18 @@ protected:
         return taken;
     }
 
+    // A name as the file system has it, bytes and all, as a real drop hands it over.
+    bool drop_bytes(const std::string& path) {
+        auto* target = dynamic_cast<wxFileDropTarget*>(window->GetDropTarget());
+        if (!target) return false;
+        wxArrayString names;
+        names.Add(wxString(path.c_str(), *wxConvFileName));
+        EXPECT_FALSE(names[0].empty()) << "the name did not reach the toolkit";
+        const bool taken = target->OnDropFiles(200, 200, names);
+        pump_for(200ms);
+        return taken;
+    }
+
     bool scanned(int count) {
         return pump_until([&] { return window->photo_list().n_viewable_photos() == count; }, 10s);
     }
@@ -107,6 +120,7 @@ TEST_F(OpeningPathsTest, ADroppedFolderOrProjectOpensAfterTheOpenProjectIsLetGo)
     save_screenshot(window, "dropped_folder");
 
     // The folder's project has no file and has changes: the user is asked; Cancel keeps it.
+    AppEvents::reject_photo({(folder / "astronaut.png").string()});
     const std::string second = write_project("second.json", folder.string());
     dialogs.message_answers = {wxCANCEL};
     ASSERT_TRUE(drop({second}));
@@ -132,13 +146,44 @@ TEST_F(OpeningPathsTest, ADropThatIsNoProjectChangesNothing) {
     EXPECT_FALSE(drop({folder.string(), first}));
     EXPECT_TRUE(dialogs.messages.empty());
 
-    // A photo is not a project: said so, and the open project stays.
-    ASSERT_TRUE(drop({(folder / "astronaut.png").string()}));
+    // A file that is neither: said so, its name shown even where it is not valid UTF-8.
+    const fs::path odd = folder / "notes \xe9t\xe9.txt";
+    write_bytes(odd, "not a project");
+    ASSERT_TRUE(drop_bytes(odd.string()));
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].caption, "Cannot Open Project");
-    EXPECT_NE(dialogs.messages[0].message.find("astronaut.png"), std::string::npos);
+    EXPECT_NE(dialogs.messages[0].message.find("notes \xEF\xBF\xBDt\xEF\xBF\xBD.txt"), std::string::npos)
+        << dialogs.messages[0].message;
+    EXPECT_FALSE(wxString::FromUTF8(dialogs.messages[0].message).empty()) << "the box would show nothing";
     EXPECT_EQ(window->project().project_path(), first);
     EXPECT_EQ(window->photo_list().n_viewable_photos(), 2);
+}
+
+TEST_F(OpeningPathsTest, ADroppedPhotoOpensItsFolderAtThatPhotoAsANewProject) {
+    fs::copy_file(folder / "astronaut.png", folder / "day 1" / "astronaut.png");
+    const std::string first = write_project("first.json", folder.string());
+    start(first);
+    ASSERT_TRUE(scanned(3));
+    const fs::path coffee = folder / "day 1" / "coffee.png";
+
+    // The open project has a file: saved, and the photo's folder opens at the photo.
+    ASSERT_TRUE(drop({coffee.string()}));
+    ASSERT_TRUE(scanned(2));
+    EXPECT_EQ(window->project().project_path(), "");
+    EXPECT_EQ(window->project().source_directory(), (folder / "day 1").string());
+    ASSERT_TRUE(pump_until([&] { return window->photo_list().get_current_photo() == coffee.string(); }, 10s))
+        << window->photo_list().get_current_photo();
+    EXPECT_TRUE(dialogs.messages.empty());
+    pump_for(500ms);
+    save_screenshot(window, "dropped_photo");
+
+    // With unsaved work open, the user is asked as Open asks; Cancel keeps it.
+    AppEvents::reject_photo({coffee.string()});
+    dialogs.message_answers = {wxCANCEL};
+    ASSERT_TRUE(drop({(folder / "astronaut.png").string()}));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].caption, "Unsaved Project");
+    EXPECT_EQ(window->project().source_directory(), (folder / "day 1").string());
 }
 
 }  // namespace

@@ -86,13 +86,13 @@ TEST(RawJpegPairs, OnePhotoThatIsDecidedAndCopiedAsAPair) {
     AppEvents::edit_copy();
     ASSERT_TRUE(pump_until([&] { return ended; }, 20s));
     // The JPEG's copy holds the decision as XMP, the RAW's copy is the RAW as it
-    // is, with the decision in the sidecar of the pair's stem.
+    // is, with the decision in its own sidecar.
     EXPECT_GT(fs::file_size(destination / "Default/DSC_0001.jpg"), fs::file_size(jpeg));
     EXPECT_EQ(fs::file_size(destination / "Default/DSC_0001.dng"), fs::file_size(raw));
-    for (const char* file : {"Default/DSC_0001.jpg", "Default/DSC_0001.xmp"}) {
+    for (const char* file : {"Default/DSC_0001.jpg", "Default/DSC_0001.dng.xmp"}) {
         const XmpReadBack back = read_xmp((destination / file).string());
         EXPECT_EQ(back.subject, std::vector<std::string>{"Default"}) << file;
-        EXPECT_EQ(back.label, "Select") << file;
+        EXPECT_EQ(back.hierarchical, std::vector<std::string>{"Orvanta|Default"}) << file;
     }
 
     AppEvents::view_grid_toggle({true});

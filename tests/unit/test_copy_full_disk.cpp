@@ -93,7 +93,7 @@ TEST_F(SmallDisk, EveryPhotoReportedCopiedIsWholeAndNoTemporaryIsLeft) {
         EXPECT_TRUE(result.xmp_error.empty()) << result.xmp_error;
         EXPECT_TRUE(ends_whole(read_bytes(result.dest))) << result.dest << " is cut off";
         EXPECT_TRUE(same_pixels(result.dest, sources[i])) << result.dest;
-        EXPECT_EQ(read_xmp(result.dest).label, "Select") << result.dest;
+        EXPECT_FALSE(read_xmp(result.dest).hierarchical.empty()) << result.dest;
     }
     EXPECT_GT(copied, 0u);
     EXPECT_LT(copied, jobs.size()) << "the disk never filled up: the test shows nothing";

@@ -76,13 +76,13 @@ TEST(CopyLinks, ASidecarInTheDestinationThatIsALinkIsLeftAndReported) {
         const std::string stem = fs::path(target).stem().string();
         write_with_folders(dir.file("src/" + stem + ".dng"), raw_photo());
         fs::create_directories(dir.file("dest/Default"));
-        fs::create_symlink(target, dir.file("dest/Default/" + stem + ".xmp"));
+        fs::create_symlink(target, dir.file("dest/Default/" + stem + ".dng.xmp"));
         const CopyJobResult result = copy_with_decision(
             dir.file("src/" + stem + ".dng"), dir.file("dest/Default/" + stem + ".dng"), dir.file("dest"));
         ASSERT_TRUE(result.ok) << result.reason;
         EXPECT_NE(result.xmp_error.find("is a symbolic link"), std::string::npos) << result.xmp_error;
         EXPECT_EQ(read_bytes(dir.file("dest/Default/" + stem + ".dng")), raw_photo());
-        EXPECT_TRUE(fs::is_symlink(dir.file("dest/Default/" + stem + ".xmp")));
+        EXPECT_TRUE(fs::is_symlink(dir.file("dest/Default/" + stem + ".dng.xmp")));
     }
     EXPECT_EQ(read_bytes(dir.file("outside/other.xmp")), "another photo's sidecar");
     EXPECT_FALSE(fs::exists(dir.file("outside/missing.xmp")));

@@ -425,7 +425,7 @@ TEST_F(CopyManagerTest, EachCopyCarriesItsAlbumAndReviewReasonsAndAnUnwritableOn
     EXPECT_EQ(counts_in(end.data), counts(2, 0, 2));
     const XmpReadBack back = read_xmp(destination + "/Trip/2023/real.jpg");
     EXPECT_EQ(back.hierarchical, (std::vector<std::string>{"Orvanta|Trip", "Orvanta|Review|Blurry"}));
-    EXPECT_EQ(back.subject, (std::vector<std::string>{"Trip", "Orvanta|Review|Blurry"}));
+    EXPECT_EQ(back.subject, (std::vector<std::string>{"Trip", "Blurry"}));
     EXPECT_EQ(read_bytes(destination + "/Trip/fake.jpg"), "photo fake.jpg");
     int noted = 0;
     for (const CopyEvent& e : progress_events()) {

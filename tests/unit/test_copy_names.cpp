@@ -83,7 +83,7 @@ TEST(CopyNames, TheSecondCardsPhotoOfOneNameGoesBesideTheFirstAndNeitherIsCopied
     EXPECT_EQ(b[0].to_record()["dest"], second);
     EXPECT_FALSE(a[0].already_there || b[0].already_there);
     EXPECT_EQ(read_xmp(first).tags.value("Orientation", 0), 1);
-    EXPECT_EQ(read_xmp(second).label, "Select");
+    EXPECT_FALSE(read_xmp(second).hierarchical.empty());
     EXPECT_NE(read_bytes(first), read_bytes(second));
 
     for (const auto& [card, name] : {std::pair(card_b, second), std::pair(card_a, first)}) {
@@ -167,7 +167,7 @@ TEST(CopyNames, TheTwoFilesOfAPairKeepOneStemWhenEitherNameIsTaken) {
             EXPECT_EQ(results[1].already_there, round == 1);
         }
         EXPECT_EQ(read_bytes(destination + "/Wedding/DSC_0001 (2).dng"), read_bytes(raw));
-        EXPECT_EQ(read_xmp(destination + "/Wedding/DSC_0001 (2).xmp").label, "Select");
+        EXPECT_FALSE(read_xmp(destination + "/Wedding/DSC_0001 (2).dng.xmp").hierarchical.empty());
         EXPECT_EQ(files_below(destination).size(), 4u) << "the other photo, the pair and the RAW's sidecar";
     }
 }

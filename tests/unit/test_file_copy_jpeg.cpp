@@ -115,7 +115,7 @@ TEST(FileCopyJpeg, EachCopyIsWhatExiv2MakesOfTheWholePhotoWithTheRestKeptByteFor
         }
         EXPECT_TRUE(same_pixels(dest, src, c.strict));
         const XmpReadBack back = read_xmp(dest);
-        EXPECT_EQ(back.label, "Select");
+        EXPECT_EQ(back.subject, (std::vector<std::string>{"Trip 2024", "Blurry"}));
         EXPECT_EQ(back.hierarchical,
                   (std::vector<std::string>{"Orvanta|Trip 2024", "Orvanta|Review|Blurry"}));
     }

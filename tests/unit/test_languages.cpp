@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <regex>
 #include <set>
+#include <wx/string.h>
 
 #include "config/languages.h"
 #include "config/translations_table.h"
@@ -22,9 +23,9 @@ std::string missing_settings_path() {
 
 }  // namespace
 
-TEST(Translations, BothLanguagesHoldThe213KeysInOneOrder) {
+TEST(Translations, BothLanguagesHoldThe216KeysInOneOrder) {
     const auto& rows = translation_rows();
-    EXPECT_EQ(rows.size(), 213u);
+    EXPECT_EQ(rows.size(), 216u);
     std::set<std::string> keys;
     for (const auto& row : rows) {
         EXPECT_TRUE(keys.insert(row.key).second) << "repeated key " << row.key;
@@ -46,7 +47,7 @@ TEST(Translations, TextsKeepTheRulesCallersRelyOn) {
     const std::set<std::string> with_zwnj = {"show_shortcuts", "directories", "albums_for_photo", "shortcut",
                                              "grid_remove_from_album", "write_sidecars", "sidecars_question",
                                              "sidecars_written", "sidecars_failed", "settings_damaged_title",
-                                             "settings_damaged_kept", "settings_damaged_not_kept"};
+                                             "settings_damaged_kept", "settings_damaged_not_kept", "xmp_keywords"};
     const std::map<std::string, int> placeholders = {
         {"photo_count", 2},         {"batch_select_done", 1},          {"batch_reject_done", 1},
         {"save_failed_message", 2}, {"save_failed_close_question", 2}, {"open_failed_message", 2},
@@ -58,7 +59,8 @@ TEST(Translations, TextsKeepTheRulesCallersRelyOn) {
         {"settings_damaged_kept", 3}, {"settings_damaged_not_kept", 3},
         {"open_elsewhere_message", 2}, {"lock_owner", 3}, {"read_only_reason", 1}, {"open_elsewhere_reason", 1},
         {"read_only_notice", 2}, {"window_title_read_only", 1}, {"changed_outside_message", 2},
-        {"analysis_starting", 1}, {"analysis_progress", 2}, {"analysis_cancelled", 1}, {"analysis_found", 1}};
+        {"analysis_starting", 1}, {"analysis_progress", 2}, {"analysis_cancelled", 1}, {"analysis_found", 1},
+        {"xmp_rating", 1}, {"xmp_label", 1}, {"xmp_keywords", 1}};
     const std::map<std::string, std::pair<std::string, bool>> symbols = {
         // key -> symbol, true when it stands before the word
         {"source", {"📁", true}},     {"destination", {"📁", true}}, {"select", {"✓", true}},
@@ -96,6 +98,20 @@ TEST(Translations, TextsKeepTheRulesCallersRelyOn) {
     }
     EXPECT_EQ(text("ka", "batch_select_done").rfind("{}", 0), 0u);
     EXPECT_EQ(text("ka", "batch_reject_done").rfind("{}", 0), 0u);
+}
+
+TEST(Translations, AFileNameThatIsNotValidUtf8IsFilledInWithReplacementCharacters) {
+    // Lone bytes of Latin-1 and a cut multi-byte sequence; valid text passes as it is.
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"/photos/caf\xe9.json", "/photos/caf\xEF\xBF\xBD.json"},
+        {"/photos/\xE0\xB2", "/photos/\xEF\xBF\xBD"},
+        {"/photos/ಫೋಟೋ.json", "/photos/ಫೋಟೋ.json"},
+    };
+    for (const auto& [name, shown] : cases) {
+        const std::string message = get_text("en", "open_failed_message", {name, "not a project"});
+        EXPECT_NE(message.find(shown), std::string::npos) << message;
+        EXPECT_FALSE(wxString::FromUTF8(message).empty()) << message;
+    }
 }
 
 TEST(Translations, TellingRowsAndNames) {

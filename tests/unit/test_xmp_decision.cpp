@@ -24,6 +24,7 @@
 #include "file_tree.h"
 #include "jpeg_segments.h"
 #include "test_support.h"
+#include "deciding_copy.h"
 #include "xmp_read_back.h"
 
 namespace fs = std::filesystem;
@@ -40,15 +41,17 @@ bool holds_once(const std::vector<std::string>& list, const std::string& item) {
     return std::count(list.begin(), list.end(), item) == 1;
 }
 
-// The album and both review keywords in both bags, and the label.
+// The album and both review reasons: plain words in the flat list, paths in the
+// hierarchical one, no pipe in the flat list, and no label of ours.
 void expect_trip_decision(const XmpReadBack& back) {
     EXPECT_TRUE(holds_once(back.subject, "Trip 2024")) << back.tags.dump();
     EXPECT_TRUE(holds_once(back.hierarchical, "Orvanta|Trip 2024")) << back.tags.dump();
-    for (const char* keyword : {"Orvanta|Review|Blurry", "Orvanta|Review|Eyes closed"}) {
-        EXPECT_TRUE(holds_once(back.subject, keyword)) << back.tags.dump();
-        EXPECT_TRUE(holds_once(back.hierarchical, keyword)) << back.tags.dump();
+    for (const char* reason : {"Blurry", "Eyes closed"}) {
+        EXPECT_TRUE(holds_once(back.subject, reason)) << back.tags.dump();
+        EXPECT_TRUE(holds_once(back.hierarchical, std::string("Orvanta|Review|") + reason)) << back.tags.dump();
     }
-    EXPECT_EQ(back.label, "Select");
+    for (const std::string& word : back.subject) EXPECT_EQ(word.find('|'), std::string::npos) << word;
+    EXPECT_EQ(back.label, "");
 }
 
 std::int64_t mtime_ns(const std::string& path) {
@@ -63,12 +66,6 @@ std::string original_photo(const TempDir& dir, const std::string& fixture, const
     fs::create_directories(path.parent_path());
     fs::copy_file(data_file(fixture), path);
     return path.string();
-}
-
-CopyJobResult copy_with(const std::string& src, const std::string& dest, const std::string& destination,
-                        const std::optional<XmpDecision>& decision) {
-    DestinationLocks locks;
-    return run_copy_job({src, dest, decision}, destination, locks);
 }
 
 }  // namespace
@@ -93,7 +90,7 @@ TEST(XmpDecision, EachKindOfCopyCarriesTheDecisionInItselfOrInASidecar) {
         const std::string destination = dir.file("dest");
         const std::string dest = destination + "/Trip 2024/" + c.name;
 
-        const CopyJobResult result = copy_with(src, dest, destination, TRIP_DECISION);
+        const CopyJobResult result = copy_deciding(src, dest, destination, TRIP_DECISION);
         ASSERT_TRUE(result.ok) << result.reason;
         EXPECT_EQ(result.xmp_error, "");
         EXPECT_EQ(read_bytes(src), before) << "the original changed";
@@ -113,13 +110,12 @@ TEST(XmpDecision, EachKindOfCopyCarriesTheDecisionInItselfOrInASidecar) {
     // The photo's own metadata stays in a copy that holds the XMP.
     TempDir dir("xmp_exif");
     const std::string src = original_photo(dir, "images/orientation_6.jpg", "a.jpg");
-    ASSERT_TRUE(copy_with(src, dir.file("dest/A/a.jpg"), dir.file("dest"), TRIP_DECISION).ok);
+    ASSERT_TRUE(copy_deciding(src, dir.file("dest/A/a.jpg"), dir.file("dest"), TRIP_DECISION).ok);
     EXPECT_EQ(read_xmp(dir.file("dest/A/a.jpg")).tags.value("Orientation", 0), 6);
 }
 
 TEST(XmpDecision, APairKeepsItsXmpInTheJpegAndGivesTheRawTheSidecar) {
-    // A JPEG holds its XMP, so the sidecar of the stem is the RAW's alone; a
-    // HEIC cannot, so it shares the one sidecar with its RAW.
+    // A JPEG holds its XMP; a HEIC cannot: each file of a pair has its own sidecar.
     struct Case {
         const char* lead_fixture;
         const char* lead_name;
@@ -146,14 +142,17 @@ TEST(XmpDecision, APairKeepsItsXmpInTheJpegAndGivesTheRawTheSidecar) {
         const std::string lead_copy = destination + "/Trip 2024/" + c.lead_name;
         if (c.lead_embeds) expect_trip_decision(read_xmp(lead_copy));
         else EXPECT_EQ(read_bytes(lead_copy), lead_before);
-        expect_trip_decision(read_xmp(destination + "/Trip 2024/DSC_0001.xmp"));
+        EXPECT_EQ(fs::exists(lead_copy + ".xmp"), !c.lead_embeds);
+        if (!c.lead_embeds) expect_trip_decision(read_xmp(lead_copy + ".xmp"));
+        expect_trip_decision(read_xmp(destination + "/Trip 2024/DSC_0001.dng.xmp"));
+        EXPECT_FALSE(fs::exists(destination + "/Trip 2024/DSC_0001.xmp")) << "no stem sidecar is made up";
         EXPECT_EQ(read_bytes(destination + "/Trip 2024/DSC_0001.dng"), read_bytes(raw));
         EXPECT_EQ(read_bytes(lead), lead_before);
     }
     // Without a decision (a plain copy) nothing is added.
     TempDir dir("xmp_plain");
     const std::string jpeg = original_photo(dir, "raw/pair/DSC_0001.jpg", "DSC_0001.jpg");
-    ASSERT_TRUE(copy_with(jpeg, dir.file("plain/A/p.jpg"), dir.file("plain"), std::nullopt).ok);
+    ASSERT_TRUE(copy_deciding(jpeg, dir.file("plain/A/p.jpg"), dir.file("plain"), std::nullopt).ok);
     EXPECT_EQ(read_bytes(dir.file("plain/A/p.jpg")), read_bytes(jpeg));
 }
 
@@ -177,7 +176,7 @@ TEST(XmpDecision, AFailedXmpWriteKeepsTheCopyAndSaysWhy) {
         const std::string dest = destination + "/A/" + c.name;
         if (!c.sidecar_bytes.empty()) write_bytes(sidecar_path_for(dest), c.sidecar_bytes);
 
-        const CopyJobResult result = copy_with(src, dest, destination, TRIP_DECISION);
+        const CopyJobResult result = copy_deciding(src, dest, destination, TRIP_DECISION);
         EXPECT_TRUE(result.ok);
         EXPECT_NE(result.xmp_error.find(c.said), std::string::npos) << result.xmp_error;
         EXPECT_EQ(result.to_record().value("xmp_error", ""), result.xmp_error);
@@ -222,7 +221,7 @@ TEST(DecisionSidecars, SidecarsBesideTheOriginalsMergeAndAreReadBack) {
 
     const XmpReadBack selected = read_xmp(kept_sidecar);
     EXPECT_EQ(selected.rating, "3");
-    EXPECT_EQ(selected.label, "Select");
+    EXPECT_EQ(selected.label, "");
     EXPECT_EQ(selected.subject, (std::vector<std::string>{"Family", "Trip 2024", "Best"}));
     EXPECT_EQ(selected.hierarchical, (std::vector<std::string>{"Orvanta|Trip 2024", "Orvanta|Best"}));
     EXPECT_EQ(selected.tags.value("Creator", ""), "Me");
@@ -230,6 +229,7 @@ TEST(DecisionSidecars, SidecarsBesideTheOriginalsMergeAndAreReadBack) {
     EXPECT_EQ(rejected.rating, "-1");
     EXPECT_EQ(rejected.label, "");
     EXPECT_EQ(rejected.hierarchical, std::vector<std::string>{"Orvanta|Review|Blurry"});
+    EXPECT_EQ(rejected.subject, std::vector<std::string>{"Blurry"});
 
     // Written twice, nothing doubles; a photo selected after a rejection loses the -1.
     EXPECT_EQ(write_decision_sidecars(decided).written, 2u);
@@ -237,13 +237,12 @@ TEST(DecisionSidecars, SidecarsBesideTheOriginalsMergeAndAreReadBack) {
     EXPECT_EQ(write_decision_sidecar(sidecar_path_for(gone), {"Best", {}, false}), "");
     EXPECT_EQ(read_xmp(sidecar_path_for(gone)).rating, "");
     EXPECT_EQ(write_decision_sidecar(sidecar_path_for(gone), {{}, {}, true}), "");
-    EXPECT_EQ(read_xmp(sidecar_path_for(gone)).label, "");
 
     // Read back: only the -1 counts; a damaged sidecar is logged and passed over.
     write_bytes(sidecar_path_for(pending), "<x:xmpmeta><broken");
     LogCapture reading;
-    EXPECT_EQ(rejected_by_sidecars({kept, gone, pending, missing}), PhotoList{gone});
-    EXPECT_TRUE(reading.contains("pending.xmp")) << reading.text();
+    EXPECT_EQ(rejected_elsewhere({kept, gone, pending, missing}), PhotoList{gone});
+    EXPECT_TRUE(reading.contains("pending.jpg.xmp")) << reading.text();
 }
 
 TEST(DecisionSidecars, TheReadingSettingIsOnUnlessItSaysFalse) {
@@ -297,7 +296,7 @@ TEST(XmpDecision, CopiesOnManyThreadsOfXmpWithUnknownNamespacesAllCarryTheDecisi
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(failed, 0);
 
-    const std::string command = "exiftool -j -n -XMP:Label -XMP:HierarchicalSubject -XMP:MotionPhoto '" +
+    const std::string command = "exiftool -j -n -XMP:HierarchicalSubject -XMP:MotionPhoto '" +
                                 destination + "/Trip 2024' 2>/dev/null";
     std::string out;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
@@ -311,7 +310,7 @@ TEST(XmpDecision, CopiesOnManyThreadsOfXmpWithUnknownNamespacesAllCarryTheDecisi
     int without = 0;
     for (const nlohmann::json& copy : read) {
         const std::vector<std::string> keywords = exiftool_list(copy.value("HierarchicalSubject", nlohmann::json()));
-        const bool carries = copy.value("Label", "") == "Select" && holds_once(keywords, "Orvanta|Trip 2024") &&
+        const bool carries = holds_once(keywords, "Orvanta|Trip 2024") &&
                              copy.value("MotionPhoto", 0) == 1;
         if (!carries) ++without;
     }

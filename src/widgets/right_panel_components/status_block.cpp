@@ -15,6 +15,7 @@
 #include "model/project_manager.h"
 #include "model/state/ui_state.h"
 #include "saving/analysis_findings.h"
+#include "widgets/right_panel_components/photo_xmp_line.h"
 #include "widgets/shortened_label.h"
 
 namespace fs = std::filesystem;
@@ -100,6 +101,7 @@ void StatusBlock::initialize_ui() {
     photo_status_label->SetFont(photo_status_label->GetFont().Bold());
     photo_info_label = create_line(frame_box());
     folder_info_label = create_line(frame_box());
+    xmp_info_label = new PhotoXmpLine(frame_box(), _languages);
     notice_label = new wxStaticText(frame_box(), wxID_ANY, wxEmptyString);
     notice_label->Hide();
 
@@ -108,7 +110,8 @@ void StatusBlock::initialize_ui() {
     frame_sizer->Add(notice_label, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
     frame_sizer->Add(new wxStaticLine(frame_box(), wxID_ANY), 0, wxEXPAND | wxALL, 5);
     frame_sizer->Add(photo_info_label, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
-    frame_sizer->Add(folder_info_label, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
+    frame_sizer->Add(folder_info_label, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
+    frame_sizer->Add(xmp_info_label, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
 }
 
 void StatusBlock::bind_events() {
@@ -217,6 +220,7 @@ void StatusBlock::update_photo_info() {
     const std::string photo = _photo_manager.get_current_photo();
     std::error_code error;
     const bool present = !photo.empty() && fs::exists(fs::path(photo), error);
+    xmp_info_label->show_for(_ui_state.is_grid_view() || !present ? std::string() : photo);
     if (_ui_state.is_grid_view() || photo.empty() || (!present && !error)) {
         photo_info_label->SetLabelText(wxEmptyString);
         folder_info_label->SetLabelText(wxEmptyString);
@@ -246,6 +250,7 @@ void StatusBlock::apply_theme() {
     view_mode_label->SetForegroundColour(theme.at("fg"));
     photo_info_label->SetForegroundColour(theme.at("grey"));
     folder_info_label->SetForegroundColour(theme.at("grey"));
+    xmp_info_label->SetForegroundColour(theme.at("grey"));
     notice_label->SetForegroundColour(theme.at("red"));
     update_photo_status();
     Refresh();

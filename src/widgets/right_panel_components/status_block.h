@@ -6,7 +6,8 @@
 // "view.grid" and "photo.filter_changed".
 //
 // A RAW+JPEG pair says so after its sizes ("RAW+JPEG"); while the loupe is
-// open, the info line ends with its scale ("Zoom: 1:1").
+// open, the info line ends with its scale ("Zoom: 1:1"). Below the folder, the
+// rating, label and keywords the photo's XMP holds (photo_xmp_line.h).
 //
 // Below the status it says why a decision was not made ("photo.select_refused":
 // no active album), in the theme's red, wrapped to the block's width; the notice
@@ -27,6 +28,7 @@ class wxStaticText;
 namespace orvanta {
 
 class PhotoManager;
+class PhotoXmpLine;
 class AnalysisFindings;
 class ProjectManager;
 class UIState;
@@ -50,6 +52,7 @@ public:
     wxStaticText* photo_status_label = nullptr;
     wxStaticText* photo_info_label = nullptr;
     wxStaticText* folder_info_label = nullptr;
+    PhotoXmpLine* xmp_info_label = nullptr;
     // Hidden while there is no notice.
     wxStaticText* notice_label = nullptr;
 
