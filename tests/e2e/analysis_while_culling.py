@@ -13,34 +13,22 @@ not decided are marked for review.
 """
 
 import json
-import os
-import subprocess
 import sys
 import time
 
-from driver import DATA, Failure, Session, run_session, wait_for, xdo
+from analysis_photos import link_photos, photo_name
+from driver import Failure, Session, run_session, wait_for, xdo
 
 PHOTO_COUNT = 150
 BLURRY_EVERY = 5
 KEYS = "SDSSDSDDSSDSSDDSSDSD"
 
 
-def photo_name(index):
-    return f"IMG_{index:03d}.jpg"
-
 
 class AnalysisWhileCulling(Session):
     def prepare(self):
         self.write_project_and_settings()
-        sharp, blurred = self.scratch / "sharp.jpg", self.scratch / "blurred.jpg"
-        # Large enough that the run outlasts the typing: the photo tiled 8 by 8, so
-        # that its faces stay as sharp as the photo itself (enlarged, they would be soft).
-        tiled = ["convert", "-size", "4096x4096", "tile:" + str(DATA / "astronaut.png"), "-attenuate", "0.6",
-                 "+noise", "Gaussian"]
-        subprocess.run(tiled + ["-quality", "90", str(sharp)], check=True)
-        subprocess.run(tiled + ["-blur", "0x12", "-quality", "90", str(blurred)], check=True)
-        for index in range(PHOTO_COUNT):
-            os.link(blurred if index % BLURRY_EVERY == 0 else sharp, self.photos / photo_name(index))
+        link_photos(self.scratch, self.photos, PHOTO_COUNT, BLURRY_EVERY)
 
     def drive(self):
         self.start(PHOTO_COUNT)

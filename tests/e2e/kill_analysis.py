@@ -16,33 +16,22 @@ import json
 import os
 import random
 import signal
-import subprocess
 import sys
 import time
 
-from driver import DATA, Failure, Session, run_session, wait_for
+from analysis_photos import link_photos, photo_name
+from driver import Failure, Session, run_session, wait_for
 
 PHOTO_COUNT = 60
 BLURRY_EVERY = 5  # every fifth photo is blurred, so that marks are made along the way
 BLUR_LIMIT = 35.0  # the default blur limit
 
 
-def photo_name(index):
-    return f"IMG_{index:03d}.jpg"
-
 
 class KillAnalysis(Session):
     def prepare(self):
         self.write_project_and_settings()
-        sharp, blurred = self.scratch / "sharp.jpg", self.scratch / "blurred.jpg"
-        # Large enough that the run lasts several seconds: the photo tiled 8 by 8, so that
-        # its faces stay as sharp as the photo is at full resolution, with some grain.
-        tiled = ["convert", "-size", "4096x4096", "tile:" + str(DATA / "astronaut.png"), "-attenuate", "0.6",
-                 "+noise", "Gaussian"]
-        subprocess.run(tiled + ["-quality", "90", str(sharp)], check=True)
-        subprocess.run(tiled + ["-blur", "0x12", "-quality", "90", str(blurred)], check=True)
-        for index in range(PHOTO_COUNT):
-            os.link(blurred if index % BLURRY_EVERY == 0 else sharp, self.photos / photo_name(index))
+        link_photos(self.scratch, self.photos, PHOTO_COUNT, BLURRY_EVERY)
         self.findings = self.scratch / "culling.json.analysis.json"
         self.random = random.Random(int(os.environ.get("ORVANTA_KILL_SEED", time.time())))
         self.figures = {}
