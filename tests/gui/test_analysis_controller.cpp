@@ -105,8 +105,10 @@ private:
 class SlowPhotos {
 public:
     SlowPhotos() {
+        // The photo tiled 6 by 6: large, and as sharp as the photo itself (an
+        // enlarged one would be soft, and flagged).
         cv::Mat big;
-        cv::resize(cv::imread(data_photo("astronaut.png")), big, cv::Size(3000, 3000), 0, 0, cv::INTER_CUBIC);
+        cv::repeat(cv::imread(data_photo("astronaut.png")), 6, 6, big);
         cv::imwrite(_dir.file("big.jpg"), big, {cv::IMWRITE_JPEG_QUALITY, 90});
     }
     // Two small blurry photos first, then `big` large ones.
@@ -304,10 +306,15 @@ TEST_F(AnalysisControllerTest, AnalysedPhotosAreSkippedUntilAReset) {
 TEST_F(AnalysisControllerTest, CancelMidRunStoresTheResultsTakenSoFar) {
     start();
     const PhotoList photos = slow_photos().list("cancel", 40);
-    // Cancelled as the progress dialog does it: from the handler of an update.
+    // Cancelled as the strip's button does it: from the handler of an update,
+    // the second, by when both small blurry photos are done on any machine: the
+    // large ones take several times as long (a photo without a face is not
+    // always the quickest: its detector looks twice at every doubtful spot).
     EventSubscriptions abort_button;
-    abort_button += AppEventSubscriptions::update_progress(
-        [](const UpdateProgressPayload&) { AppEvents::cancel_task(); });
+    int updates = 0;
+    abort_button += AppEventSubscriptions::update_progress([&updates](const UpdateProgressPayload&) {
+        if (++updates == 2) AppEvents::cancel_task();
+    });
     analyze_and_wait(photos);
 
     const PhotoList& processed = project.analyzed_photos();
