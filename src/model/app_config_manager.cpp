@@ -53,11 +53,12 @@ struct ScaledLimit {
     const char* scale_key;
     int scale;
     double former_default;
-    const char* measure;  // in the log line
+    double AnalysisLimits::*field;  // its value in the limits
+    const char* measure;            // in the log line
 };
 constexpr ScaledLimit SCALED_LIMITS[] = {
-    {"blur_threshold", "blur_threshold_scale", 2, 100.0, "sharpness measure"},
-    {"eye_threshold", "eye_threshold_scale", 2, 0.2, "face mesh"},
+    {"blur_threshold", "blur_threshold_scale", 2, 100.0, &AnalysisLimits::blur, "sharpness measure"},
+    {"eye_threshold", "eye_threshold_scale", 2, 0.2, &AnalysisLimits::eye, "face mesh"},
 };
 
 }  // namespace
@@ -128,10 +129,9 @@ void AppConfigManager::_drop_limits_of_former_scales() {
         // A former figure has no counterpart on the new scale: no value of it
         // can be carried over, and the former default is simply the default.
         if (!(value->is_number() && value->get<double>() == limit.former_default)) {
-            const double now = std::string(limit.key) == "eye_threshold" ? defaults.eye : defaults.blur;
             std::ostringstream line;
             line << "The limit " << limit.key << " " << value->dump() << " was set for the former " << limit.measure
-                 << "; the default " << now << " is used";
+                 << "; the default " << defaults.*limit.field << " is used";
             log().info(line.str());
         }
         _config.erase(value);
