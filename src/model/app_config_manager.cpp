@@ -130,8 +130,8 @@ void AppConfigManager::_drop_limits_of_former_scales() {
         // can be carried over, and the former default is simply the default.
         if (!(value->is_number() && value->get<double>() == limit.former_default)) {
             std::ostringstream line;
-            line << "The limit " << limit.key << " " << value->dump() << " was set for the former " << limit.measure
-                 << "; the default " << defaults.*limit.field << " is used";
+            line << "The limit " << limit.key << " " << value->dump() << " was set for the former "
+                 << limit.measure << "; the default " << defaults.*limit.field << " is used";
             log().info(line.str());
         }
         _config.erase(value);
